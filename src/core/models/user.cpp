@@ -1,0 +1,9 @@
+#include "models/user.h"
+
+#include "utils/json_text.h"
+
+User User::fromJson(const QJsonObject &json)
+{
+    return User{jsonText(json.value(QLatin1StringView("uid"))),
+                jsonText(json.value(QLatin1StringView("username")))};
+}

@@ -1,0 +1,216 @@
+#include "services/api_client.h"
+
+#include "build_config.h"
+#include "services/cookie_store.h"
+#include "services/http_failure.h"
+#include "utils/json_text.h"
+#include "utils/url_policy.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+struct ApiClient::RawReply
+{
+    bool ok = false;          // a 2xx reply
+    int status = 0;           // 0 when the server did not answer
+    QString errorText;        // the HTTP layer's description of a failure
+    QJsonValue body;          // decoded body; undefined when there is none
+};
+
+namespace {
+
+const QString kTooLarge = QStringLiteral("Reply body exceeds the 32 MiB limit");
+
+bool isJsonContentType(const QString &contentType)
+{
+    const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    return type == QLatin1String("application/json") || type.endsWith(QLatin1String("+json"))
+        || type == QLatin1String("text/json");
+}
+
+// A JSON reply decodes to its value (an empty one to nothing); anything else, or JSON that does
+// not parse, is kept as text.
+QJsonValue decodeBody(const QByteArray &bytes, const QString &contentType)
+{
+    if (isJsonContentType(contentType)) {
+        if (bytes.trimmed().isEmpty())
+            return QJsonValue(QJsonValue::Undefined);
+        QJsonParseError error{};
+        // Qt parses only arrays and objects at the top; wrapping admits a lone scalar too.
+        const QJsonDocument doc = QJsonDocument::fromJson('[' + bytes + ']', &error);
+        if (error.error == QJsonParseError::NoError && doc.array().size() == 1)
+            return doc.array().first();
+    }
+    if (bytes.isEmpty())
+        return QJsonValue(QJsonValue::Undefined);
+    return QString::fromUtf8(bytes);
+}
+
+QUrl joinUrl(const QUrl &base, const QString &path)
+{
+    QString root = base.toString(QUrl::FullyEncoded);
+    while (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    return QUrl(root + path, QUrl::StrictMode);
+}
+
+} // namespace
+
+ApiClientConfig ApiClientConfig::fromBuild()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        throw std::runtime_error("The documents directory cannot be found");
+    return ApiClientConfig{QUrl(QString::fromUtf8(BuildConfig::serverBaseUrl)),
+                           documents + QStringLiteral("/.cookies/"), std::chrono::milliseconds(15000)};
+}
+
+ApiClient &ApiClient::shared()
+{
+    static ApiClient *instance = new ApiClient; // lives until the process ends
+    return *instance;
+}
+
+ApiClient::ApiClient(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ApiClient::~ApiClient() = default;
+
+QCoro::Task<> ApiClient::init()
+{
+    if (m_initialised)
+        co_return;
+    co_await init(ApiClientConfig::fromBuild());
+}
+
+QCoro::Task<> ApiClient::init(ApiClientConfig config)
+{
+    if (m_initialised)
+        co_return;
+    if (!isSecureOrLoopback(config.baseUrl)) {
+        throw std::runtime_error("The server base URL must use https (plain http only on loopback): "
+                                 + config.baseUrl.toString().toStdString());
+    }
+    auto *cookies = new CookieStore(config.cookieDirectory); // throws when the folder is unusable
+    auto *network = new QNetworkAccessManager(this);
+    network->setCookieJar(cookies); // takes ownership
+    network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    network->setTransferTimeout(static_cast<int>(config.timeout.count()));
+    m_config = std::move(config);
+    m_network = network;
+    m_cookies = cookies;
+    m_initialised = true;
+}
+
+QCoro::Task<ApiClient::RawReply> ApiClient::send(QString method, QString path,
+                                                 std::optional<JsonBody> data)
+{
+    if (!m_initialised)
+        throw std::logic_error("ApiClient used before init");
+
+    QNetworkRequest req(joinUrl(m_config.baseUrl, path));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setTransferTimeout(static_cast<int>(m_config.timeout.count()));
+
+    const QByteArray body = data ? data->toJson() : QByteArray();
+    QNetworkReply *reply = m_network->sendCustomRequest(req, method.toLatin1(), body);
+
+    // Refuse oversized bodies as soon as they announce or reveal themselves.
+    bool tooLarge = false;
+    QPointer<QNetworkReply> guard(reply);
+    auto refuse = [&tooLarge, guard]() {
+        tooLarge = true;
+        if (guard)
+            guard->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse]() {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > kMaxReplyBytes)
+            refuse();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [refuse](qint64 received, qint64) {
+        if (received > kMaxReplyBytes)
+            refuse();
+    });
+
+    co_await reply;
+    reply->disconnect(reply); // the size checks above capture locals of this frame
+    reply->deleteLater();
+
+    RawReply out;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    out.status = status.isValid() ? status.toInt() : 0;
+    if (tooLarge) {
+        out.errorText = kTooLarge;
+        co_return out;
+    }
+    out.body = decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
+    out.ok = reply->error() == QNetworkReply::NoError && out.status >= 200 && out.status < 300;
+    if (!out.ok) {
+        out.errorText = reply->errorString();
+        if (reply->error() == QNetworkReply::NoError && out.errorText.isEmpty())
+            out.errorText = QStringLiteral("HTTP status %1").arg(out.status);
+    }
+    co_return out;
+}
+
+QCoro::Task<QJsonObject> ApiClient::request(QString method, QString path, std::optional<JsonBody> data)
+{
+    const RawReply reply = co_await send(std::move(method), std::move(path), std::move(data));
+
+    if (reply.ok) {
+        if (reply.body.isObject())
+            co_return reply.body.toObject();
+        QJsonValue payload = reply.body.isUndefined() ? QJsonValue(QJsonValue::Null) : reply.body;
+        co_return QJsonObject{{QStringLiteral("data"), payload}};
+    }
+
+    if (reply.body.isObject()) {
+        QJsonObject result = reply.body.toObject();
+        static constexpr std::array ownTextKeys{"error", "msg", "message"};
+        const bool hasOwnText = std::any_of(ownTextKeys.begin(), ownTextKeys.end(), [&](const char *k) {
+            return hasValue(result, QLatin1StringView(k));
+        });
+        if (!hasOwnText && !reply.errorText.isEmpty())
+            result.insert(QStringLiteral("error"), reply.errorText);
+        if (reply.status != 0)
+            result.insert(QStringLiteral("statusCode"), reply.status);
+        co_return result;
+    }
+
+    QJsonObject result{{QStringLiteral("error"),
+                        reply.errorText.isEmpty() ? QStringLiteral("Network error") : reply.errorText}};
+    if (reply.status != 0)
+        result.insert(QStringLiteral("statusCode"), reply.status);
+    co_return result;
+}
+
+QCoro::Task<QJsonValue> ApiClient::getPlain(QString path)
+{
+    const RawReply reply = co_await send(QStringLiteral("GET"), std::move(path), std::nullopt);
+    if (!reply.ok)
+        throw HttpFailure(reply.errorText, reply.status, reply.status != 0 ? reply.body : QJsonValue());
+    co_return reply.body.isUndefined() ? QJsonValue(QJsonValue::Null) : reply.body;
+}
+
+QCoro::Task<> ApiClient::clearCookies()
+{
+    if (m_cookies)
+        m_cookies->clear();
+    co_return;
+}

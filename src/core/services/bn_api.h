@@ -1,0 +1,27 @@
+// The Binance bot service under "/bnbot": grid and DCA strategies, and the Whale OI endpoints
+// that only this service has.
+#pragma once
+
+#include "services/bot_api.h"
+
+class BnApi final : public BotApi
+{
+public:
+    explicit BnApi(ApiClient &client = ApiClient::shared())
+        : BotApi(QStringLiteral("/bnbot"), client)
+    {
+    }
+
+    QCoro::Task<QJsonObject> listWhaleOI(QString keyId, QString exchangeApiKey) const;
+    QCoro::Task<QJsonObject> getWhaleOITickers(QString keyId) const;
+    QCoro::Task<QJsonObject> createWhaleOI(QString keyId, JsonBody body) const;
+    QCoro::Task<QJsonObject> getWhaleOIDetail(QString keyId, QString strategyKey) const;
+    QCoro::Task<QJsonObject> startWhaleOI(QString keyId, QString strategyKey) const;
+    QCoro::Task<QJsonObject> openWhaleOILong(QString keyId, QString strategyKey) const;
+    QCoro::Task<QJsonObject> openWhaleOIShort(QString keyId, QString strategyKey) const;
+    QCoro::Task<QJsonObject> closeWhaleOIPosition(QString keyId, QString strategyKey, qint64 orderId) const;
+    QCoro::Task<QJsonObject> getWhaleOISettings(QString keyId) const;
+    QCoro::Task<QJsonObject> setWhaleOISettings(QString keyId, JsonBody settings) const;
+    QCoro::Task<QJsonObject> getWhaleOIStats(QString keyId) const;
+    QCoro::Task<QJsonObject> getWhaleOIHistory(QString keyId) const;
+};

@@ -1,0 +1,29 @@
+// Funding rates of both bot services: plain unsigned GETs.
+#pragma once
+
+#include "models/funding_rate.h"
+#include "services/api_client.h"
+
+#include <QList>
+
+class FundingApi final
+{
+public:
+    explicit FundingApi(ApiClient &client = ApiClient::shared())
+        : m_client(client)
+    {
+    }
+
+    // The current rates, OKX rows first, then Binance. Both services are asked at once; a service
+    // that fails simply contributes no rows.
+    QCoro::Task<QList<FundingRate>> getRates() const;
+
+    // The past fundings of one contract: `exchange` is "OKX" or anything else for Binance.
+    QCoro::Task<QList<FundingHistoryRecord>> getHistory(QString exchange, QString instId) const;
+
+    // The path of a history request, the id percent-encoded as a query value.
+    [[nodiscard]] static QString historyPath(const QString &exchange, const QString &instId);
+
+private:
+    ApiClient &m_client;
+};

@@ -1,0 +1,1 @@
+#include "services/okx_api.h"

@@ -1,0 +1,37 @@
+#include "utils/json_text.h"
+
+#include "utils/number_text.h"
+
+#include <cmath>
+
+QString jsonText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        // Integers (as the server writes them) read back as their digits, without a fraction.
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.007199254740992e15)
+            return QString::number(static_cast<qint64>(d));
+        return shortestDecimal(d);
+    }
+    default:
+        return {};
+    }
+}
+
+std::optional<QJsonObject> asMap(const QJsonValue &value)
+{
+    if (value.isObject())
+        return value.toObject();
+    return std::nullopt;
+}
+
+bool hasValue(const QJsonObject &object, QLatin1StringView key)
+{
+    const auto it = object.constFind(key);
+    return it != object.constEnd() && !it->isNull() && !it->isUndefined();
+}
