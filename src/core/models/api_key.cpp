@@ -6,13 +6,16 @@
 
 ApiKey ApiKey::fromJson(const QJsonObject &json)
 {
-    auto text = [&json](const char *key) { return jsonText(json.value(QLatin1StringView(key))); };
+    auto text = [&json](const char *key) {
+        return jsonText(json.value(QLatin1StringView(key)));
+    };
     ApiKey k;
     k.id = text("id");
     k.name = text("name");
     k.exchange = text("exchange");
     k.apiKey = text("api_key");
-    k.apiKeyMasked = hasValue(json, QLatin1StringView("apiKeyMasked")) ? text("apiKeyMasked") : k.apiKey;
+    k.apiKeyMasked =
+        hasValue(json, QLatin1StringView("apiKeyMasked")) ? text("apiKeyMasked") : k.apiKey;
     k.secretKey = text("secret_key");
     return k;
 }

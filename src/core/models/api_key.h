@@ -10,7 +10,7 @@ struct ApiKey
 {
     QString id;
     QString name;
-    QString exchange;     // exactly "binance" or "okx"
+    QString exchange; // exactly "binance" or "okx"
     QString apiKey;
     QString apiKeyMasked; // the masked key, or the full key when the server gives no masked form
     QString secretKey;    // as the server returns it (normally masked or empty)

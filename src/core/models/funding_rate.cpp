@@ -27,8 +27,9 @@ FundingRate FundingRate::fromJson(const QJsonObject &json, const QString &exchan
     static const QRegularExpression suffix(QStringLiteral("(-USDT-SWAP|USDT)$"));
     FundingRate r;
     r.exchange = exchange;
-    const QJsonValue id = hasValue(json, QLatin1StringView("instId")) ? json.value(QLatin1StringView("instId"))
-                                                                       : json.value(QLatin1StringView("symbol"));
+    const QJsonValue id = hasValue(json, QLatin1StringView("instId"))
+                              ? json.value(QLatin1StringView("instId"))
+                              : json.value(QLatin1StringView("symbol"));
     r.instId = jsonText(id);
     r.symbol = QString(r.instId).remove(suffix);
     r.rate = rateOf(json);

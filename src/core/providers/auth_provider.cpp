@@ -34,8 +34,7 @@ AuthProvider::AuthProvider(ApiClient &client, QObject *parent)
     : QObject(parent)
     , m_client(client)
     , m_api(client)
-{
-}
+{}
 
 std::optional<QString> AuthProvider::extractError(const QJsonObject &reply)
 {

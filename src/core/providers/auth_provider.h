@@ -23,8 +23,8 @@ public:
     // The start-up session check; every failure ends signed out, silently.
     QCoro::Task<> checkLogin();
     // Absent on success, else the text to show.
-    QCoro::Task<std::optional<QString>> login(QString username, QString password, QString captchaToken,
-                                              QString captchaCode);
+    QCoro::Task<std::optional<QString>> login(QString username, QString password,
+                                              QString captchaToken, QString captchaCode);
     QCoro::Task<std::optional<QString>> logout();
 
     // The error text of a sign-in or sign-out reply, or absent.

@@ -6,8 +6,7 @@
 KeyProvider::KeyProvider(ApiClient &client, QObject *parent)
     : QObject(parent)
     , m_client(client)
-{
-}
+{}
 
 void KeyProvider::setBnKey(std::optional<ApiKey> key)
 {

@@ -23,10 +23,10 @@
 
 struct ApiClient::RawReply
 {
-    bool ok = false;          // a 2xx reply
-    int status = 0;           // 0 when the server did not answer
-    QString errorText;        // the HTTP layer's description of a failure
-    QJsonValue body;          // decoded body; undefined when there is none
+    bool ok = false;   // a 2xx reply
+    int status = 0;    // 0 when the server did not answer
+    QString errorText; // the HTTP layer's description of a failure
+    QJsonValue body;   // decoded body; undefined when there is none
 };
 
 namespace {
@@ -36,8 +36,8 @@ const QString kTooLarge = QStringLiteral("Reply body exceeds the 32 MiB limit");
 bool isJsonContentType(const QString &contentType)
 {
     const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-    return type == QLatin1String("application/json") || type.endsWith(QLatin1String("+json"))
-        || type == QLatin1String("text/json");
+    return type == QLatin1String("application/json") || type.endsWith(QLatin1String("+json")) ||
+           type == QLatin1String("text/json");
 }
 
 // A JSON reply decodes to its value (an empty one to nothing); anything else, or JSON that does
@@ -74,7 +74,8 @@ ApiClientConfig ApiClientConfig::fromBuild()
     if (documents.isEmpty())
         throw std::runtime_error("The documents directory cannot be found");
     return ApiClientConfig{QUrl(QString::fromUtf8(BuildConfig::serverBaseUrl)),
-                           documents + QStringLiteral("/.cookies/"), std::chrono::milliseconds(15000)};
+                           documents + QStringLiteral("/.cookies/"),
+                           std::chrono::milliseconds(15000)};
 }
 
 ApiClient &ApiClient::shared()
@@ -85,8 +86,7 @@ ApiClient &ApiClient::shared()
 
 ApiClient::ApiClient(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 ApiClient::~ApiClient() = default;
 
@@ -102,8 +102,9 @@ QCoro::Task<> ApiClient::init(ApiClientConfig config)
     if (m_initialised)
         co_return;
     if (!isSecureOrLoopback(config.baseUrl)) {
-        throw std::runtime_error("The server base URL must use https (plain http only on loopback): "
-                                 + config.baseUrl.toString().toStdString());
+        throw std::runtime_error(
+            "The server base URL must use https (plain http only on loopback): " +
+            config.baseUrl.toString().toStdString());
     }
     auto *cookies = new CookieStore(config.cookieDirectory); // throws when the folder is unusable
     auto *network = new QNetworkAccessManager(this);
@@ -124,7 +125,8 @@ QCoro::Task<ApiClient::RawReply> ApiClient::send(QString method, QString path,
 
     QNetworkRequest req(joinUrl(m_config.baseUrl, path));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setTransferTimeout(static_cast<int>(m_config.timeout.count()));
 
     const QByteArray body = data ? data->toJson() : QByteArray();
@@ -159,7 +161,8 @@ QCoro::Task<ApiClient::RawReply> ApiClient::send(QString method, QString path,
         out.errorText = kTooLarge;
         co_return out;
     }
-    out.body = decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
+    out.body =
+        decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
     out.ok = reply->error() == QNetworkReply::NoError && out.status >= 200 && out.status < 300;
     if (!out.ok) {
         out.errorText = reply->errorString();
@@ -169,7 +172,8 @@ QCoro::Task<ApiClient::RawReply> ApiClient::send(QString method, QString path,
     co_return out;
 }
 
-QCoro::Task<QJsonObject> ApiClient::request(QString method, QString path, std::optional<JsonBody> data)
+QCoro::Task<QJsonObject> ApiClient::request(QString method, QString path,
+                                            std::optional<JsonBody> data)
 {
     const RawReply reply = co_await send(std::move(method), std::move(path), std::move(data));
 
@@ -183,9 +187,9 @@ QCoro::Task<QJsonObject> ApiClient::request(QString method, QString path, std::o
     if (reply.body.isObject()) {
         QJsonObject result = reply.body.toObject();
         static constexpr std::array ownTextKeys{"error", "msg", "message"};
-        const bool hasOwnText = std::any_of(ownTextKeys.begin(), ownTextKeys.end(), [&](const char *k) {
-            return hasValue(result, QLatin1StringView(k));
-        });
+        const bool hasOwnText =
+            std::any_of(ownTextKeys.begin(), ownTextKeys.end(),
+                        [&](const char *k) { return hasValue(result, QLatin1StringView(k)); });
         if (!hasOwnText && !reply.errorText.isEmpty())
             result.insert(QStringLiteral("error"), reply.errorText);
         if (reply.status != 0)
@@ -193,8 +197,9 @@ QCoro::Task<QJsonObject> ApiClient::request(QString method, QString path, std::o
         co_return result;
     }
 
-    QJsonObject result{{QStringLiteral("error"),
-                        reply.errorText.isEmpty() ? QStringLiteral("Network error") : reply.errorText}};
+    QJsonObject result{{QStringLiteral("error"), reply.errorText.isEmpty()
+                                                     ? QStringLiteral("Network error")
+                                                     : reply.errorText}};
     if (reply.status != 0)
         result.insert(QStringLiteral("statusCode"), reply.status);
     co_return result;
@@ -204,7 +209,8 @@ QCoro::Task<QJsonValue> ApiClient::getPlain(QString path)
 {
     const RawReply reply = co_await send(QStringLiteral("GET"), std::move(path), std::nullopt);
     if (!reply.ok)
-        throw HttpFailure(reply.errorText, reply.status, reply.status != 0 ? reply.body : QJsonValue());
+        throw HttpFailure(reply.errorText, reply.status,
+                          reply.status != 0 ? reply.body : QJsonValue());
     co_return reply.body.isUndefined() ? QJsonValue(QJsonValue::Null) : reply.body;
 }
 

@@ -25,25 +25,30 @@ QCoro::Task<QJsonObject> BnApi::createWhaleOI(QString keyId, JsonBody body) cons
 
 QCoro::Task<QJsonObject> BnApi::getWhaleOIDetail(QString keyId, QString strategyKey) const
 {
-    return signedRequest(QStringLiteral("/v1/whaleoi/detail"), std::move(keyId), keyBody(strategyKey));
+    return signedRequest(QStringLiteral("/v1/whaleoi/detail"), std::move(keyId),
+                         keyBody(strategyKey));
 }
 
 QCoro::Task<QJsonObject> BnApi::startWhaleOI(QString keyId, QString strategyKey) const
 {
-    return signedRequest(QStringLiteral("/v1/whaleoi/start"), std::move(keyId), keyBody(strategyKey));
+    return signedRequest(QStringLiteral("/v1/whaleoi/start"), std::move(keyId),
+                         keyBody(strategyKey));
 }
 
 QCoro::Task<QJsonObject> BnApi::openWhaleOILong(QString keyId, QString strategyKey) const
 {
-    return signedRequest(QStringLiteral("/v1/whaleoi/open_long"), std::move(keyId), idBody(strategyKey));
+    return signedRequest(QStringLiteral("/v1/whaleoi/open_long"), std::move(keyId),
+                         idBody(strategyKey));
 }
 
 QCoro::Task<QJsonObject> BnApi::openWhaleOIShort(QString keyId, QString strategyKey) const
 {
-    return signedRequest(QStringLiteral("/v1/whaleoi/open_short"), std::move(keyId), idBody(strategyKey));
+    return signedRequest(QStringLiteral("/v1/whaleoi/open_short"), std::move(keyId),
+                         idBody(strategyKey));
 }
 
-QCoro::Task<QJsonObject> BnApi::closeWhaleOIPosition(QString keyId, QString strategyKey, qint64 orderId) const
+QCoro::Task<QJsonObject> BnApi::closeWhaleOIPosition(QString keyId, QString strategyKey,
+                                                     qint64 orderId) const
 {
     return signedRequest(QStringLiteral("/v1/whaleoi/close_position"), std::move(keyId),
                          idBody(strategyKey).insert(QStringLiteral("orderId"), orderId));
@@ -56,7 +61,8 @@ QCoro::Task<QJsonObject> BnApi::getWhaleOISettings(QString keyId) const
 
 QCoro::Task<QJsonObject> BnApi::setWhaleOISettings(QString keyId, JsonBody settings) const
 {
-    return signedRequest(QStringLiteral("/v1/whaleoi/settings"), std::move(keyId), std::move(settings));
+    return signedRequest(QStringLiteral("/v1/whaleoi/settings"), std::move(keyId),
+                         std::move(settings));
 }
 
 QCoro::Task<QJsonObject> BnApi::getWhaleOIStats(QString keyId) const

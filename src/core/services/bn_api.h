@@ -9,8 +9,7 @@ class BnApi final : public BotApi
 public:
     explicit BnApi(ApiClient &client = ApiClient::shared())
         : BotApi(QStringLiteral("/bnbot"), client)
-    {
-    }
+    {}
 
     QCoro::Task<QJsonObject> listWhaleOI(QString keyId, QString exchangeApiKey) const;
     QCoro::Task<QJsonObject> getWhaleOITickers(QString keyId) const;
@@ -19,7 +18,8 @@ public:
     QCoro::Task<QJsonObject> startWhaleOI(QString keyId, QString strategyKey) const;
     QCoro::Task<QJsonObject> openWhaleOILong(QString keyId, QString strategyKey) const;
     QCoro::Task<QJsonObject> openWhaleOIShort(QString keyId, QString strategyKey) const;
-    QCoro::Task<QJsonObject> closeWhaleOIPosition(QString keyId, QString strategyKey, qint64 orderId) const;
+    QCoro::Task<QJsonObject> closeWhaleOIPosition(QString keyId, QString strategyKey,
+                                                  qint64 orderId) const;
     QCoro::Task<QJsonObject> getWhaleOISettings(QString keyId) const;
     QCoro::Task<QJsonObject> setWhaleOISettings(QString keyId, JsonBody settings) const;
     QCoro::Task<QJsonObject> getWhaleOIStats(QString keyId) const;

@@ -14,7 +14,8 @@ QCoro::Task<QJsonObject> signAndPost(ApiClient &client, QString url, QString key
     const auto envelope = asMap(signing.value(QLatin1StringView("signed")));
     if (!envelope)
         co_return QJsonObject{{QStringLiteral("error"), QStringLiteral("Sign failed")}};
-    co_return co_await client.request(QStringLiteral("POST"), std::move(url), JsonBody::fromObject(*envelope));
+    co_return co_await client.request(QStringLiteral("POST"), std::move(url),
+                                      JsonBody::fromObject(*envelope));
 }
 
 } // namespace
@@ -22,8 +23,7 @@ QCoro::Task<QJsonObject> signAndPost(ApiClient &client, QString url, QString key
 BotApi::BotApi(QString prefix, ApiClient &client)
     : m_prefix(std::move(prefix))
     , m_client(client)
-{
-}
+{}
 
 QCoro::Task<QJsonObject> BotApi::signedRequest(QString path, QString keyId, JsonBody data) const
 {
@@ -37,7 +37,9 @@ JsonBody BotApi::keyBody(const QString &strategyKey)
 
 JsonBody BotApi::keyConfigBody(const QString &strategyKey, const JsonBody &config)
 {
-    return JsonBody().insert(QStringLiteral("key"), strategyKey).insert(QStringLiteral("config"), config);
+    return JsonBody()
+        .insert(QStringLiteral("key"), strategyKey)
+        .insert(QStringLiteral("config"), config);
 }
 
 namespace {
@@ -49,7 +51,8 @@ JsonBody apiKeyBody(const QString &exchangeApiKey)
 
 QCoro::Task<QJsonObject> BotApi::listStrategies(QString keyId, QString exchangeApiKey) const
 {
-    return signedRequest(QStringLiteral("/v1/grid/list"), std::move(keyId), apiKeyBody(exchangeApiKey));
+    return signedRequest(QStringLiteral("/v1/grid/list"), std::move(keyId),
+                         apiKeyBody(exchangeApiKey));
 }
 
 QCoro::Task<QJsonObject> BotApi::getDetail(QString keyId, QString strategyKey) const
@@ -62,9 +65,11 @@ QCoro::Task<QJsonObject> BotApi::createStrategy(QString keyId, JsonBody body) co
     return signedRequest(QStringLiteral("/v1/grid/create"), std::move(keyId), std::move(body));
 }
 
-QCoro::Task<QJsonObject> BotApi::updateStrategy(QString keyId, QString strategyKey, JsonBody config) const
+QCoro::Task<QJsonObject> BotApi::updateStrategy(QString keyId, QString strategyKey,
+                                                JsonBody config) const
 {
-    return signedRequest(QStringLiteral("/v1/grid/update"), std::move(keyId), keyConfigBody(strategyKey, config));
+    return signedRequest(QStringLiteral("/v1/grid/update"), std::move(keyId),
+                         keyConfigBody(strategyKey, config));
 }
 
 QCoro::Task<QJsonObject> BotApi::startStrategy(QString keyId, QString strategyKey) const
@@ -89,7 +94,8 @@ QCoro::Task<QJsonObject> BotApi::getHistory(QString keyId, JsonBody body) const
 
 QCoro::Task<QJsonObject> BotApi::listDCA(QString keyId, QString exchangeApiKey) const
 {
-    return signedRequest(QStringLiteral("/v1/dca/list"), std::move(keyId), apiKeyBody(exchangeApiKey));
+    return signedRequest(QStringLiteral("/v1/dca/list"), std::move(keyId),
+                         apiKeyBody(exchangeApiKey));
 }
 
 QCoro::Task<QJsonObject> BotApi::getDCADetail(QString keyId, QString strategyKey) const
@@ -102,9 +108,11 @@ QCoro::Task<QJsonObject> BotApi::createDCA(QString keyId, JsonBody body) const
     return signedRequest(QStringLiteral("/v1/dca/create"), std::move(keyId), std::move(body));
 }
 
-QCoro::Task<QJsonObject> BotApi::updateDCA(QString keyId, QString strategyKey, JsonBody config) const
+QCoro::Task<QJsonObject> BotApi::updateDCA(QString keyId, QString strategyKey,
+                                           JsonBody config) const
 {
-    return signedRequest(QStringLiteral("/v1/dca/update"), std::move(keyId), keyConfigBody(strategyKey, config));
+    return signedRequest(QStringLiteral("/v1/dca/update"), std::move(keyId),
+                         keyConfigBody(strategyKey, config));
 }
 
 QCoro::Task<QJsonObject> BotApi::startDCA(QString keyId, QString strategyKey) const

@@ -13,7 +13,8 @@ public:
     QCoro::Task<QJsonObject> listStrategies(QString keyId, QString exchangeApiKey) const;
     QCoro::Task<QJsonObject> getDetail(QString keyId, QString strategyKey) const;
     QCoro::Task<QJsonObject> createStrategy(QString keyId, JsonBody body) const;
-    QCoro::Task<QJsonObject> updateStrategy(QString keyId, QString strategyKey, JsonBody config) const;
+    QCoro::Task<QJsonObject> updateStrategy(QString keyId, QString strategyKey,
+                                            JsonBody config) const;
     QCoro::Task<QJsonObject> startStrategy(QString keyId, QString strategyKey) const;
     QCoro::Task<QJsonObject> stopStrategy(QString keyId, QString strategyKey) const;
     QCoro::Task<QJsonObject> deleteStrategy(QString keyId, QString strategyKey) const;

@@ -15,7 +15,8 @@ QCoro::Task<QJsonObject> CfApi::login(QString username, QString password, QStrin
         .insert(QStringLiteral("password"), password)
         .insert(QStringLiteral("captcha_token"), captchaToken)
         .insert(QStringLiteral("captcha_code"), captchaCode);
-    return m_client.request(QStringLiteral("POST"), QStringLiteral("/cfapi/login"), std::move(body));
+    return m_client.request(QStringLiteral("POST"), QStringLiteral("/cfapi/login"),
+                            std::move(body));
 }
 
 QCoro::Task<QJsonObject> CfApi::logout()
@@ -42,19 +43,22 @@ QCoro::Task<QJsonObject> CfApi::addKey(QString apiKey, QString exchange, QString
         .insert(QStringLiteral("api_key"), apiKey)
         .insert(QStringLiteral("secret_key"), secretKey)
         .insert(QStringLiteral("passphrase"), passphrase);
-    return m_client.request(QStringLiteral("POST"), QStringLiteral("/cfapi/torvane/keys"), std::move(body));
+    return m_client.request(QStringLiteral("POST"), QStringLiteral("/cfapi/torvane/keys"),
+                            std::move(body));
 }
 
 QCoro::Task<QJsonObject> CfApi::deleteKey(QString id)
 {
     // The id is the server's own, but it is still encoded so that it can only ever name one key.
     const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(id));
-    return m_client.request(QStringLiteral("DELETE"), QStringLiteral("/cfapi/torvane/keys/") + segment);
+    return m_client.request(QStringLiteral("DELETE"),
+                            QStringLiteral("/cfapi/torvane/keys/") + segment);
 }
 
 QCoro::Task<QJsonObject> CfApi::sign(QString keyId, JsonBody data)
 {
     JsonBody body;
     body.insert(QStringLiteral("key_id"), keyId).insert(QStringLiteral("data"), data);
-    return m_client.request(QStringLiteral("POST"), QStringLiteral("/cfapi/torvane/sign"), std::move(body));
+    return m_client.request(QStringLiteral("POST"), QStringLiteral("/cfapi/torvane/sign"),
+                            std::move(body));
 }

@@ -8,8 +8,7 @@ class CfApi final
 public:
     explicit CfApi(ApiClient &client = ApiClient::shared())
         : m_client(client)
-    {
-    }
+    {}
 
     QCoro::Task<QJsonObject> me();
     QCoro::Task<QJsonObject> login(QString username, QString password, QString captchaToken,
@@ -20,8 +19,8 @@ public:
     // The decoded key list as it is (normally a list). Raises HttpFailure on HTTP or network
     // failures.
     QCoro::Task<QJsonValue> listKeys();
-    QCoro::Task<QJsonObject> addKey(QString apiKey, QString exchange, QString name, QString passphrase,
-                                    QString secretKey);
+    QCoro::Task<QJsonObject> addKey(QString apiKey, QString exchange, QString name,
+                                    QString passphrase, QString secretKey);
     QCoro::Task<QJsonObject> deleteKey(QString id);
 
     // Asks the account service to sign `data` for the exchange key `keyId`.

@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kFormatVersion = 1;
 constexpr auto kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr auto kOwnerOnlyDir = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr auto kOwnerOnlyDir =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 QJsonObject cookieToJson(const QNetworkCookie &c)
 {
@@ -47,7 +48,8 @@ std::optional<QNetworkCookie> cookieFromJson(const QJsonObject &o)
     if (sameSite >= 0 && sameSite <= static_cast<int>(QNetworkCookie::SameSite::Strict))
         c.setSameSitePolicy(static_cast<QNetworkCookie::SameSite>(sameSite));
     if (o.contains("expires"))
-        c.setExpirationDate(QDateTime::fromMSecsSinceEpoch(o.value("expires").toInteger(), Qt::UTC));
+        c.setExpirationDate(
+            QDateTime::fromMSecsSinceEpoch(o.value("expires").toInteger(), Qt::UTC));
     return c;
 }
 

@@ -51,9 +51,11 @@ QString FundingApi::historyPath(const QString &exchange, const QString &instId)
     return QStringLiteral("/bnbot/v1/funding/history?symbol=") + value;
 }
 
-QCoro::Task<QList<FundingHistoryRecord>> FundingApi::getHistory(QString exchange, QString instId) const
+QCoro::Task<QList<FundingHistoryRecord>> FundingApi::getHistory(QString exchange,
+                                                                QString instId) const
 {
-    const QJsonObject reply = co_await m_client.request(QStringLiteral("GET"), historyPath(exchange, instId));
+    const QJsonObject reply =
+        co_await m_client.request(QStringLiteral("GET"), historyPath(exchange, instId));
     QList<FundingHistoryRecord> out;
     const QJsonValue data = reply.value(QLatin1StringView("data"));
     if (data.isArray()) {

@@ -11,8 +11,7 @@ class FundingApi final
 public:
     explicit FundingApi(ApiClient &client = ApiClient::shared())
         : m_client(client)
-    {
-    }
+    {}
 
     // The current rates, OKX rows first, then Binance. Both services are asked at once; a service
     // that fails simply contributes no rows.

@@ -14,8 +14,7 @@ public:
         , m_description(std::move(description))
         , m_status(status)
         , m_body(std::move(body))
-    {
-    }
+    {}
 
     // The HTTP layer's description of the problem ("" when it gave none).
     [[nodiscard]] const QString &description() const { return m_description; }

@@ -8,6 +8,5 @@ class OkxApi final : public BotApi
 public:
     explicit OkxApi(ApiClient &client = ApiClient::shared())
         : BotApi(QStringLiteral("/okxbot"), client)
-    {
-    }
+    {}
 };

@@ -37,7 +37,8 @@ QString exceptionMessage(const std::exception_ptr &fault, const QString &fallbac
     try {
         std::rethrow_exception(fault);
     } catch (const HttpFailure &failure) {
-        const QString ownFallback = failure.description().isEmpty() ? fallback : failure.description();
+        const QString ownFallback =
+            failure.description().isEmpty() ? fallback : failure.description();
         return apiErrorMessage(asMap(failure.body()), ownFallback);
     } catch (const std::exception &e) {
         QString text = QString::fromUtf8(e.what());

@@ -31,7 +31,10 @@ public:
     [[nodiscard]] QByteArray toJson() const;
     [[nodiscard]] QJsonObject toObject() const;
 
-    friend bool operator==(const JsonBody &a, const JsonBody &b) { return a.toJson() == b.toJson(); }
+    friend bool operator==(const JsonBody &a, const JsonBody &b)
+    {
+        return a.toJson() == b.toJson();
+    }
 
 private:
     struct Real

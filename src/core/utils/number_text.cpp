@@ -56,7 +56,8 @@ QString shortestDecimal(double value)
     if (k <= n && n <= 21) {
         out += digits + std::string(static_cast<size_t>(n - k), '0') + ".0";
     } else if (0 < n && n <= 21) {
-        out += digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
+        out +=
+            digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
     } else if (-6 < n && n <= 0) {
         out += "0." + std::string(static_cast<size_t>(-n), '0') + digits;
     } else {
@@ -82,7 +83,8 @@ QString fixedDecimal(double value, int decimals)
                                    std::chars_format::fixed, 1100);
     exact.resize(static_cast<size_t>(res.ptr - exact.data()));
     const auto point = exact.find('.');
-    std::string out = exact.substr(0, point + (decimals > 0 ? 1 + static_cast<size_t>(decimals) : 0));
+    std::string out =
+        exact.substr(0, point + (decimals > 0 ? 1 + static_cast<size_t>(decimals) : 0));
     if (exact[point + 1 + static_cast<size_t>(decimals)] >= '5')
         incrementMagnitude(out);
 
