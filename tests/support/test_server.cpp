@@ -1,0 +1,140 @@
+#include "support/test_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+struct TestServer::Private
+{
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    mutable std::mutex mutex;
+    QMap<QString, Handler> handlers; // "METHOD path"
+    QList<RecordedRequest> requests;
+
+    void handle(const httplib::Request &req, httplib::Response &res)
+    {
+        RecordedRequest rec;
+        rec.method = QString::fromStdString(req.method);
+        rec.path = QString::fromStdString(req.path);
+        rec.target = QString::fromStdString(req.target);
+        for (const auto &[name, value] : req.headers)
+            rec.headers.insert(QString::fromStdString(name).toLower(), QString::fromStdString(value));
+        rec.body = QByteArray::fromStdString(req.body);
+
+        Handler handler;
+        {
+            std::lock_guard lock(mutex);
+            requests << rec;
+            handler = handlers.value(rec.method + QLatin1Char(' ') + rec.path);
+        }
+        const CannedReply reply = handler
+            ? handler(rec)
+            : CannedReply::json(404, QJsonObject{{QStringLiteral("error"), QStringLiteral("no route")}});
+        if (reply.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+        res.status = reply.status;
+        for (const QByteArray &cookie : reply.setCookies)
+            res.headers.emplace("Set-Cookie", cookie.toStdString());
+        res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+    }
+};
+
+CannedReply CannedReply::json(int status, const QJsonValue &value)
+{
+    // Qt writes only arrays and objects; a lone value is cut out of a one-element array.
+    QByteArray text;
+    if (value.isObject())
+        text = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    else if (value.isArray())
+        text = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    else {
+        text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        text = text.mid(1, text.size() - 2);
+    }
+    return CannedReply{status, text, QStringLiteral("application/json"), {}, 0};
+}
+
+CannedReply CannedReply::raw(int status, QByteArray body, QString contentType)
+{
+    return CannedReply{status, std::move(body), std::move(contentType), {}, 0};
+}
+
+TestServer::TestServer()
+    : d(std::make_unique<Private>())
+{
+    auto route = [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); };
+    d->server.Get(".*", route);
+    d->server.Post(".*", route);
+    d->server.Put(".*", route);
+    d->server.Delete(".*", route);
+    d->server.Patch(".*", route);
+    d->server.Options(".*", route);
+    d->port = d->server.bind_to_any_port("127.0.0.1");
+    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    d->server.wait_until_ready();
+}
+
+TestServer::~TestServer()
+{
+    d->server.stop();
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+QUrl TestServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(d->port));
+}
+
+int TestServer::port() const
+{
+    return d->port;
+}
+
+void TestServer::on(const QString &method, const QString &path, CannedReply reply)
+{
+    on(method, path, Handler([reply](const RecordedRequest &) { return reply; }));
+}
+
+void TestServer::on(const QString &method, const QString &path, Handler handler)
+{
+    std::lock_guard lock(d->mutex);
+    d->handlers.insert(method + QLatin1Char(' ') + path, std::move(handler));
+}
+
+QList<RecordedRequest> TestServer::requests() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->requests;
+}
+
+QList<RecordedRequest> TestServer::requestsTo(const QString &path) const
+{
+    QList<RecordedRequest> out;
+    for (const RecordedRequest &r : requests()) {
+        if (r.path == path)
+            out << r;
+    }
+    return out;
+}
+
+void TestServer::clearRequests()
+{
+    std::lock_guard lock(d->mutex);
+    d->requests.clear();
+}
+
+int unusedLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort(); // closed when the probe goes away
+}
