@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 
 #include <httplib.h>
@@ -79,7 +80,6 @@ TestServer::TestServer()
     d->server.Options(".*", route);
     d->port = d->server.bind_to_any_port("127.0.0.1");
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
-    d->server.wait_until_ready();
 }
 
 TestServer::~TestServer()
