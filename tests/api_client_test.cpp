@@ -160,10 +160,12 @@ void ApiClientTest::oversizedReplyIsRefused()
 {
     TestServer server;
     server.on(QStringLiteral("GET"), QStringLiteral("/big"),
-              CannedReply::raw(200, QByteArray(ApiClient::kMaxReplyBytes + 1024, 'a'), QStringLiteral("text/plain")));
+              CannedReply::raw(200, QByteArray(ApiClient::kMaxReplyBytes + 1024, 'a'),
+                                QStringLiteral("application/octet-stream")));
     ClientFixture fx(server.baseUrl());
     const QJsonObject reply = await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/big")));
-    QVERIFY(reply.value(QStringLiteral("error")).toString().contains(QStringLiteral("32 MiB")));
+    QVERIFY2(reply.value(QStringLiteral("error")).toString().contains(QStringLiteral("32 MiB")),
+             QJsonDocument(reply).toJson().left(300).constData());
     QVERIFY(!reply.contains(QStringLiteral("data")));
 }
 
