@@ -14,8 +14,9 @@ QString jsonText(const QJsonValue &value)
     case QJsonValue::Double: {
         const double d = value.toDouble();
         // Integers (as the server writes them) read back as their digits, without a fraction.
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.007199254740992e15)
-            return QString::number(static_cast<qint64>(d));
+        // toInteger keeps all 64 bits of a large id that the double would round.
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2233720368547758e18)
+            return QString::number(value.toInteger());
         return shortestDecimal(d);
     }
     default:

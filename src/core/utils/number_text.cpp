@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -99,13 +100,10 @@ std::optional<double> parseReal(const QString &text)
         QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (ok)
-        return v;
-    // Out-of-range exponents: fall back to the C library, which saturates to infinity or zero.
-    const QByteArray latin = text.trimmed().toLatin1();
-    return std::strtod(latin.constData(), nullptr);
+    // Qt reports out-of-range exponents as a failure but still gives the saturated value (an
+    // infinity or zero), which is what such a text means; the C library's strtod would depend
+    // on the process locale's decimal point.
+    return text.trimmed().toDouble();
 }
 
 std::optional<qint64> parseInteger(const QString &text)
