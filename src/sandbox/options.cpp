@@ -1,0 +1,145 @@
+// Command-line parsing: "--name value" or "--name=value"; anything unknown ends with the usage.
+#include "options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace sandbox {
+
+namespace {
+
+std::optional<long long> parseNumber(const std::string &text, long long low, long long high)
+{
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < low ||
+        value > high)
+        return std::nullopt;
+    return value;
+}
+
+bool validUserName(const std::string &name)
+{
+    if (name.empty() || name.size() > 64)
+        return false;
+    for (const char c : name) {
+        const bool fine = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        if (!fine)
+            return false;
+    }
+    return true;
+}
+
+// "HOST:PORT", "[IPv6]:PORT".
+bool parseListen(const std::string &text, Options &out)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    std::string host = text.substr(0, colon);
+    if (host.front() == '[') {
+        if (host.size() < 3 || host.back() != ']')
+            return false;
+        host = host.substr(1, host.size() - 2);
+    }
+    const auto port = parseNumber(text.substr(colon + 1), 0, 65535);
+    if (!port)
+        return false;
+    out.host = std::move(host);
+    out.port = static_cast<int>(*port);
+    return true;
+}
+
+std::filesystem::path defaultStateDir()
+{
+    if (const char *xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
+        return std::filesystem::path(xdg) / "torvane-sandbox";
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "state" / "torvane-sandbox";
+    return {};
+}
+
+Exit bad(const std::string &why)
+{
+    return Exit{2, "torvane-sandbox: " + why + "\n\n" + usage()};
+}
+
+} // namespace
+
+std::string usage()
+{
+    return "Usage: torvane-sandbox [options]\n"
+           "\n"
+           "A local stand-in for the Torvane account and bot services.\n"
+           "\n"
+           "Options:\n"
+           "  --listen HOST:PORT     address to listen on (default 127.0.0.1:8640; port 0 picks\n"
+           "                         a free port, the real one is printed)\n"
+           "  --state DIR            folder for the database and key files (default\n"
+           "                         $XDG_STATE_HOME/torvane-sandbox or\n"
+           "                         ~/.local/state/torvane-sandbox); created owner-only\n"
+           "  --demo-user NAME       demo account, created when missing (default \"demo\");\n"
+           "                         letters, digits, '.', '_' and '-'\n"
+           "  --demo-password TEXT   password of the demo account. Without it a new random\n"
+           "                         password is set at every start and printed, whether the\n"
+           "                         account is new or not; existing sessions stay valid.\n"
+           "  --envelope-ttl SECONDS lifetime of signed bot-request envelopes (default 60)\n"
+           "  --help                 show this text\n"
+           "\n"
+           "The first line on standard output is \"torvane-sandbox listening on "
+           "http://HOST:PORT\";\n"
+           "the next says how to sign in. SIGINT or SIGTERM stops the server.\n";
+}
+
+std::variant<Options, Exit> parseOptions(const std::vector<std::string> &args)
+{
+    Options options;
+    options.stateDir = defaultStateDir();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (const std::size_t eq = name.find('=');
+            name.starts_with("--") && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        if (name == "--help" && !value)
+            return Exit{0, usage()};
+        const bool known = name == "--listen" || name == "--state" || name == "--demo-user" ||
+                           name == "--demo-password" || name == "--envelope-ttl";
+        if (!known)
+            return bad("unknown option " + name);
+        if (!value) {
+            if (i + 1 >= args.size())
+                return bad(name + " needs a value");
+            value = args[++i];
+        }
+        if (name == "--listen") {
+            if (!parseListen(*value, options))
+                return bad("--listen wants HOST:PORT, got " + *value);
+        } else if (name == "--state") {
+            if (value->empty())
+                return bad("--state needs a folder");
+            options.stateDir = *value;
+        } else if (name == "--demo-user") {
+            if (!validUserName(*value))
+                return bad("--demo-user must be 1-64 letters, digits, '.', '_' or '-'");
+            options.demoUser = *value;
+        } else if (name == "--demo-password") {
+            if (value->empty())
+                return bad("--demo-password must not be empty");
+            options.demoPassword = *value;
+        } else {
+            const auto ttl = parseNumber(*value, 1, 86400);
+            if (!ttl)
+                return bad("--envelope-ttl wants whole seconds from 1 to 86400");
+            options.envelopeTtl = std::chrono::seconds(*ttl);
+        }
+    }
+    if (options.stateDir.empty())
+        return bad("no --state given and neither XDG_STATE_HOME nor HOME is set");
+    return options;
+}
+
+} // namespace sandbox

@@ -1,0 +1,33 @@
+// The sandbox's command line.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace sandbox {
+
+struct Options
+{
+    std::string host = "127.0.0.1";
+    int port = 8640;
+    std::filesystem::path stateDir;
+    std::string demoUser = "demo";
+    std::optional<std::string> demoPassword;
+    std::chrono::seconds envelopeTtl{60};
+};
+
+// What to do instead of running: print `text` (to stdout for --help, else stderr) and exit.
+struct Exit
+{
+    int code = 0;
+    std::string text;
+};
+
+[[nodiscard]] std::variant<Options, Exit> parseOptions(const std::vector<std::string> &args);
+[[nodiscard]] std::string usage();
+
+} // namespace sandbox

@@ -1,0 +1,43 @@
+// The sandbox server: opens the state folder, wires the services to the HTTP server and runs it.
+#pragma once
+
+#include "options.h"
+
+#include <memory>
+#include <string>
+
+namespace httplib {
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace sandbox {
+
+class SandboxServer final
+{
+public:
+    // Opens (or creates) the state and makes sure the demo account exists with a known password.
+    explicit SandboxServer(const Options &options);
+    ~SandboxServer();
+    SandboxServer(const SandboxServer &) = delete;
+    SandboxServer &operator=(const SandboxServer &) = delete;
+
+    // Binds the listening socket and returns the real port; throws when it cannot.
+    int bind();
+    // Serves until stop(); returns false if the server failed rather than being stopped.
+    bool run();
+    // Safe from any thread.
+    void stop();
+    [[nodiscard]] bool isRunning() const;
+
+    // How to sign in, for the start-up message; names the password only when it was generated.
+    [[nodiscard]] const std::string &signInHint() const;
+
+private:
+    void respond(const httplib::Request &req, httplib::Response &res);
+
+    struct Parts;
+    std::unique_ptr<Parts> m;
+};
+
+} // namespace sandbox

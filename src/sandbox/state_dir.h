@@ -1,0 +1,18 @@
+// The sandbox's state folder: created owner-only, holding the database and the secret key files.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace sandbox {
+
+// Creates the folder (and missing parents) and restricts it to its owner (0700).
+void prepareStateDir(const std::filesystem::path &dir);
+
+// Reads a secret of exactly `size` bytes, or makes a random one on first use. The file is
+// owner-only (0600); a file of another size is refused rather than silently replaced, since
+// replacing it would make every stored secret unreadable.
+[[nodiscard]] std::string loadOrCreateSecret(const std::filesystem::path &file, std::size_t size);
+
+} // namespace sandbox
