@@ -190,6 +190,8 @@ void NumberTextTest::parseInteger_data()
     QTest::newRow("exponent") << u"1e3"_s << false << qint64(0);
     QTest::newRow("empty") << u""_s << false << qint64(0);
     QTest::newRow("sign only") << u"-"_s << false << qint64(0);
+    QTest::newRow("two signs") << u"+-1"_s << false << qint64(0);
+    QTest::newRow("inner space") << u"1 2"_s << false << qint64(0);
     QTest::newRow("letters") << u"abc"_s << false << qint64(0);
     QTest::newRow("Arabic-Indic digit") << u"\u0663"_s << false << qint64(0);
 }

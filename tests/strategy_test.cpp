@@ -205,7 +205,8 @@ void StrategyTest::statsAndReportSources_data()
               "tradeStats": {"totalTradeMoney": 1}}})"_ba
         << 1.0 << 0.0;
     QTest::newRow("detail stats before top-level tradeStats")
-        << R"({"tradeStats": {"totalTradeMoney": 4}, "detail": {"stats": {"totalTradeMoney": 2}}})"_ba
+        << R"({"tradeStats": {"totalTradeMoney": 4},
+              "detail": {"stats": {"totalTradeMoney": 2}}})"_ba
         << 2.0 << 0.0;
     QTest::newRow("top-level stats last")
         << R"({"stats": {"totalTradeMoney": "8"}, "detail": {}})"_ba << 8.0 << 0.0;

@@ -1,7 +1,5 @@
 #include "utils/number_text.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -35,6 +33,33 @@ void incrementMagnitude(std::string &digits)
     digits.insert(digits.begin(), '1');
 }
 
+// ASCII white space only: a number surrounded by other spaces is not one the services send.
+bool isAsciiSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+QStringView trimAscii(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isAsciiSpace(text[begin]))
+        ++begin;
+    while (end > begin && isAsciiSpace(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// Moves past ASCII digits from `at`; returns how many there were.
+qsizetype skipDigits(QStringView text, qsizetype &at)
+{
+    const qsizetype start = at;
+    while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
+        ++at;
+    return at - start;
+}
+
 } // namespace
 
 QString shortestDecimal(double value)
@@ -54,18 +79,21 @@ QString shortestDecimal(double value)
     const int n = exponent + 1; // position of the decimal point relative to the digits
 
     std::string out = std::signbit(value) ? "-" : "";
+    // Appended piece by piece: "text" + std::string temporaries trip a false -Wrestrict in
+    // GCC 12's optimised builds.
     if (k <= n && n <= 21) {
-        out += digits + std::string(static_cast<size_t>(n - k), '0') + ".0";
+        out.append(digits).append(static_cast<size_t>(n - k), '0').append(".0");
     } else if (0 < n && n <= 21) {
-        out +=
-            digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
+        out.append(digits, 0, static_cast<size_t>(n))
+            .append(".")
+            .append(digits, static_cast<size_t>(n));
     } else if (-6 < n && n <= 0) {
-        out += "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+        out.append("0.").append(static_cast<size_t>(-n), '0').append(digits);
     } else {
-        out += digits.substr(0, 1);
+        out.append(digits, 0, 1);
         if (k > 1)
-            out += "." + digits.substr(1);
-        out += (n - 1 >= 0 ? "e+" : "e-") + std::to_string(std::abs(n - 1));
+            out.append(".").append(digits, 1);
+        out.append(n - 1 >= 0 ? "e+" : "e-").append(std::to_string(std::abs(n - 1)));
     }
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
@@ -96,26 +124,47 @@ QString fixedDecimal(double value, int decimals)
 
 std::optional<double> parseReal(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
-    if (!pattern.match(text).hasMatch())
+    // Checked by hand rather than with a regular expression: every number of every reply comes
+    // through here, and this runs several times faster.
+    const QStringView number = trimAscii(text);
+    qsizetype i = 0;
+    if (i < number.size() && (number[i] == u'+' || number[i] == u'-'))
+        ++i;
+    const qsizetype intDigits = skipDigits(number, i);
+    qsizetype fracDigits = 0;
+    if (i < number.size() && number[i] == u'.') {
+        ++i;
+        fracDigits = skipDigits(number, i);
+    }
+    if (intDigits == 0 && fracDigits == 0)
+        return std::nullopt;
+    if (i < number.size() && (number[i] == u'e' || number[i] == u'E')) {
+        ++i;
+        if (i < number.size() && (number[i] == u'+' || number[i] == u'-'))
+            ++i;
+        if (skipDigits(number, i) == 0)
+            return std::nullopt;
+    }
+    if (i != number.size())
         return std::nullopt;
     // Qt reports out-of-range exponents as a failure but still gives the saturated value (an
     // infinity or zero), which is what such a text means; the C library's strtod would depend
     // on the process locale's decimal point.
-    return text.trimmed().toDouble();
+    return number.toDouble();
 }
 
 std::optional<qint64> parseInteger(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*[+-]?\d+\s*$)"));
-    if (!pattern.match(text).hasMatch())
+    QStringView number = trimAscii(text);
+    qsizetype i = 0;
+    if (i < number.size() && (number[i] == u'+' || number[i] == u'-'))
+        ++i;
+    if (skipDigits(number, i) == 0 || i != number.size())
         return std::nullopt;
-    QString trimmed = text.trimmed();
-    if (trimmed.startsWith(u'+'))
-        trimmed.remove(0, 1);
+    if (number.front() == u'+')
+        number = number.sliced(1);
     bool ok = false;
-    const qint64 v = trimmed.toLongLong(&ok);
+    const qint64 v = number.toLongLong(&ok);
     if (!ok)
         return std::nullopt;
     return v;

@@ -1,0 +1,167 @@
+// Feeds arbitrary bytes through JSON parsing, every strategy record decoder and the number
+// formatting, and checks the properties that must hold whatever arrives.
+#include "models/strategy.h"
+#include "utils/fmt.h"
+#include "utils/json_text.h"
+#include "utils/number_text.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A failed property is a finding: report it and abort so libFuzzer keeps the input.
+void require(bool holds, const char *what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "property violated: %s\n", what);
+        std::abort();
+    }
+}
+
+void checkBody(const JsonBody &body)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body.toJson(), &error);
+    require(error.error == QJsonParseError::NoError && doc.isObject(),
+            "a request body is a JSON object");
+}
+
+// Everything a card, a detail screen or an order row shows.
+void showFigures(double value, std::optional<int> precision)
+{
+    (void)fmtPrice(value, precision);
+    (void)fmt(value, 0);
+    (void)fmt(value, 2);
+    (void)fmt(value, 4);
+}
+
+void showOrders(const QList<OrderInfo> &orders)
+{
+    qint64 previous = 0;
+    bool first = true;
+    for (const OrderInfo &o : orders) {
+        const qint64 ms = parseInteger(o.uTime).value_or(0);
+        require(first || ms <= previous, "order lists are newest first");
+        previous = ms;
+        first = false;
+        (void)fmtDate(o.time());
+        showFigures(o.price(), std::nullopt);
+        (void)fmt(o.amount(), 4);
+    }
+}
+
+void decodeObject(const QJsonObject &object)
+{
+    const Strategy s = Strategy::fromJson(object);
+    (void)s.displayId();
+    showFigures(s.currentAsk, s.pricePrecision);
+    showFigures(s.currentBid, s.pricePrecision);
+    showFigures(s.config.basePrice, s.pricePrecision);
+    showFigures(s.tradeStats.totalTradeMoney, std::nullopt);
+    showFigures(s.profitReport.todayBuyMoney + s.profitReport.todaySellMoney, std::nullopt);
+    showFigures(s.profitReport.profit, std::nullopt);
+    showOrders(s.doneBuyOrders);
+    showOrders(s.doneSellOrders);
+    checkBody(s.config.toJson());
+
+    try {
+        const DCAStrategy d = DCAStrategy::fromJson(object);
+        (void)d.displayId();
+        showFigures(d.cycleState.buyBasePrice, d.pricePrecision);
+        checkBody(d.config.toJson());
+    } catch (const StrategyFormatError &) {
+        // A nested member of the wrong kind: the list screens report it.
+    }
+
+    showOrders({OrderInfo::fromJson(object)});
+}
+
+// The number parsers against the grammar they implement, written as regular expressions.
+void checkParsers(const QString &text)
+{
+    static const QRegularExpression realGrammar(
+        QStringLiteral(R"(^[ \t\n\x0B\f\r]*[+-]?(\d+\.?\d*|\.\d+))"
+                       R"(([eE][+-]?\d+)?[ \t\n\x0B\f\r]*\z)"));
+    static const QRegularExpression integerGrammar(
+        QStringLiteral(R"(^[ \t\n\x0B\f\r]*[+-]?(\d+)[ \t\n\x0B\f\r]*\z)"));
+
+    const auto real = parseReal(text);
+    require(real.has_value() == realGrammar.match(text).hasMatch(),
+            "parseReal accepts exactly the real-number grammar");
+    if (real) {
+        bool ok = false;
+        const double reference = text.trimmed().toDouble(&ok);
+        require(*real == reference || (std::isnan(*real) && std::isnan(reference)),
+                "parseReal reads the number the text spells");
+    }
+
+    const auto whole = parseInteger(text);
+    const auto match = integerGrammar.match(text);
+    require(!whole || match.hasMatch(), "parseInteger accepts only the integer grammar");
+    if (match.hasMatch() && match.capturedView(1).size() <= 18)
+        require(whole.has_value(), "parseInteger reads every integer that fits");
+}
+
+// Properties of the number texts for a value and a number of decimals taken from the bytes.
+void checkNumbers(const uint8_t *data, size_t size)
+{
+    if (size < sizeof(double) + 1)
+        return;
+    double value = 0;
+    std::memcpy(&value, data, sizeof value);
+    const int decimals = data[sizeof value] % 11;
+
+    const QString shortest = shortestDecimal(value);
+    if (std::isfinite(value)) {
+        const auto back = parseReal(shortest);
+        require(back && (*back == value), "the shortest text reads back as the same number");
+
+        const auto fixed = parseReal(fixedDecimal(value, decimals));
+        require(fixed.has_value(), "fixed text parses");
+        if (std::fabs(value) < 1e15) {
+            const double unit = std::pow(10.0, -decimals);
+            require(std::fabs(*fixed - value) <= unit / 2 + std::fabs(value) * 1e-15 + 1e-300,
+                    "fixed text is the nearest number with that many decimals");
+        }
+    }
+    (void)fmt(value, decimals);
+    const int inferred = inferPricePrecision(value);
+    require(inferred >= 2 && inferred <= 10, "inferred precision lies in 2..10");
+    int precision = 0;
+    std::memcpy(&precision, data + 1, sizeof precision);
+    const auto normal = normalizePrecision(precision);
+    require(!normal || (*normal >= 0 && *normal <= 10), "normalized precision lies in 0..10");
+    (void)fmtPrice(value, precision);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+
+    checkParsers(QString::fromUtf8(bytes));
+    checkNumbers(data, size);
+
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (doc.isObject()) {
+        decodeObject(doc.object());
+    } else if (doc.isArray()) {
+        // A list reply: every item, whatever its kind.
+        for (const QJsonValue &item : doc.array()) {
+            (void)jsonText(item);
+            if (const auto object = asMap(item))
+                decodeObject(*object);
+        }
+    }
+    return 0;
+}
