@@ -1,0 +1,1134 @@
+// The sandbox server seen from the wire: sign-in, sessions, keys, signed bot requests, funding
+// data and its behaviour under bad or heavy input. Every request has a client time-out.
+#include "support/sandbox_process.h"
+
+#include <httplib.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct HttpReply
+{
+    int status = 0; // 0 when no reply arrived
+    QJsonValue json;
+    std::string contentType;
+    httplib::Headers headers;
+
+    [[nodiscard]] QJsonObject object() const { return json.toObject(); }
+    [[nodiscard]] QString error() const
+    {
+        return object().value(QLatin1String("error")).toString();
+    }
+};
+
+// One plain HTTP client with a session cookie of its own.
+class Http final
+{
+public:
+    explicit Http(const SandboxProcess &sandbox)
+        : m_client(sandbox.host().toStdString(), sandbox.port())
+    {
+        m_client.set_connection_timeout(std::chrono::seconds(5));
+        m_client.set_read_timeout(std::chrono::seconds(30));
+        m_client.set_write_timeout(std::chrono::seconds(30));
+    }
+
+    HttpReply get(const std::string &path) { return wrap(m_client.Get(path, headers())); }
+    HttpReply del(const std::string &path) { return wrap(m_client.Delete(path, headers())); }
+    HttpReply post(const std::string &path, const std::string &body)
+    {
+        return wrap(m_client.Post(path, headers(), body, "application/json"));
+    }
+    HttpReply post(const std::string &path, const QJsonValue &body)
+    {
+        const QByteArray text = body.isArray()
+                                    ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                    : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+        return post(path, text.toStdString());
+    }
+    HttpReply send(const std::string &method, const std::string &path, const std::string &body)
+    {
+        httplib::Request req;
+        req.method = method;
+        req.path = path;
+        req.headers = headers();
+        req.body = body;
+        if (!body.empty())
+            req.set_header("Content-Type", "application/json");
+        return wrap(m_client.send(req));
+    }
+
+    void setCookie(std::string cookie) { m_cookie = std::move(cookie); }
+    [[nodiscard]] const std::string &cookie() const { return m_cookie; }
+
+private:
+    httplib::Headers headers() const
+    {
+        httplib::Headers h;
+        if (!m_cookie.empty())
+            h.emplace("Cookie", m_cookie);
+        return h;
+    }
+
+    static HttpReply wrap(const httplib::Result &result)
+    {
+        HttpReply reply;
+        if (!result)
+            return reply;
+        reply.status = result->status;
+        reply.contentType = result->get_header_value("Content-Type");
+        reply.headers = result->headers;
+        QJsonParseError error{};
+        const QByteArray bytes = QByteArray::fromStdString(result->body);
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+        if (error.error == QJsonParseError::NoError)
+            reply.json = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+        return reply;
+    }
+
+    httplib::Client m_client;
+    std::string m_cookie;
+};
+
+// The code from the first <text> element, read the way the client reads it.
+QString captchaCode(const QString &svg)
+{
+    static const QRegularExpression text(QStringLiteral("<text[^>]*>([\\s\\S]*?)</text>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto match = text.match(svg);
+    return match.hasMatch() ? match.captured(1).remove(QRegularExpression(QStringLiteral("\\s+")))
+                            : QString();
+}
+
+QJsonObject loginBody(const QString &user, const QString &password, const QString &token,
+                      const QString &code)
+{
+    return QJsonObject{{QStringLiteral("username"), user},
+                       {QStringLiteral("password"), password},
+                       {QStringLiteral("captcha_token"), token},
+                       {QStringLiteral("captcha_code"), code}};
+}
+
+std::pair<QString, QString> freshCaptcha(Http &http)
+{
+    const HttpReply reply = http.get("/cfapi/captcha");
+    const QJsonObject o = reply.object();
+    return {o.value(QLatin1String("token")).toString(),
+            captchaCode(o.value(QLatin1String("svg")).toString())};
+}
+
+// The session cookie ("name=value") from a reply's Set-Cookie header.
+std::string sessionCookie(const HttpReply &reply)
+{
+    for (const auto &[name, value] : reply.headers) {
+        if (name == "Set-Cookie" && value.starts_with("torvane_session="))
+            return value.substr(0, value.find(';'));
+    }
+    return {};
+}
+
+// Signs in and keeps the session cookie in `http`; false when that did not work.
+bool signIn(Http &http, const QString &user, const QString &password)
+{
+    const auto [token, code] = freshCaptcha(http);
+    const HttpReply reply = http.post("/cfapi/login", loginBody(user, password, token, code));
+    if (reply.status != 200)
+        return false;
+    http.setCookie(sessionCookie(reply));
+    return !http.cookie().empty();
+}
+
+QJsonObject okxKey(const QString &secret = QStringLiteral("okx-secret-7c41d0e9aa"))
+{
+    return QJsonObject{{QStringLiteral("name"), QStringLiteral("main")},
+                       {QStringLiteral("exchange"), QStringLiteral("okx")},
+                       {QStringLiteral("api_key"), QStringLiteral("okx-api-key-0123456789")},
+                       {QStringLiteral("secret_key"), secret},
+                       {QStringLiteral("passphrase"), QStringLiteral("okx-pass-5f2b19")}};
+}
+
+QJsonObject binanceKey()
+{
+    return QJsonObject{{QStringLiteral("name"), QStringLiteral("bn")},
+                       {QStringLiteral("exchange"), QStringLiteral("binance")},
+                       {QStringLiteral("api_key"), QStringLiteral("bn-api-key-9876543210")},
+                       {QStringLiteral("secret_key"), QStringLiteral("bn-secret-44e0a1c3b2")},
+                       {QStringLiteral("passphrase"), QString()}};
+}
+
+// Adds a key and returns its id, or -1.
+qint64 addKey(Http &http, const QJsonObject &key)
+{
+    const HttpReply reply = http.post("/cfapi/torvane/keys", key);
+    if (reply.status != 200)
+        return -1;
+    return reply.object().value(QLatin1String("id")).toInteger(-1);
+}
+
+// Signs `data` for a key; returns the envelope, or an empty object.
+QJsonObject sign(Http &http, const QJsonValue &keyId, const QJsonObject &data)
+{
+    const HttpReply reply =
+        http.post("/cfapi/torvane/sign",
+                  QJsonObject{{QStringLiteral("key_id"), keyId}, {QStringLiteral("data"), data}});
+    return reply.object().value(QLatin1String("signed")).toObject();
+}
+
+QJsonObject apiKeyData()
+{
+    return QJsonObject{{QStringLiteral("apiKey"), QStringLiteral("whatever")}};
+}
+
+} // namespace
+
+class SandboxTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void captchaPicture();
+    void loginRefused_data();
+    void loginRefused();
+    void loginSession();
+    void captchaIsSingleUse();
+
+    void addKeyRefused_data();
+    void addKeyRefused();
+    void keysWithoutSecrets();
+    void deleteKey();
+    void keysNeedSession_data();
+    void keysNeedSession();
+
+    void signRefused_data();
+    void signRefused();
+    void botRequests_data();
+    void botRequests();
+    void envelopeRefused_data();
+    void envelopeRefused();
+    void envelopeSurvivesReserialising();
+    void envelopeExpires();
+    void otherUsersKeyRefused();
+
+    void badInput_data();
+    void badInput();
+    void oversizedBody();
+    void bodylessRequestsAnsweredAtOnce_data();
+    void bodylessRequestsAnsweredAtOnce();
+
+    void fundingRates_data();
+    void fundingRates();
+    void fundingHistory_data();
+    void fundingHistory();
+
+    void concurrentClients();
+    void stateAndLogHygiene();
+    void commandLine_data();
+    void commandLine();
+
+private:
+    std::unique_ptr<SandboxProcess> m_sandbox;
+    std::unique_ptr<Http> m_user; // signed in as the demo user
+    qint64 m_okxKey = -1;
+    qint64 m_bnKey = -1;
+};
+
+void SandboxTest::initTestCase()
+{
+    m_sandbox = std::make_unique<SandboxProcess>();
+    QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
+    m_user = std::make_unique<Http>(*m_sandbox);
+    QVERIFY(signIn(*m_user, m_sandbox->demoUser(), m_sandbox->demoPassword()));
+    m_okxKey = addKey(*m_user, okxKey());
+    m_bnKey = addKey(*m_user, binanceKey());
+    QVERIFY(m_okxKey > 0);
+    QVERIFY(m_bnKey > 0);
+}
+
+void SandboxTest::cleanupTestCase()
+{
+    m_user.reset();
+    if (m_sandbox)
+        QVERIFY2(m_sandbox->stop(), "the sandbox did not stop cleanly on SIGTERM");
+}
+
+void SandboxTest::captchaPicture()
+{
+    Http http(*m_sandbox);
+    QSet<QString> tokens;
+    for (int i = 0; i < 20; ++i) {
+        const HttpReply reply = http.get("/cfapi/captcha");
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.contentType, std::string("application/json"));
+        const QString token = reply.object().value(QLatin1String("token")).toString();
+        const QString svg = reply.object().value(QLatin1String("svg")).toString();
+        QVERIFY(!token.isEmpty());
+        tokens.insert(token);
+        QVERIFY(svg.startsWith(QLatin1String("<svg")));
+        QVERIFY(svg.endsWith(QLatin1String("</svg>")));
+        QVERIFY(svg.contains(QLatin1String("<line")));
+        const QString code = captchaCode(svg);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[ACDEFGHJKMNPQRTUVWXY34679]{4,5}$"))
+                     .match(code)
+                     .hasMatch(),
+                 qPrintable(code));
+    }
+    QCOMPARE(tokens.size(), 20);
+}
+
+void SandboxTest::loginRefused_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password"); // "*" stands for the right password
+    QTest::addColumn<QString>("token");    // "*" a fresh token, "-" left out
+    QTest::addColumn<QString>("code");     // "*" the right code
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no token") << "demo"
+                              << "*"
+                              << "-"
+                              << "*" << 400 << "bad captcha";
+    QTest::newRow("unknown token") << "demo"
+                                   << "*"
+                                   << "00ff"
+                                   << "*" << 400 << "bad captcha";
+    QTest::newRow("wrong code") << "demo"
+                                << "*"
+                                << "*"
+                                << "ZZZZZ" << 400 << "bad captcha";
+    QTest::newRow("empty code") << "demo"
+                                << "*"
+                                << "*"
+                                << "" << 400 << "bad captcha";
+    QTest::newRow("wrong password") << "demo"
+                                    << "nope"
+                                    << "*"
+                                    << "*" << 401 << "bad credentials";
+    QTest::newRow("unknown user") << "nobody"
+                                  << "*"
+                                  << "*"
+                                  << "*" << 401 << "bad credentials";
+    QTest::newRow("user name case matters") << "DEMO"
+                                            << "*"
+                                            << "*"
+                                            << "*" << 401 << "bad credentials";
+}
+
+void SandboxTest::loginRefused()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, token);
+    QFETCH(QString, code);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+
+    Http http(*m_sandbox);
+    const auto [freshToken, rightCode] = freshCaptcha(http);
+    QJsonObject body =
+        loginBody(user, password == QLatin1String("*") ? m_sandbox->demoPassword() : password,
+                  token == QLatin1String("*") ? freshToken : token,
+                  code == QLatin1String("*") ? rightCode : code);
+    if (token == QLatin1String("-"))
+        body.remove(QStringLiteral("captcha_token"));
+    const HttpReply reply = http.post("/cfapi/login", body);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.error(), error);
+    QVERIFY(sessionCookie(reply).empty());
+}
+
+void SandboxTest::loginSession()
+{
+    Http http(*m_sandbox);
+    QCOMPARE(http.get("/cfapi/me").status, 401);
+    QCOMPARE(http.get("/cfapi/me").error(), QStringLiteral("not signed in"));
+
+    // The code is accepted in any letter case.
+    const auto [token, code] = freshCaptcha(http);
+    const HttpReply login =
+        http.post("/cfapi/login", loginBody(m_sandbox->demoUser(), m_sandbox->demoPassword(), token,
+                                            code.toLower()));
+    QCOMPARE(login.status, 200);
+    QCOMPARE(login.object().value(QLatin1String("username")).toString(), m_sandbox->demoUser());
+    QVERIFY(login.object().value(QLatin1String("uid")).isDouble());
+
+    std::string setCookie;
+    for (const auto &[name, value] : login.headers) {
+        if (name == "Set-Cookie")
+            setCookie = value;
+    }
+    const QString cookie = QString::fromStdString(setCookie);
+    QVERIFY2(cookie.contains(QLatin1String("; HttpOnly")), qPrintable(cookie));
+    QVERIFY2(cookie.contains(QLatin1String("; SameSite=Strict")), qPrintable(cookie));
+    QVERIFY2(cookie.contains(QLatin1String("; Path=/;")), qPrintable(cookie));
+    QVERIFY2(cookie.contains(QLatin1String("; Max-Age=2592000")), qPrintable(cookie));
+    QVERIFY2(QRegularExpression(QStringLiteral("; Expires=\\w{3}, \\d{2} \\w{3} \\d{4} "
+                                               "\\d{2}:\\d{2}:\\d{2} GMT"))
+                 .match(cookie)
+                 .hasMatch(),
+             qPrintable(cookie));
+
+    http.setCookie(sessionCookie(login));
+    const HttpReply me = http.get("/cfapi/me");
+    QCOMPARE(me.status, 200);
+    QCOMPARE(me.object().value(QLatin1String("uid")), login.object().value(QLatin1String("uid")));
+    QCOMPARE(me.object().value(QLatin1String("username")).toString(), m_sandbox->demoUser());
+
+    const HttpReply logout = http.post("/cfapi/logout", std::string());
+    QCOMPARE(logout.status, 200);
+    QCOMPARE(logout.object().value(QLatin1String("code")).toInt(-1), 0);
+    bool expired = false;
+    for (const auto &[name, value] : logout.headers)
+        expired = expired || (name == "Set-Cookie" && value.find("Max-Age=0") != std::string::npos);
+    QVERIFY(expired);
+    // The old cookie no longer names a session, even if a client kept it.
+    QCOMPARE(http.get("/cfapi/me").status, 401);
+}
+
+void SandboxTest::captchaIsSingleUse()
+{
+    Http http(*m_sandbox);
+    const auto [token, code] = freshCaptcha(http);
+    // A failed attempt spends the token as well as a successful one.
+    const HttpReply wrong = http.post(
+        "/cfapi/login", loginBody(QStringLiteral("demo"), QStringLiteral("nope"), token, code));
+    QCOMPARE(wrong.status, 401);
+    const HttpReply again = http.post(
+        "/cfapi/login", loginBody(m_sandbox->demoUser(), m_sandbox->demoPassword(), token, code));
+    QCOMPARE(again.status, 400);
+    QCOMPARE(again.error(), QStringLiteral("bad captcha"));
+}
+
+void SandboxTest::addKeyRefused_data()
+{
+    QTest::addColumn<QJsonObject>("key");
+    QTest::addColumn<QString>("error");
+
+    auto with = [](QJsonObject key, const char *name, const QJsonValue &value) {
+        key.insert(QLatin1String(name), value);
+        return key;
+    };
+    QTest::newRow("exchange in capitals")
+        << with(okxKey(), "exchange", QStringLiteral("OKX")) << "exchange must be okx or binance";
+    QTest::newRow("unknown exchange") << with(okxKey(), "exchange", QStringLiteral("kraken"))
+                                      << "exchange must be okx or binance";
+    QTest::newRow("no api key") << with(okxKey(), "api_key", QString())
+                                << "api_key and secret_key are required";
+    QTest::newRow("no secret") << with(binanceKey(), "secret_key", QString())
+                               << "api_key and secret_key are required";
+    QTest::newRow("secret not a string")
+        << with(binanceKey(), "secret_key", 12) << "api_key and secret_key are required";
+    QTest::newRow("okx without passphrase")
+        << with(okxKey(), "passphrase", QString()) << "OKX passphrase is required";
+}
+
+void SandboxTest::addKeyRefused()
+{
+    QFETCH(QJsonObject, key);
+    QFETCH(QString, error);
+    const HttpReply reply = m_user->post("/cfapi/torvane/keys", key);
+    QCOMPARE(reply.status, 400);
+    QCOMPARE(reply.error(), error);
+}
+
+void SandboxTest::keysWithoutSecrets()
+{
+    const HttpReply reply = m_user->get("/cfapi/torvane/keys");
+    QCOMPARE(reply.status, 200);
+    QVERIFY(reply.json.isArray());
+    const QJsonArray keys = reply.json.toArray();
+    QCOMPARE(keys.size(), 2);
+
+    const QJsonObject okx = keys.at(0).toObject();
+    QCOMPARE(okx.value(QLatin1String("id")).toInteger(), m_okxKey);
+    QCOMPARE(okx.value(QLatin1String("exchange")).toString(), QStringLiteral("okx"));
+    QCOMPARE(okx.value(QLatin1String("name")).toString(), QStringLiteral("main"));
+    QCOMPARE(okx.value(QLatin1String("api_key")).toString(),
+             QStringLiteral("okx-api-key-0123456789"));
+    QCOMPARE(okx.value(QLatin1String("apiKeyMasked")).toString(), QStringLiteral("okx-****6789"));
+    QCOMPARE(okx.value(QLatin1String("secret_key")).toString(), QString());
+    QVERIFY(!okx.contains(QLatin1String("passphrase")));
+    QCOMPARE(keys.at(1).toObject().value(QLatin1String("exchange")).toString(),
+             QStringLiteral("binance"));
+
+    const QByteArray text = QJsonDocument(keys).toJson();
+    QVERIFY(!text.contains("okx-secret-7c41d0e9aa"));
+    QVERIFY(!text.contains("okx-pass-5f2b19"));
+    QVERIFY(!text.contains("bn-secret-44e0a1c3b2"));
+
+    // An empty name is made from the start of the api key, as the client would.
+    QJsonObject unnamed = binanceKey();
+    unnamed.insert(QStringLiteral("name"), QString());
+    const HttpReply added = m_user->post("/cfapi/torvane/keys", unnamed);
+    QCOMPARE(added.status, 200);
+    QCOMPARE(added.object().value(QLatin1String("name")).toString(), QStringLiteral("bn-api-k..."));
+    QCOMPARE(added.object().value(QLatin1String("secret_key")).toString(), QString());
+    QCOMPARE(m_user
+                 ->del("/cfapi/torvane/keys/" +
+                       std::to_string(added.object().value(QLatin1String("id")).toInteger()))
+                 .status,
+             200);
+}
+
+void SandboxTest::deleteKey()
+{
+    const qint64 id = addKey(*m_user, binanceKey());
+    QVERIFY(id > 0);
+    const std::string path = "/cfapi/torvane/keys/" + std::to_string(id);
+    const HttpReply first = m_user->del(path);
+    QCOMPARE(first.status, 200);
+    QCOMPARE(first.object().value(QLatin1String("code")).toInt(-1), 0);
+    const HttpReply second = m_user->del(path);
+    QCOMPARE(second.status, 404);
+    QCOMPARE(second.error(), QStringLiteral("key not found"));
+    QCOMPARE(m_user->del("/cfapi/torvane/keys/abc").status, 404);
+    QCOMPARE(m_user->del("/cfapi/torvane/keys/1%20OR%201=1").status, 404);
+    QCOMPARE(m_user->get("/cfapi/torvane/keys").json.toArray().size(), 2);
+}
+
+void SandboxTest::keysNeedSession_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("cookie");
+
+    const QString forged = QStringLiteral("torvane_session=") + QString(64, QLatin1Char('a'));
+    QTest::newRow("list") << "GET"
+                          << "/cfapi/torvane/keys"
+                          << "";
+    QTest::newRow("add") << "POST"
+                         << "/cfapi/torvane/keys"
+                         << "";
+    QTest::newRow("delete") << "DELETE"
+                            << "/cfapi/torvane/keys/1"
+                            << "";
+    QTest::newRow("sign") << "POST"
+                          << "/cfapi/torvane/sign"
+                          << "";
+    QTest::newRow("list, forged cookie") << "GET"
+                                         << "/cfapi/torvane/keys" << forged;
+    QTest::newRow("sign, garbage cookie") << "POST"
+                                          << "/cfapi/torvane/sign"
+                                          << "torvane_session=x; other=y";
+}
+
+void SandboxTest::keysNeedSession()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(QString, cookie);
+    Http http(*m_sandbox);
+    http.setCookie(cookie.toStdString());
+    const std::string body = method == QLatin1String("POST")
+                                 ? QJsonDocument(okxKey()).toJson().toStdString()
+                                 : std::string();
+    const HttpReply reply = http.send(method.toStdString(), path.toStdString(), body);
+    QCOMPARE(reply.status, 401);
+    QCOMPARE(reply.error(), QStringLiteral("not signed in"));
+}
+
+void SandboxTest::signRefused_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("data not an object")
+        << R"({"key_id": "1", "data": [1]})" << 400 << "data must be a JSON object";
+    QTest::newRow("data missing") << R"({"key_id": "1"})" << 400 << "data must be a JSON object";
+    QTest::newRow("unknown key") << R"({"key_id": "999999", "data": {}})" << 403 << "unknown key";
+    QTest::newRow("key id not a number")
+        << R"({"key_id": "1 OR 1", "data": {}})" << 403 << "unknown key";
+    QTest::newRow("key id missing") << R"({"data": {}})" << 403 << "unknown key";
+}
+
+void SandboxTest::signRefused()
+{
+    QFETCH(QString, body);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    const HttpReply reply = m_user->post("/cfapi/torvane/sign", body.toStdString());
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.error(), error);
+}
+
+void SandboxTest::botRequests_data()
+{
+    QTest::addColumn<QString>("exchange");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("data");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expected"); // the reply as compact JSON
+
+    const QJsonObject byKey{{QStringLiteral("key"), QStringLiteral("s-1")}};
+    const QString emptyList = QStringLiteral(R"({"code":0,"data":[]})");
+    const QString emptyObject = QStringLiteral(R"({"code":0,"data":{}})");
+    const QString notFound = QStringLiteral(R"({"error":"strategy not found"})");
+
+    for (const QString &exchange : {QStringLiteral("okx"), QStringLiteral("binance")}) {
+        const QByteArray tag = exchange.toLatin1();
+        for (const QString &kind : {QStringLiteral("grid"), QStringLiteral("dca")}) {
+            const QByteArray k = tag + " " + kind.toLatin1() + " ";
+            QTest::newRow(k + "list")
+                << exchange << "/v1/" + kind + "/list" << apiKeyData() << 200 << emptyList;
+            QTest::newRow(k + "detail")
+                << exchange << "/v1/" + kind + "/detail" << byKey << 404 << notFound;
+            QTest::newRow(k + "stop")
+                << exchange << "/v1/" + kind + "/stop" << byKey << 404 << notFound;
+            QTest::newRow(k + "start without key")
+                << exchange << "/v1/" + kind + "/start" << QJsonObject() << 400
+                << R"({"error":"key is required"})";
+            QTest::newRow(k + "update without config")
+                << exchange << "/v1/" + kind + "/update" << byKey << 400
+                << R"({"error":"config must be an object"})";
+        }
+    }
+    const QJsonObject bnHistory{{QStringLiteral("symbol"), QStringLiteral("BTCUSDT")},
+                                {QStringLiteral("limit"), 50}};
+    QTest::newRow("binance grid history") << "binance"
+                                          << "/v1/grid/history" << bnHistory << 404 << notFound;
+    QTest::newRow("okx grid history asks for instId")
+        << "okx"
+        << "/v1/grid/history" << bnHistory << 400 << R"({"error":"instId is required"})";
+    QTest::newRow("whale oi list") << "binance"
+                                   << "/v1/whaleoi/list" << apiKeyData() << 200 << emptyList;
+    QTest::newRow("whale oi tickers") << "binance"
+                                      << "/v1/whaleoi/tickers" << QJsonObject() << 200 << emptyList;
+    QTest::newRow("whale oi settings")
+        << "binance"
+        << "/v1/whaleoi/get_settings" << QJsonObject() << 200 << emptyObject;
+    QTest::newRow("whale oi stats") << "binance"
+                                    << "/v1/whaleoi/stats" << QJsonObject() << 200 << emptyObject;
+    QTest::newRow("whale oi history") << "binance"
+                                      << "/v1/whaleoi/history" << QJsonObject() << 200 << emptyList;
+    QTest::newRow("whale oi detail") << "binance"
+                                     << "/v1/whaleoi/detail" << byKey << 404 << notFound;
+    QTest::newRow("no whale oi on okx")
+        << "okx"
+        << "/v1/whaleoi/list" << apiKeyData() << 404 << R"({"error":"not found"})";
+    QTest::newRow("unknown path") << "binance"
+                                  << "/v1/grid/explode" << byKey << 404
+                                  << R"({"error":"not found"})";
+}
+
+void SandboxTest::botRequests()
+{
+    QFETCH(QString, exchange);
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, data);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+
+    const bool okx = exchange == QLatin1String("okx");
+    // The client sends the key id as text; a number is accepted as well.
+    const QJsonValue keyId = okx ? QJsonValue(QString::number(m_okxKey)) : QJsonValue(m_bnKey);
+    const QJsonObject envelope = sign(*m_user, keyId, data);
+    QVERIFY(!envelope.isEmpty());
+    for (auto it = envelope.begin(); it != envelope.end(); ++it)
+        QVERIFY2(it->isString(), qPrintable(it.key())); // survives re-serialising untouched
+
+    const std::string prefix = okx ? "/okxbot" : "/bnbot";
+    const HttpReply reply = m_user->post(prefix + path.toStdString(), QJsonValue(envelope));
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.contentType, std::string("application/json"));
+    QCOMPARE(QString::fromUtf8(QJsonDocument(reply.object()).toJson(QJsonDocument::Compact)),
+             expected);
+}
+
+void SandboxTest::envelopeRefused_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("payload tampered") << "payload" << 401 << "bad envelope signature";
+    QTest::newRow("key id swapped") << "key_id" << 401 << "bad envelope signature";
+    QTest::newRow("expiry pushed back") << "expires" << 401 << "bad envelope signature";
+    QTest::newRow("signature missing") << "drop sig" << 401 << "invalid envelope";
+    QTest::newRow("member added") << "extra" << 401 << "invalid envelope";
+    QTest::newRow("number instead of text") << "number" << 401 << "invalid envelope";
+    QTest::newRow("not an object") << "array" << 401 << "invalid envelope";
+    QTest::newRow("no session") << "no cookie" << 401 << "not signed in";
+    QTest::newRow("other exchange") << "other exchange" << 403 << "key belongs to another exchange";
+}
+
+void SandboxTest::envelopeRefused()
+{
+    QFETCH(QString, change);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+
+    QJsonObject envelope = sign(*m_user, QString::number(m_okxKey), apiKeyData());
+    QVERIFY(!envelope.isEmpty());
+    std::string path = "/okxbot/v1/grid/list";
+    QJsonValue body = envelope;
+    Http anonymous(*m_sandbox);
+    Http *http = m_user.get();
+
+    if (change == QLatin1String("payload"))
+        envelope.insert(QStringLiteral("payload"), QStringLiteral(R"({"apiKey":"other"})"));
+    else if (change == QLatin1String("key_id"))
+        envelope.insert(QStringLiteral("key_id"), QString::number(m_bnKey));
+    else if (change == QLatin1String("expires"))
+        envelope.insert(QStringLiteral("expires"), QStringLiteral("9999999999"));
+    else if (change == QLatin1String("drop sig"))
+        envelope.remove(QStringLiteral("sig"));
+    else if (change == QLatin1String("extra"))
+        envelope.insert(QStringLiteral("admin"), QStringLiteral("1"));
+    else if (change == QLatin1String("number"))
+        envelope.insert(QStringLiteral("key_id"), m_okxKey);
+    else if (change == QLatin1String("no cookie"))
+        http = &anonymous;
+    else if (change == QLatin1String("other exchange"))
+        path = "/bnbot/v1/grid/list";
+    body =
+        change == QLatin1String("array") ? QJsonValue(QJsonArray{envelope}) : QJsonValue(envelope);
+
+    const HttpReply reply = http->post(path, body);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.error(), error);
+}
+
+void SandboxTest::envelopeSurvivesReserialising()
+{
+    // The client decodes the envelope and encodes it again: spacing and member order change.
+    const QJsonObject envelope = sign(*m_user, QString::number(m_okxKey), apiKeyData());
+    auto jsonText = [](const QJsonValue &value) {
+        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return wrapped.mid(1, wrapped.size() - 2).toStdString(); // without the array brackets
+    };
+    std::string text = "{\n";
+    const QStringList keys = envelope.keys();
+    for (auto it = keys.crbegin(); it != keys.crend(); ++it) {
+        text += "  " + jsonText(*it) + " : " + jsonText(envelope.value(*it));
+        text += it + 1 == keys.crend() ? "\n" : ",\n";
+    }
+    text += "}";
+    const HttpReply reply = m_user->post("/okxbot/v1/grid/list", text);
+    QCOMPARE(reply.status, 200);
+}
+
+void SandboxTest::envelopeExpires()
+{
+    SandboxProcess sandbox(SandboxProcess::Options{
+        {}, QStringLiteral("demo"), {}, {QStringLiteral("--envelope-ttl"), QStringLiteral("1")}});
+    QVERIFY2(sandbox.start(), qPrintable(sandbox.errorString()));
+    Http http(sandbox);
+    QVERIFY(signIn(http, sandbox.demoUser(), sandbox.demoPassword()));
+    const qint64 key = addKey(http, binanceKey());
+    QVERIFY(key > 0);
+
+    const QJsonObject fresh = sign(http, key, apiKeyData());
+    QCOMPARE(http.post("/bnbot/v1/grid/list", QJsonValue(fresh)).status, 200);
+
+    const QJsonObject envelope = sign(http, key, apiKeyData());
+    // A lifetime of one second has certainly passed once the clock has moved on two seconds.
+    QTest::qSleep(2200);
+    const HttpReply reply = http.post("/bnbot/v1/grid/list", QJsonValue(envelope));
+    QCOMPARE(reply.status, 401);
+    QCOMPARE(reply.error(), QStringLiteral("envelope expired"));
+}
+
+void SandboxTest::otherUsersKeyRefused()
+{
+    const QString password = QStringLiteral("first-user-password");
+    SandboxProcess first(SandboxProcess::Options{{}, QStringLiteral("alice"), password, {}});
+    QVERIFY2(first.start(), qPrintable(first.errorString()));
+    Http alice(first);
+    QVERIFY(signIn(alice, QStringLiteral("alice"), password));
+    const qint64 aliceKey = addKey(alice, okxKey());
+    QVERIFY(aliceKey > 0);
+    QVERIFY(first.stop());
+
+    // A second account on the same state: the folder survives, so do alice's key and session.
+    SandboxProcess second(SandboxProcess::Options{first.stateDir(), QStringLiteral("bob"), {}, {}});
+    QVERIFY2(second.start(), qPrintable(second.errorString()));
+    Http bob(second);
+    QVERIFY(signIn(bob, QStringLiteral("bob"), second.demoPassword()));
+    Http aliceAgain(second);
+    aliceAgain.setCookie(alice.cookie());
+    QCOMPARE(aliceAgain.get("/cfapi/me").object().value(QLatin1String("username")).toString(),
+             QStringLiteral("alice"));
+    QCOMPARE(aliceAgain.get("/cfapi/torvane/keys").json.toArray().size(), 1);
+    QCOMPARE(bob.get("/cfapi/torvane/keys").json.toArray().size(), 0);
+
+    const HttpReply signing = bob.post(
+        "/cfapi/torvane/sign", QJsonObject{{QStringLiteral("key_id"), QString::number(aliceKey)},
+                                           {QStringLiteral("data"), apiKeyData()}});
+    QCOMPARE(signing.status, 403);
+    QCOMPARE(signing.error(), QStringLiteral("unknown key"));
+
+    // An envelope alice got signed is worthless with bob's session.
+    const QJsonObject envelope = sign(aliceAgain, QString::number(aliceKey), apiKeyData());
+    QVERIFY(!envelope.isEmpty());
+    const HttpReply reply = bob.post("/okxbot/v1/grid/list", QJsonValue(envelope));
+    QCOMPARE(reply.status, 403);
+    QCOMPARE(reply.error(), QStringLiteral("unknown key"));
+    QCOMPARE(aliceAgain.post("/okxbot/v1/grid/list", QJsonValue(envelope)).status, 200);
+
+    QCOMPARE(bob.del("/cfapi/torvane/keys/" + std::to_string(aliceKey)).status, 404);
+    QCOMPARE(aliceAgain.get("/cfapi/torvane/keys").json.toArray().size(), 1);
+}
+
+void SandboxTest::badInput_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+
+    const QString deep = QString(200, QLatin1Char('[')) + QString(200, QLatin1Char(']'));
+    QTest::newRow("login, broken JSON") << "POST"
+                                        << "/cfapi/login"
+                                        << "{\"username\":" << 400 << "invalid JSON";
+    QTest::newRow("login, not an object") << "POST"
+                                          << "/cfapi/login"
+                                          << "[1,2]" << 400 << "request body must be a JSON object";
+    QTest::newRow("add key, broken JSON") << "POST"
+                                          << "/cfapi/torvane/keys"
+                                          << "{'a':1}" << 400 << "invalid JSON";
+    QTest::newRow("sign, broken JSON") << "POST"
+                                       << "/cfapi/torvane/sign"
+                                       << "nul" << 400 << "invalid JSON";
+    QTest::newRow("sign, nested too deep")
+        << "POST"
+        << "/cfapi/torvane/sign" << deep << 400 << "invalid JSON";
+    QTest::newRow("bot, broken JSON") << "POST"
+                                      << "/bnbot/v1/grid/list"
+                                      << "{" << 400 << "invalid JSON";
+    QTest::newRow("login with GET") << "GET"
+                                    << "/cfapi/login"
+                                    << "" << 405 << "method not allowed";
+    QTest::newRow("me with DELETE") << "DELETE"
+                                    << "/cfapi/me"
+                                    << "" << 405 << "method not allowed";
+    QTest::newRow("keys with PUT") << "PUT"
+                                   << "/cfapi/torvane/keys"
+                                   << "{}" << 405 << "method not allowed";
+    QTest::newRow("bot list with GET") << "GET"
+                                       << "/okxbot/v1/grid/list"
+                                       << "" << 405 << "method not allowed";
+    QTest::newRow("funding with POST") << "POST"
+                                       << "/bnbot/v1/funding/rates"
+                                       << "{}" << 405 << "method not allowed";
+    QTest::newRow("unknown path") << "GET"
+                                  << "/cfapi/nothing"
+                                  << "" << 404 << "not found";
+    QTest::newRow("path too long")
+        << "GET"
+        << "/" + QString(5000, QLatin1Char('a')) << "" << 414 << "path too long";
+}
+
+void SandboxTest::badInput()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(QString, body);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    const HttpReply reply =
+        m_user->send(method.toStdString(), path.toStdString(), body.toStdString());
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.contentType, std::string("application/json"));
+    QCOMPARE(reply.error(), error);
+}
+
+void SandboxTest::oversizedBody()
+{
+    std::string body = R"({"username":")" + std::string(1024 * 1024 + 16, 'x') + R"("})";
+    const HttpReply reply = m_user->post("/cfapi/login", body);
+    QCOMPARE(reply.status, 413);
+    QCOMPARE(reply.error(), QStringLiteral("request body too large"));
+    // Just under the limit is still read and judged on its content.
+    body = R"({"username":")" + std::string(1000 * 1000, 'x') + R"("})";
+    QCOMPARE(m_user->post("/cfapi/login", body).error(), QStringLiteral("bad captcha"));
+}
+
+void SandboxTest::bodylessRequestsAnsweredAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("requestLine");
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::newRow("logout") << QByteArray("POST /cfapi/logout") << QByteArray("HTTP/1.1 200");
+    QTest::newRow("delete") << QByteArray("DELETE /cfapi/torvane/keys/9")
+                            << QByteArray("HTTP/1.1 401");
+}
+
+void SandboxTest::bodylessRequestsAnsweredAtOnce()
+{
+    // Without Content-Length or chunked encoding a request has no body, and the server must not
+    // wait for one. The raw request leaves both headers out; the 3 s bound is below the
+    // server's own read time-out, so a server that waits shows up as a failure here.
+    QFETCH(QByteArray, requestLine);
+    QFETCH(QByteArray, statusLine);
+    QTcpSocket socket;
+    socket.connectToHost(m_sandbox->host(), static_cast<quint16>(m_sandbox->port()));
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(requestLine + " HTTP/1.1\r\nHost: sandbox\r\nConnection: close\r\n\r\n");
+    QVERIFY(socket.waitForBytesWritten(5000));
+    QByteArray reply;
+    QDeadlineTimer deadline(3000);
+    while (!reply.contains("\r\n\r\n") && !deadline.hasExpired()) {
+        socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        reply += socket.readAll();
+    }
+    QVERIFY2(reply.startsWith(statusLine), reply.constData());
+}
+
+void SandboxTest::fundingRates_data()
+{
+    QTest::addColumn<bool>("okx");
+    QTest::newRow("okx") << true;
+    QTest::newRow("binance") << false;
+}
+
+void SandboxTest::fundingRates()
+{
+    QFETCH(bool, okx);
+    Http http(*m_sandbox); // no session needed
+    const HttpReply reply = http.get(okx ? "/okxbot/v1/funding/rates" : "/bnbot/v1/funding/rates");
+    QCOMPARE(reply.status, 200);
+
+    QJsonArray rows;
+    if (okx) {
+        QCOMPARE(reply.object().value(QLatin1String("code")).toString(), QStringLiteral("0"));
+        rows = reply.object().value(QLatin1String("data")).toArray();
+    } else {
+        QVERIFY(reply.json.isArray()); // the Binance service answers with a bare list
+        rows = reply.json.toArray();
+    }
+    QVERIFY2(rows.size() >= 300, qPrintable(QString::number(rows.size())));
+
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QRegularExpression rateText(okx ? QStringLiteral("^-?\\d\\.\\d{6}$")
+                                          : QStringLiteral("^-?\\d\\.\\d{8}$"));
+    QSet<QString> ids;
+    QSet<int> intervals;
+    int positive = 0;
+    int negative = 0;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const QString id = row.value(QLatin1String(okx ? "instId" : "symbol")).toString();
+        QVERIFY2(id.endsWith(QLatin1String(okx ? "-USDT-SWAP" : "USDT")), qPrintable(id));
+        ids.insert(id);
+        const QString rate = row.value(QLatin1String("fundingRate")).toString();
+        QVERIFY2(rateText.match(rate).hasMatch(), qPrintable(rate));
+        positive += rate.toDouble() > 0;
+        negative += rate.toDouble() < 0;
+
+        const int hours = row.value(QLatin1String("fundingIntervalHours")).toInt();
+        QVERIFY(row.value(QLatin1String("fundingIntervalHours")).isDouble());
+        QVERIFY2(hours == 1 || hours == 4 || hours == 8, qPrintable(id));
+        intervals.insert(hours);
+
+        const QJsonValue next = row.value(QLatin1String("nextFundingTime"));
+        QVERIFY(okx ? next.isString() : next.isDouble());
+        const qint64 nextMs = okx ? next.toString().toLongLong() : next.toInteger();
+        const qint64 intervalMs = qint64(hours) * 3600 * 1000;
+        QCOMPARE(nextMs % intervalMs, 0);
+        QVERIFY(nextMs > now - 60'000 && nextMs <= now + intervalMs + 60'000);
+    }
+    QCOMPARE(ids.size(), rows.size());
+    QCOMPARE(intervals, (QSet<int>{1, 4, 8}));
+    QVERIFY(positive > rows.size() / 2);
+    QVERIFY(negative > 0);
+    QVERIFY(ids.contains(QLatin1String(okx ? "BTC-USDT-SWAP" : "BTCUSDT")));
+
+    // The same instruments in the same order on every request.
+    const HttpReply again = http.get(okx ? "/okxbot/v1/funding/rates" : "/bnbot/v1/funding/rates");
+    const QJsonArray rowsAgain =
+        okx ? again.object().value(QLatin1String("data")).toArray() : again.json.toArray();
+    QCOMPARE(rowsAgain.size(), rows.size());
+    QCOMPARE(rowsAgain.last().toObject().value(QLatin1String(okx ? "instId" : "symbol")),
+             rows.last().toObject().value(QLatin1String(okx ? "instId" : "symbol")));
+}
+
+void SandboxTest::fundingHistory_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("okx") << "/okxbot/v1/funding/history?instId=BTC-USDT-SWAP" << 200;
+    QTest::newRow("okx, percent-encoded")
+        << "/okxbot/v1/funding/history?instId=ETH%2DUSDT%2DSWAP" << 200;
+    QTest::newRow("binance") << "/bnbot/v1/funding/history?symbol=BTCUSDT" << 200;
+    QTest::newRow("binance, per-thousand coin")
+        << "/bnbot/v1/funding/history?symbol=1000PEPEUSDT" << 200;
+    QTest::newRow("okx id at binance") << "/bnbot/v1/funding/history?symbol=BTC-USDT-SWAP" << 404;
+    QTest::newRow("unknown instrument") << "/okxbot/v1/funding/history?instId=NOPE%20X" << 404;
+    QTest::newRow("missing parameter") << "/okxbot/v1/funding/history?symbol=BTCUSDT" << 400;
+}
+
+void SandboxTest::fundingHistory()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    Http http(*m_sandbox);
+    const HttpReply reply = http.get(path.toStdString());
+    QCOMPARE(reply.status, status);
+    if (status == 404)
+        QCOMPARE(reply.error(), QStringLiteral("unknown instrument"));
+    if (status != 200)
+        return;
+
+    QCOMPARE(reply.object().value(QLatin1String("code")).toString(), QStringLiteral("0"));
+    const QJsonArray rows = reply.object().value(QLatin1String("data")).toArray();
+    QCOMPARE(rows.size(), 100);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QSet<qint64> times;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        QVERIFY(row.value(QLatin1String("fundingTime")).isDouble());
+        const qint64 time = row.value(QLatin1String("fundingTime")).toInteger();
+        QVERIFY(time <= now);
+        QCOMPARE(time % 3'600'000, 0);
+        times.insert(time);
+        bool parsed = false;
+        row.value(QLatin1String("fundingRate")).toString().toDouble(&parsed);
+        QVERIFY(parsed);
+    }
+    QCOMPARE(times.size(), 100);
+    // Consecutive fundings are one interval apart.
+    const qint64 first = rows.first().toObject().value(QLatin1String("fundingTime")).toInteger();
+    const qint64 second = rows.at(1).toObject().value(QLatin1String("fundingTime")).toInteger();
+    const qint64 step = qAbs(second - first);
+    QVERIFY(step == 3'600'000 || step == 4 * 3'600'000 || step == 8 * 3'600'000);
+}
+
+void SandboxTest::concurrentClients()
+{
+    constexpr int kClients = 24;
+    constexpr int kRounds = 4;
+    std::atomic<int> answered = 0;
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> clients;
+    const std::string cookie = m_user->cookie();
+    const std::string keyId = std::to_string(m_okxKey);
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            httplib::Client client(m_sandbox->host().toStdString(), m_sandbox->port());
+            client.set_connection_timeout(std::chrono::seconds(10));
+            client.set_read_timeout(std::chrono::seconds(60));
+            const httplib::Headers headers{{"Cookie", cookie}};
+            auto check = [&](const httplib::Result &result) {
+                if (result && result->status == 200)
+                    ++answered;
+                else
+                    ++wrong;
+                return result && result->status == 200 ? result->body : std::string();
+            };
+            for (int r = 0; r < kRounds; ++r) {
+                check(client.Get("/cfapi/captcha"));
+                check(client.Get("/cfapi/me", headers));
+                const std::string signing = check(client.Post(
+                    "/cfapi/torvane/sign", headers,
+                    R"({"key_id":")" + keyId + R"(","data":{"apiKey":"k"}})", "application/json"));
+                const QJsonObject envelope =
+                    QJsonDocument::fromJson(QByteArray::fromStdString(signing))
+                        .object()
+                        .value(QLatin1String("signed"))
+                        .toObject();
+                check(client.Post("/okxbot/v1/dca/list", headers,
+                                  QJsonDocument(envelope).toJson().toStdString(),
+                                  "application/json"));
+                if (r == 0 && c % 4 == 0)
+                    check(client.Get("/okxbot/v1/funding/history?instId=BTC-USDT-SWAP"));
+            }
+        });
+    }
+    for (std::thread &t : clients)
+        t.join();
+    QCOMPARE(wrong.load(), 0);
+    QCOMPARE(answered.load(), kClients * kRounds * 4 + kClients / 4);
+}
+
+void SandboxTest::stateAndLogHygiene()
+{
+    const QString dir = m_sandbox->stateDir();
+    QCOMPARE(QFileInfo(dir).permissions() &
+                 (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                  QFile::WriteOther | QFile::ExeOther),
+             QFile::Permissions());
+    for (const char *name : {"storage.key", "envelope.key"}) {
+        const QFileInfo key(dir + QLatin1Char('/') + QLatin1String(name));
+        QCOMPARE(key.size(), 32);
+        QCOMPARE(key.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+
+    // Neither the database (with its journal) nor the log holds a secret in clear.
+    const QByteArrayList secrets{"okx-secret-7c41d0e9aa", "okx-pass-5f2b19", "bn-secret-44e0a1c3b2",
+                                 m_sandbox->demoPassword().toUtf8(),
+                                 QByteArray::fromStdString(m_user->cookie()).mid(16)};
+    QDirIterator files(dir, QDir::Files);
+    int checked = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        for (const QByteArray &secret : secrets)
+            QVERIFY2(!content.contains(secret), qPrintable(file.fileName() + " holds " + secret));
+        ++checked;
+    }
+    QVERIFY(checked >= 4);
+    const QByteArray log = m_sandbox->log();
+    QVERIFY(log.contains("POST /cfapi/login 200"));
+    QVERIFY(log.contains("GET /okxbot/v1/funding/history?instId=BTC-USDT-SWAP 200"));
+    QVERIFY(!log.contains("payload"));
+}
+
+void SandboxTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // expected in stdout (code 0) or stderr
+
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << "--envelope-ttl";
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--port"), QStringLiteral("1")}
+                                    << 2 << "Usage: torvane-sandbox";
+    QTest::newRow("missing value")
+        << QStringList{QStringLiteral("--state")} << 2 << "--state needs a value";
+    QTest::newRow("bad listen address")
+        << QStringList{QStringLiteral("--listen=localhost")} << 2 << "--listen wants HOST:PORT";
+    QTest::newRow("bad ttl") << QStringList{QStringLiteral("--envelope-ttl"), QStringLiteral("0")}
+                             << 2 << "--envelope-ttl";
+    QTest::newRow("bad user name")
+        << QStringList{QStringLiteral("--demo-user"), QStringLiteral("a b")} << 2 << "--demo-user";
+}
+
+void SandboxTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QProcess process;
+    process.start(SandboxProcess::executable(), arguments);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QByteArray text =
+        exitCode == 0 ? process.readAllStandardOutput() : process.readAllStandardError();
+    QVERIFY2(text.contains(output.toUtf8()), text.constData());
+}
+
+QTEST_GUILESS_MAIN(SandboxTest)
+#include "sandbox_test.moc"

@@ -1,0 +1,59 @@
+// Runs the built torvane-sandbox server as a child process for tests: a loopback port of its
+// own, a fresh (or given) state folder and a demo account with a random password.
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+class SandboxProcess final
+{
+public:
+    struct Options
+    {
+        QString stateDir; // empty: a temporary folder that is removed afterwards
+        QString demoUser = QStringLiteral("demo");
+        QString demoPassword; // empty: a random one
+        QStringList extraArguments;
+    };
+
+    SandboxProcess();
+    explicit SandboxProcess(Options options);
+    ~SandboxProcess(); // stops the process
+    SandboxProcess(const SandboxProcess &) = delete;
+    SandboxProcess &operator=(const SandboxProcess &) = delete;
+
+    // Starts the server and waits, at most `timeout`, for it to report its address.
+    [[nodiscard]] bool start(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Asks the server to stop (SIGTERM), waits at most `timeout`, then kills it. True when it
+    // ended by itself with exit code 0.
+    bool stop(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+
+    [[nodiscard]] QUrl baseUrl() const { return m_baseUrl; }
+    [[nodiscard]] QString host() const { return m_baseUrl.host(); }
+    [[nodiscard]] int port() const { return m_baseUrl.port(); }
+    [[nodiscard]] QString demoUser() const { return m_options.demoUser; }
+    [[nodiscard]] QString demoPassword() const { return m_options.demoPassword; }
+    [[nodiscard]] QString stateDir() const { return m_options.stateDir; }
+    // The server's request log (its standard error), kept in the state folder.
+    [[nodiscard]] QString logFile() const;
+    [[nodiscard]] QByteArray log() const;
+    // Why start() failed.
+    [[nodiscard]] QString errorString() const { return m_error; }
+
+    // Path of the sandbox executable under test.
+    [[nodiscard]] static QString executable();
+
+private:
+    Options m_options;
+    std::unique_ptr<QTemporaryDir> m_tempDir;
+    std::unique_ptr<QProcess> m_process;
+    QUrl m_baseUrl;
+    QString m_error;
+};
