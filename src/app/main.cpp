@@ -1,0 +1,14 @@
+// The program entry: start the toolkit and show the Torvane window.
+#include "theme/app_theme.h"
+#include "torvane_app.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    AppTheme::dark().apply(app);
+    TorvaneApp window;
+    window.show();
+    return QApplication::exec();
+}

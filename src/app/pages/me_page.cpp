@@ -1,0 +1,7 @@
+#include "pages/me_page.h"
+
+MePage::MePage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mePage"));
+}

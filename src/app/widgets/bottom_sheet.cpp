@@ -1,0 +1,118 @@
+#include "widgets/bottom_sheet.h"
+
+#include "widgets/chip.h"
+#include "widgets/elided_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// One tappable row of a choice sheet.
+class SheetRow final : public QWidget
+{
+public:
+    SheetRow(const SheetChoice &choice, std::function<void()> onTap)
+        : m_onTap(std::move(onTap))
+    {
+        const AppTheme &theme = AppTheme::dark();
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 10, 16, 10);
+        row->setSpacing(12);
+        if (!choice.chipText.isEmpty())
+            row->addWidget(new Chip(choice.chipText, choice.chipStyle), 0, Qt::AlignVCenter);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = new ElidedLabel(choice.title);
+        title->setFont(theme.textFont(15, QFont::Medium));
+        texts->addWidget(title);
+        if (!choice.subtitle.isEmpty()) {
+            auto *subtitle = new ElidedLabel(choice.subtitle);
+            subtitle->setFont(theme.monoFont(12));
+            subtitle->setColor(theme.colors.dimText);
+            texts->addWidget(subtitle);
+        }
+        row->addLayout(texts, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!underMouse())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(AppTheme::dark().colors.text, 0.05));
+        painter.drawRoundedRect(rect(), 8, 8);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+BottomSheet::BottomSheet(QWidget *opener, const QString &title)
+    : ModalOverlay(opener)
+    , m_content(new QVBoxLayout)
+{
+    const AppTheme &theme = AppTheme::dark();
+    setObjectName(QStringLiteral("bottomSheet"));
+    panel()->setStyleSheet(
+        QStringLiteral("#overlayPanel { background: %1; border-top-left-radius: %2px;"
+                       " border-top-right-radius: %2px; border-top: 1px solid %3; }")
+            .arg(theme.colors.bar.name(QColor::HexArgb))
+            .arg(theme.dialogRadius)
+            .arg(theme.colors.hairline.name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(panel());
+    column->setContentsMargins(8, 10, 8, 18);
+    column->setSpacing(6);
+    auto *handle = new QWidget;
+    handle->setFixedSize(36, 4);
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
+                              .arg(theme.colors.dimText.name(QColor::HexArgb)));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    auto *heading = new QLabel(title);
+    heading->setObjectName(QStringLiteral("sheetTitle"));
+    heading->setFont(theme.textFont(16, QFont::DemiBold));
+    heading->setContentsMargins(16, 8, 16, 6);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    m_content->setSpacing(2);
+    column->addLayout(m_content);
+}
+
+void BottomSheet::placePanel()
+{
+    const int width = qMin(this->width(), 640);
+    panel()->setFixedWidth(width);
+    const int height = qMin(panel()->sizeHint().height(), this->height() * 3 / 4);
+    panel()->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
+}
+
+QCoro::Task<std::optional<int>> chooseFromSheet(QWidget *opener, QString title,
+                                                QList<SheetChoice> choices)
+{
+    auto *sheet = new BottomSheet(opener, title);
+    for (int i = 0; i < choices.size(); ++i) {
+        auto *row = new SheetRow(choices.at(i), [sheet, i]() { sheet->finish(i); });
+        row->setObjectName(QStringLiteral("sheetRow%1").arg(i));
+        sheet->content()->addWidget(row);
+    }
+    const QVariant chosen = co_await ModalOverlay::present(sheet);
+    if (!chosen.isValid())
+        co_return std::nullopt;
+    co_return chosen.toInt();
+}

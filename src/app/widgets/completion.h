@@ -1,0 +1,63 @@
+// A one-shot result that a coroutine can await without a nested event loop: dialogs, sheets and
+// pushed screens finish it, and the awaiting coroutine resumes on the next turn of the event loop.
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <utility>
+
+template <typename T> class Completion final
+{
+    struct State
+    {
+        bool done = false;
+        T value{};
+        std::coroutine_handle<> waiter;
+    };
+
+public:
+    class Awaiter final
+    {
+    public:
+        explicit Awaiter(std::shared_ptr<State> state)
+            : m_state(std::move(state))
+        {}
+        [[nodiscard]] bool await_ready() const noexcept { return m_state->done; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { m_state->waiter = handle; }
+        T await_resume() { return m_state->value; }
+
+    private:
+        std::shared_ptr<State> m_state;
+    };
+
+    Completion()
+        : m_state(std::make_shared<State>())
+    {}
+
+    [[nodiscard]] bool isDone() const { return m_state->done; }
+
+    // The first call decides the result; later calls are ignored. The waiter resumes from the
+    // event loop, never from inside the caller (which may be a destructor).
+    void finish(T value)
+    {
+        if (m_state->done)
+            return;
+        m_state->done = true;
+        m_state->value = std::move(value);
+        if (auto handle = std::exchange(m_state->waiter, {})) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle]() { handle.resume(); },
+                Qt::QueuedConnection);
+        }
+    }
+
+    // Holds the shared state, not the owner: the owner may go away while a coroutine waits.
+    [[nodiscard]] Awaiter wait() const { return Awaiter(m_state); }
+
+private:
+    std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,78 @@
+#include "widgets/confirm_dialog.h"
+
+#include "theme/app_theme.h"
+#include "widgets/modal_overlay.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+class ConfirmDialog final : public ModalOverlay
+{
+public:
+    ConfirmDialog(QWidget *opener, const ConfirmRequest &request)
+        : ModalOverlay(opener)
+    {
+        const AppTheme &theme = AppTheme::dark();
+        setObjectName(QStringLiteral("confirmDialog"));
+        panel()->setStyleSheet(QStringLiteral("#overlayPanel { background: %1; border-radius: %2px;"
+                                              " border: 1px solid %3; }")
+                                   .arg(theme.colors.bar.name(QColor::HexArgb))
+                                   .arg(theme.dialogRadius)
+                                   .arg(theme.colors.hairline.name(QColor::HexArgb)));
+        auto *column = new QVBoxLayout(panel());
+        column->setContentsMargins(22, 20, 14, 12);
+        column->setSpacing(10);
+        auto *title = new QLabel(request.title);
+        title->setObjectName(QStringLiteral("dialogTitle"));
+        title->setFont(theme.textFont(17, QFont::DemiBold));
+        title->setWordWrap(true);
+        auto *text = new QLabel(request.text);
+        text->setObjectName(QStringLiteral("dialogText"));
+        text->setFont(theme.textFont(14));
+        text->setWordWrap(true);
+        text->setStyleSheet(
+            QStringLiteral("color: %1;").arg(theme.colors.mutedText.name(QColor::HexArgb)));
+        column->addWidget(title);
+        column->addWidget(text);
+        column->addSpacing(6);
+
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto *cancel = new QPushButton(request.cancelLabel);
+        cancel->setObjectName(QStringLiteral("dialogCancel"));
+        cancel->setStyleSheet(theme.flatButtonSheet(theme.colors.mutedText, 14));
+        auto *confirm = new QPushButton(request.confirmLabel);
+        confirm->setObjectName(QStringLiteral("dialogConfirm"));
+        confirm->setStyleSheet(theme.flatButtonSheet(
+            request.destructive ? theme.colors.loss : theme.colors.accent, 14));
+        buttons->addWidget(cancel);
+        buttons->addWidget(confirm);
+        column->addLayout(buttons);
+        connect(cancel, &QPushButton::clicked, this, [this]() { finish(false); });
+        connect(confirm, &QPushButton::clicked, this, [this]() { finish(true); });
+        setFocusProxy(cancel);
+    }
+
+protected:
+    void placePanel() override
+    {
+        const int width = qMin(this->width() - 48, 400);
+        panel()->setFixedWidth(width);
+        const int height = panel()->heightForWidth(width) > 0 ? panel()->heightForWidth(width)
+                                                              : panel()->sizeHint().height();
+        panel()->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width,
+                             height);
+    }
+};
+
+} // namespace
+
+QCoro::Task<bool> confirmAction(QWidget *opener, ConfirmRequest request)
+{
+    const QVariant answer = co_await ModalOverlay::present(new ConfirmDialog(opener, request));
+    co_return answer.isValid() && answer.toBool();
+}

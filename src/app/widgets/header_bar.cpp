@@ -1,0 +1,87 @@
+#include "widgets/header_bar.h"
+
+#include "theme/app_theme.h"
+#include "widgets/elided_label.h"
+#include "widgets/icon_button.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+HeaderBar::HeaderBar(QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QHBoxLayout(this))
+    , m_actions(new QHBoxLayout)
+    , m_title(new ElidedLabel)
+{
+    const HeaderBarStyle &style = AppTheme::dark().headerBar;
+    setObjectName(QStringLiteral("headerBar"));
+    setFixedHeight(style.height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_layout->setContentsMargins(8, 0, 8, 1);
+    m_layout->setSpacing(4);
+    m_title->setObjectName(QStringLiteral("headerTitle"));
+    m_title->setFont(AppTheme::dark().textFont(style.titlePx, QFont::DemiBold));
+    m_title->setColor(style.title);
+    m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_layout->addSpacing(8);
+    m_layout->addWidget(m_title, 1);
+    m_actions->setSpacing(2);
+    m_layout->addLayout(m_actions);
+}
+
+IconButton *HeaderBar::showBackButton()
+{
+    if (m_back)
+        return m_back;
+    const HeaderBarStyle &style = AppTheme::dark().headerBar;
+    m_back = new IconButton(IconGlyph::Back, style.icon, style.iconPx + 2, this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setToolTip(QStringLiteral("Back"));
+    // The back arrow replaces the spacing in front of the title.
+    delete m_layout->takeAt(0);
+    m_layout->insertWidget(0, m_back);
+    connect(m_back, &QToolButton::clicked, this, &HeaderBar::backRequested);
+    return m_back;
+}
+
+void HeaderBar::setTitle(const QString &title, Qt::Alignment alignment)
+{
+    m_title->setText(title);
+    m_title->setAlignment(alignment | Qt::AlignVCenter);
+    m_title->show();
+}
+
+QString HeaderBar::title() const
+{
+    return m_title->text();
+}
+
+void HeaderBar::setLeading(QWidget *widget)
+{
+    m_title->hide();
+    const int index = m_layout->indexOf(m_title);
+    m_layout->insertWidget(index, widget, 0, Qt::AlignVCenter);
+    m_layout->setStretch(m_layout->indexOf(m_title), 1);
+}
+
+IconButton *HeaderBar::addAction(IconGlyph glyph, const QString &objectName)
+{
+    const HeaderBarStyle &style = AppTheme::dark().headerBar;
+    auto *button = new IconButton(glyph, style.icon, style.iconPx, this);
+    button->setObjectName(objectName);
+    m_actions->addWidget(button);
+    return button;
+}
+
+void HeaderBar::addActionWidget(QWidget *widget)
+{
+    m_actions->addWidget(widget);
+}
+
+void HeaderBar::paintEvent(QPaintEvent *)
+{
+    const HeaderBarStyle &style = AppTheme::dark().headerBar;
+    QPainter painter(this);
+    painter.fillRect(rect(), style.fill);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), style.hairline);
+}
