@@ -100,23 +100,25 @@ QList<OrderInfo> toOrderList(const QJsonValue &value)
     if (!value.isArray())
         return {};
     const QJsonArray items = value.toArray();
-    std::vector<std::pair<qint64, OrderInfo>> timed;
-    timed.reserve(static_cast<size_t>(items.size()));
+    QList<OrderInfo> decoded;
+    decoded.reserve(items.size());
     for (const QJsonValue &item : items) {
-        if (!item.isObject())
-            continue;
-        OrderInfo order = OrderInfo::fromJson(item.toObject());
-        const qint64 ms = epochMs(order);
-        timed.emplace_back(ms, std::move(order));
+        if (item.isObject())
+            decoded.push_back(OrderInfo::fromJson(item.toObject()));
     }
-    // Sorting on the millisecond count rather than on the local date-time: it is a strict total
-    // order whatever the service sent, and needs no time-zone work.
-    std::stable_sort(timed.begin(), timed.end(),
+    // Sorted on the millisecond count rather than on the local date-time: it is a strict total
+    // order whatever the service sent, and needs no time-zone work. The orders themselves stay
+    // put; only their places are sorted.
+    std::vector<std::pair<qint64, qsizetype>> places;
+    places.reserve(static_cast<size_t>(decoded.size()));
+    for (qsizetype i = 0; i < decoded.size(); ++i)
+        places.emplace_back(epochMs(decoded[i]), i);
+    std::stable_sort(places.begin(), places.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<OrderInfo> out;
-    out.reserve(static_cast<qsizetype>(timed.size()));
-    for (auto &entry : timed)
-        out.push_back(std::move(entry.second));
+    out.reserve(decoded.size());
+    for (const auto &place : places)
+        out.push_back(std::move(decoded[place.second]));
     return out;
 }
 
