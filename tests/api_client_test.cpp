@@ -69,21 +69,25 @@ void ApiClientTest::normalisesReplies_data()
 
     const QString json = QStringLiteral("application/json");
     const auto failure = kAnyFailureText.toUtf8();
-    QTest::newRow("2xx object as it is") << 200 << json << QByteArray(R"({"a":1,"b":"x"})")
-                                         << QByteArray(R"({"a":1,"b":"x"})");
-    QTest::newRow("2xx list wrapped") << 200 << json << QByteArray("[1,2]") << QByteArray(R"({"data":[1,2]})");
+    QTest::newRow("2xx object as it is")
+        << 200 << json << QByteArray(R"({"a":1,"b":"x"})") << QByteArray(R"({"a":1,"b":"x"})");
+    QTest::newRow("2xx list wrapped")
+        << 200 << json << QByteArray("[1,2]") << QByteArray(R"({"data":[1,2]})");
     QTest::newRow("2xx text wrapped") << 200 << QStringLiteral("text/plain") << QByteArray("hello")
                                       << QByteArray(R"({"data":"hello"})");
-    QTest::newRow("2xx number wrapped") << 200 << json << QByteArray("5") << QByteArray(R"({"data":5})");
-    QTest::newRow("2xx empty json is nothing") << 200 << json << QByteArray() << QByteArray(R"({"data":null})");
-    QTest::newRow("2xx broken json kept as text") << 201 << json << QByteArray("{oops")
-                                                   << QByteArray(R"({"data":"{oops"})");
+    QTest::newRow("2xx number wrapped")
+        << 200 << json << QByteArray("5") << QByteArray(R"({"data":5})");
+    QTest::newRow("2xx empty json is nothing")
+        << 200 << json << QByteArray() << QByteArray(R"({"data":null})");
+    QTest::newRow("2xx broken json kept as text")
+        << 201 << json << QByteArray("{oops") << QByteArray(R"({"data":"{oops"})");
     QTest::newRow("500 with msg keeps msg") << 500 << json << QByteArray(R"({"msg":"x"})")
                                             << QByteArray(R"({"msg":"x","statusCode":500})");
     QTest::newRow("500 with code gets error")
         << 500 << json << QByteArray(R"({"code":1})")
         << QByteArray(R"({"code":1,"error":")" + failure + R"(","statusCode":500})");
-    QTest::newRow("502 html") << 502 << QStringLiteral("text/html") << QByteArray("<html>bad gateway</html>")
+    QTest::newRow("502 html") << 502 << QStringLiteral("text/html")
+                              << QByteArray("<html>bad gateway</html>")
                               << QByteArray(R"({"error":")" + failure + R"(","statusCode":502})");
     QTest::newRow("401 server error text kept")
         << 401 << json << QByteArray(R"({"error":"bad credentials"})")
@@ -94,8 +98,9 @@ void ApiClientTest::normalisesReplies_data()
     QTest::newRow("null error replaced")
         << 400 << json << QByteArray(R"({"error":null})")
         << QByteArray(R"({"error":")" + failure + R"(","statusCode":400})");
-    QTest::newRow("failure with list body") << 404 << json << QByteArray("[1]")
-                                            << QByteArray(R"({"error":")" + failure + R"(","statusCode":404})");
+    QTest::newRow("failure with list body")
+        << 404 << json << QByteArray("[1]")
+        << QByteArray(R"({"error":")" + failure + R"(","statusCode":404})");
 }
 
 void ApiClientTest::normalisesReplies()
@@ -106,21 +111,27 @@ void ApiClientTest::normalisesReplies()
     QFETCH(QByteArray, expected);
 
     TestServer server;
-    server.on(QStringLiteral("GET"), QStringLiteral("/x"), CannedReply::raw(status, body, contentType));
+    server.on(QStringLiteral("GET"), QStringLiteral("/x"),
+              CannedReply::raw(status, body, contentType));
     ClientFixture fx(server.baseUrl());
-    const QJsonObject reply = await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/x")));
+    const QJsonObject reply =
+        await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/x")));
     verifyReply(reply, parseObject(expected));
 }
 
 void ApiClientTest::sendsJsonHeaderAndOrderedBody()
 {
     TestServer server;
-    server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/x"), CannedReply::json(200, QJsonObject{}));
-    server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/y"), CannedReply::json(200, QJsonObject{}));
+    server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/x"),
+              CannedReply::json(200, QJsonObject{}));
+    server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/y"),
+              CannedReply::json(200, QJsonObject{}));
     ClientFixture fx(server.baseUrl());
 
     JsonBody body;
-    body.insert(QStringLiteral("zeta"), 1).insertReal(QStringLiteral("alpha"), 65000).insert(QStringLiteral("mid"), QStringLiteral("é"));
+    body.insert(QStringLiteral("zeta"), 1)
+        .insertReal(QStringLiteral("alpha"), 65000)
+        .insert(QStringLiteral("mid"), QStringLiteral("é"));
     await(fx.client->request(QStringLiteral("POST"), QStringLiteral("/cfapi/x"), body));
     await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/cfapi/y")));
 
@@ -137,7 +148,8 @@ void ApiClientTest::sendsJsonHeaderAndOrderedBody()
 void ApiClientTest::unreachableServerIsAFailureWithoutStatus()
 {
     ClientFixture fx(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(unusedLoopbackPort())));
-    const QJsonObject reply = await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/cfapi/me")));
+    const QJsonObject reply =
+        await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/cfapi/me")));
     QVERIFY(!reply.value(QStringLiteral("error")).toString().isEmpty());
     QVERIFY(!reply.contains(QStringLiteral("statusCode")));
 }
@@ -150,7 +162,8 @@ void ApiClientTest::inactivityTimeoutIsAFailure()
     server.on(QStringLiteral("GET"), QStringLiteral("/slow"), slow);
     QTemporaryDir dir;
     ApiClient client;
-    await(client.init(ApiClientConfig{server.baseUrl(), dir.path(), std::chrono::milliseconds(300)}));
+    await(
+        client.init(ApiClientConfig{server.baseUrl(), dir.path(), std::chrono::milliseconds(300)}));
     const QJsonObject reply = await(client.request(QStringLiteral("GET"), QStringLiteral("/slow")));
     QVERIFY(reply.contains(QStringLiteral("error")));
     QVERIFY(!reply.contains(QStringLiteral("late")));
@@ -161,9 +174,10 @@ void ApiClientTest::oversizedReplyIsRefused()
     TestServer server;
     server.on(QStringLiteral("GET"), QStringLiteral("/big"),
               CannedReply::raw(200, QByteArray(ApiClient::kMaxReplyBytes + 1024, 'a'),
-                                QStringLiteral("application/octet-stream")));
+                               QStringLiteral("application/octet-stream")));
     ClientFixture fx(server.baseUrl());
-    const QJsonObject reply = await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/big")));
+    const QJsonObject reply =
+        await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/big")));
     QVERIFY2(reply.value(QStringLiteral("error")).toString().contains(QStringLiteral("32 MiB")),
              QJsonDocument(reply).toJson().left(300).constData());
     QVERIFY(!reply.contains(QStringLiteral("data")));
@@ -172,7 +186,8 @@ void ApiClientTest::oversizedReplyIsRefused()
 void ApiClientTest::plainGetReturnsBodyOrRaises()
 {
     TestServer server;
-    server.on(QStringLiteral("GET"), QStringLiteral("/list"), CannedReply::json(200, QJsonArray{1, 2}));
+    server.on(QStringLiteral("GET"), QStringLiteral("/list"),
+              CannedReply::json(200, QJsonArray{1, 2}));
     server.on(QStringLiteral("GET"), QStringLiteral("/denied"),
               CannedReply::json(403, QJsonObject{{QStringLiteral("msg"), QStringLiteral("no")}}));
     ClientFixture fx(server.baseUrl());
@@ -184,7 +199,8 @@ void ApiClientTest::plainGetReturnsBodyOrRaises()
         QFAIL("a 403 must raise");
     } catch (const HttpFailure &failure) {
         QCOMPARE(failure.status(), 403);
-        QCOMPARE(failure.body().toObject().value(QStringLiteral("msg")).toString(), QStringLiteral("no"));
+        QCOMPARE(failure.body().toObject().value(QStringLiteral("msg")).toString(),
+                 QStringLiteral("no"));
         QVERIFY(!failure.description().isEmpty());
     }
 
@@ -201,7 +217,8 @@ void ApiClientTest::plainGetReturnsBodyOrRaises()
 void ApiClientTest::requestBeforeInitRaises()
 {
     ApiClient client;
-    QVERIFY_THROWS_EXCEPTION(std::logic_error, await(client.request(QStringLiteral("GET"), QStringLiteral("/"))));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                             await(client.request(QStringLiteral("GET"), QStringLiteral("/"))));
 }
 
 void ApiClientTest::initRefusesPlainHttpOverANetwork_data()
@@ -237,9 +254,11 @@ void ApiClientTest::cookiesSurviveARestart()
 {
     TestServer server;
     CannedReply login = CannedReply::json(200, QJsonObject{{QStringLiteral("uid"), 1}});
-    login.setCookies = {"sid=abc; Path=/; HttpOnly; SameSite=Strict", "pref=dark; Path=/; Max-Age=3600"};
+    login.setCookies = {"sid=abc; Path=/; HttpOnly; SameSite=Strict",
+                        "pref=dark; Path=/; Max-Age=3600"};
     server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/login"), login);
-    server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/me"), CannedReply::json(200, QJsonObject{}));
+    server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/me"),
+              CannedReply::json(200, QJsonObject{}));
 
     ClientFixture fx(server.baseUrl());
     await(fx.client->request(QStringLiteral("POST"), QStringLiteral("/cfapi/login"), JsonBody()));
@@ -257,7 +276,8 @@ void ApiClientTest::clearCookiesForgetsEverything()
     CannedReply login = CannedReply::json(200, QJsonObject{});
     login.setCookies = {"sid=abc; Path=/; Max-Age=3600"};
     server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/login"), login);
-    server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/me"), CannedReply::json(200, QJsonObject{}));
+    server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/me"),
+              CannedReply::json(200, QJsonObject{}));
 
     ClientFixture fx(server.baseUrl());
     await(fx.client->request(QStringLiteral("POST"), QStringLiteral("/cfapi/login"), JsonBody()));
@@ -274,21 +294,25 @@ void ApiClientTest::clearCookiesForgetsEverything()
 void ApiClientTest::cookiesFromFailedRepliesAreKept()
 {
     TestServer server;
-    CannedReply denied = CannedReply::json(401, QJsonObject{{QStringLiteral("error"), QStringLiteral("no")}});
+    CannedReply denied =
+        CannedReply::json(401, QJsonObject{{QStringLiteral("error"), QStringLiteral("no")}});
     denied.setCookies = {"trace=1; Path=/"};
     server.on(QStringLiteral("GET"), QStringLiteral("/a"), denied);
     server.on(QStringLiteral("GET"), QStringLiteral("/b"), CannedReply::json(200, QJsonObject{}));
     ClientFixture fx(server.baseUrl());
     await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/a")));
     await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/b")));
-    QVERIFY(server.requestsTo(QStringLiteral("/b")).value(0).cookies().contains(QStringLiteral("trace=1")));
+    QVERIFY(server.requestsTo(QStringLiteral("/b"))
+                .value(0)
+                .cookies()
+                .contains(QStringLiteral("trace=1")));
 }
 
 void ApiClientTest::expiredAndCorruptCookieFilesReadAsEmpty_data()
 {
     QTest::addColumn<QByteArray>("fileContents");
-    QTest::newRow("expired cookie")
-        << QByteArray(R"({"version":1,"cookies":[{"name":"c2lk","value":"b2xk","domain":"127.0.0.1","path":"/","expires":1000}]})");
+    QTest::newRow("expired cookie") << QByteArray(
+        R"({"version":1,"cookies":[{"name":"c2lk","value":"b2xk","domain":"127.0.0.1","path":"/","expires":1000}]})");
     QTest::newRow("not json") << QByteArray("\x01\x02garbage{{{");
     QTest::newRow("wrong version") << QByteArray(R"({"version":99,"cookies":[]})");
     QTest::newRow("wrong shapes") << QByteArray(R"({"version":1,"cookies":[1,"x",{"name":5}]})");
@@ -320,8 +344,9 @@ void ApiClientTest::cookieFilesAreOwnerOnly()
     ClientFixture fx(server.baseUrl());
     await(fx.client->request(QStringLiteral("POST"), QStringLiteral("/login")));
 
-    constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther | QFileDevice::ExeOther;
     const QString path = fx.client->cookieStore()->filePath();
     QVERIFY(QFile::exists(path));
     const auto filePerms = QFile::permissions(path);

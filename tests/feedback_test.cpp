@@ -38,7 +38,8 @@ void FeedbackTest::isApiSuccess_data()
     QTest::newRow("code 0 beats error") << QByteArray(R"({"code":0,"error":"x"})") << true;
     QTest::newRow("code text 200") << QByteArray(R"({"code":"200"})") << true;
     QTest::newRow("code 1") << QByteArray(R"({"code":1})") << false;
-    QTest::newRow("null code falls to error") << QByteArray(R"({"code":null,"error":"x"})") << false;
+    QTest::newRow("null code falls to error")
+        << QByteArray(R"({"code":null,"error":"x"})") << false;
     QTest::newRow("network failure") << QByteArray(R"({"error":"Network error"})") << false;
     QTest::newRow("server failure") << QByteArray(R"({"error":"boom","statusCode":500})") << false;
     QTest::newRow("code 200.5") << QByteArray(R"({"code":200.5})") << false;
@@ -57,15 +58,20 @@ void FeedbackTest::apiErrorMessage_data()
     QTest::addColumn<QString>("fallback");
     QTest::addColumn<QString>("expected");
     const QString del = QStringLiteral("Failed to delete API key");
-    QTest::newRow("error text") << QByteArray(R"({"error":" boom "})") << del << QStringLiteral("boom");
-    QTest::newRow("blank error, msg") << QByteArray(R"({"error":"   ","msg":"from msg"})") << del << QStringLiteral("from msg");
-    QTest::newRow("message then detail") << QByteArray(R"({"message":null,"detail":"d"})") << del << QStringLiteral("d");
+    QTest::newRow("error text") << QByteArray(R"({"error":" boom "})") << del
+                                << QStringLiteral("boom");
+    QTest::newRow("blank error, msg")
+        << QByteArray(R"({"error":"   ","msg":"from msg"})") << del << QStringLiteral("from msg");
+    QTest::newRow("message then detail")
+        << QByteArray(R"({"message":null,"detail":"d"})") << del << QStringLiteral("d");
     QTest::newRow("number as text") << QByteArray(R"({"msg":42})") << del << QStringLiteral("42");
-    QTest::newRow("code 7") << QByteArray(R"({"code":7})") << del << QStringLiteral("Failed to delete API key (7)");
+    QTest::newRow("code 7") << QByteArray(R"({"code":7})") << del
+                            << QStringLiteral("Failed to delete API key (7)");
     QTest::newRow("code 0") << QByteArray(R"({"code":0})") << del << del;
     QTest::newRow("code 200 text") << QByteArray(R"({"code":"200"})") << del << del;
     QTest::newRow("nothing") << QByteArray("{}") << del << del;
-    QTest::newRow("default fallback") << QByteArray("{}") << QString() << QStringLiteral("Request failed");
+    QTest::newRow("default fallback")
+        << QByteArray("{}") << QString() << QStringLiteral("Request failed");
 }
 
 void FeedbackTest::apiErrorMessage()
@@ -86,17 +92,22 @@ void FeedbackTest::exceptionMessage_data()
 {
     QTest::addColumn<std::exception_ptr>("fault");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("prefix removed") << std::make_exception_ptr(std::runtime_error("Exception: broken reply"))
-                                    << QStringLiteral("broken reply");
-    QTest::newRow("empty text") << std::make_exception_ptr(std::runtime_error("  ")) << QStringLiteral("fb");
+    QTest::newRow("prefix removed")
+        << std::make_exception_ptr(std::runtime_error("Exception: broken reply"))
+        << QStringLiteral("broken reply");
+    QTest::newRow("empty text") << std::make_exception_ptr(std::runtime_error("  "))
+                                << QStringLiteral("fb");
     QTest::newRow("http failure with body")
-        << std::make_exception_ptr(HttpFailure(QStringLiteral("Forbidden"), 403, obj(R"({"msg":"no access"})")))
+        << std::make_exception_ptr(
+               HttpFailure(QStringLiteral("Forbidden"), 403, obj(R"({"msg":"no access"})")))
         << QStringLiteral("no access");
     QTest::newRow("http failure body code")
-        << std::make_exception_ptr(HttpFailure(QStringLiteral("Forbidden"), 403, obj(R"({"code":9})")))
+        << std::make_exception_ptr(
+               HttpFailure(QStringLiteral("Forbidden"), 403, obj(R"({"code":9})")))
         << QStringLiteral("Forbidden (9)");
     QTest::newRow("http failure without reply")
-        << std::make_exception_ptr(HttpFailure(QStringLiteral("Connection refused"), 0, QJsonValue()))
+        << std::make_exception_ptr(
+               HttpFailure(QStringLiteral("Connection refused"), 0, QJsonValue()))
         << QStringLiteral("Connection refused");
     QTest::newRow("http failure without text")
         << std::make_exception_ptr(HttpFailure(QString(), 0, QJsonValue())) << QStringLiteral("fb");

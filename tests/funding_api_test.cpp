@@ -40,7 +40,11 @@ void FundingApiTest::ratesOfBothServices()
         {"instId":"BTC-USDT-SWAP","fundingRate":"0.0001","nextFundingTime":"1700000000000","fundingIntervalHours":8},
         "junk",
         {"instId":"ETH-USDC-SWAP","fundingRate":"-0.0003"}]})")));
-    server.on(GET, BN_RATES, CannedReply::json(200, parse(R"([{"symbol":"BTCUSDT","fundingRate":0.0001,"fundingIntervalHours":"8.0"}])")));
+    server.on(
+        GET, BN_RATES,
+        CannedReply::json(
+            200,
+            parse(R"([{"symbol":"BTCUSDT","fundingRate":0.0001,"fundingIntervalHours":"8.0"}])")));
     ClientFixture fx(server.baseUrl());
 
     const QList<FundingRate> rows = await(FundingApi(*fx.client).getRates());
@@ -75,9 +79,13 @@ void FundingApiTest::oneServiceDown()
     QFETCH(bool, bnUp);
     QFETCH(QStringList, exchanges);
     TestServer server;
-    const auto error = CannedReply::json(503, QJsonObject{{QStringLiteral("error"), QStringLiteral("down")}});
-    server.on(GET, OKX_RATES, okxUp ? CannedReply::json(200, parse(R"({"data":[{"instId":"A-USDT-SWAP"}]})")) : error);
-    server.on(GET, BN_RATES, bnUp ? CannedReply::json(200, parse(R"([{"symbol":"AUSDT"}])")) : error);
+    const auto error =
+        CannedReply::json(503, QJsonObject{{QStringLiteral("error"), QStringLiteral("down")}});
+    server.on(GET, OKX_RATES,
+              okxUp ? CannedReply::json(200, parse(R"({"data":[{"instId":"A-USDT-SWAP"}]})"))
+                    : error);
+    server.on(GET, BN_RATES,
+              bnUp ? CannedReply::json(200, parse(R"([{"symbol":"AUSDT"}])")) : error);
     ClientFixture fx(server.baseUrl());
     QStringList got;
     for (const FundingRate &r : await(FundingApi(*fx.client).getRates()))
@@ -91,14 +99,24 @@ void FundingApiTest::rateRecord_data()
     QTest::addColumn<double>("rate");
     QTest::addColumn<QString>("ratePct");
     QTest::addColumn<QString>("symbol");
-    QTest::newRow("text rate") << QByteArray(R"({"instId":"SOL-USDT-SWAP","fundingRate":"0.0001"})") << 0.0001 << QStringLiteral("0.0100") << QStringLiteral("SOL");
-    QTest::newRow("number rate") << QByteArray(R"({"symbol":"SOLUSDT","fundingRate":0.0001})") << 0.0001 << QStringLiteral("0.0100") << QStringLiteral("SOL");
-    QTest::newRow("missing rate") << QByteArray(R"({"symbol":"X"})") << 0.0 << QStringLiteral("0.0000") << QStringLiteral("X");
-    QTest::newRow("unparsable rate") << QByteArray(R"({"symbol":"X","fundingRate":"abc"})") << 0.0 << QStringLiteral("0.0000") << QStringLiteral("X");
-    QTest::newRow("negative keeps sign") << QByteArray(R"({"symbol":"X","fundingRate":"-0.00025"})") << -0.00025 << QStringLiteral("-0.0250") << QStringLiteral("X");
-    QTest::newRow("instId before symbol") << QByteArray(R"({"instId":"A-USDT-SWAP","symbol":"BUSDT"})") << 0.0 << QStringLiteral("0.0000") << QStringLiteral("A");
-    QTest::newRow("only one suffix removed") << QByteArray(R"({"symbol":"USDTUSDT"})") << 0.0 << QStringLiteral("0.0000") << QStringLiteral("USDT");
-    QTest::newRow("numeric id as text") << QByteArray(R"({"symbol":42})") << 0.0 << QStringLiteral("0.0000") << QStringLiteral("42");
+    QTest::newRow("text rate") << QByteArray(R"({"instId":"SOL-USDT-SWAP","fundingRate":"0.0001"})")
+                               << 0.0001 << QStringLiteral("0.0100") << QStringLiteral("SOL");
+    QTest::newRow("number rate") << QByteArray(R"({"symbol":"SOLUSDT","fundingRate":0.0001})")
+                                 << 0.0001 << QStringLiteral("0.0100") << QStringLiteral("SOL");
+    QTest::newRow("missing rate") << QByteArray(R"({"symbol":"X"})") << 0.0
+                                  << QStringLiteral("0.0000") << QStringLiteral("X");
+    QTest::newRow("unparsable rate") << QByteArray(R"({"symbol":"X","fundingRate":"abc"})") << 0.0
+                                     << QStringLiteral("0.0000") << QStringLiteral("X");
+    QTest::newRow("negative keeps sign")
+        << QByteArray(R"({"symbol":"X","fundingRate":"-0.00025"})") << -0.00025
+        << QStringLiteral("-0.0250") << QStringLiteral("X");
+    QTest::newRow("instId before symbol")
+        << QByteArray(R"({"instId":"A-USDT-SWAP","symbol":"BUSDT"})") << 0.0
+        << QStringLiteral("0.0000") << QStringLiteral("A");
+    QTest::newRow("only one suffix removed") << QByteArray(R"({"symbol":"USDTUSDT"})") << 0.0
+                                             << QStringLiteral("0.0000") << QStringLiteral("USDT");
+    QTest::newRow("numeric id as text") << QByteArray(R"({"symbol":42})") << 0.0
+                                        << QStringLiteral("0.0000") << QStringLiteral("42");
 }
 
 void FundingApiTest::rateRecord()
@@ -107,7 +125,8 @@ void FundingApiTest::rateRecord()
     QFETCH(double, rate);
     QFETCH(QString, ratePct);
     QFETCH(QString, symbol);
-    const FundingRate r = FundingRate::fromJson(QJsonDocument::fromJson(item).object(), QStringLiteral("BN"));
+    const FundingRate r =
+        FundingRate::fromJson(QJsonDocument::fromJson(item).object(), QStringLiteral("BN"));
     QCOMPARE(r.rate, rate);
     QCOMPARE(r.ratePct, ratePct);
     QCOMPARE(r.symbol, symbol);
@@ -122,8 +141,9 @@ void FundingApiTest::historyQueryIsPercentEncoded_data()
                                << QStringLiteral("/okxbot/v1/funding/history?instId=BTC-USDT-SWAP");
     QTest::newRow("binance plain") << QStringLiteral("BN") << QStringLiteral("BTCUSDT")
                                    << QStringLiteral("/bnbot/v1/funding/history?symbol=BTCUSDT");
-    QTest::newRow("reserved characters") << QStringLiteral("OKX") << QStringLiteral("A B/C?&=%#+")
-                                         << QStringLiteral("/okxbot/v1/funding/history?instId=A%20B%2FC%3F%26%3D%25%23%2B");
+    QTest::newRow("reserved characters")
+        << QStringLiteral("OKX") << QStringLiteral("A B/C?&=%#+")
+        << QStringLiteral("/okxbot/v1/funding/history?instId=A%20B%2FC%3F%26%3D%25%23%2B");
     QTest::newRow("non-ascii") << QStringLiteral("BN") << QStringLiteral("币USDT")
                                << QStringLiteral("/bnbot/v1/funding/history?symbol=%E5%B8%81USDT");
 }
@@ -143,10 +163,12 @@ void FundingApiTest::historyQueryIsPercentEncoded()
 void FundingApiTest::historyRecordsInOrderOrEmpty()
 {
     TestServer server;
-    server.on(GET, QStringLiteral("/okxbot/v1/funding/history"), CannedReply::json(200, parse(R"({"data":[
+    server.on(GET, QStringLiteral("/okxbot/v1/funding/history"),
+              CannedReply::json(200, parse(R"({"data":[
         {"fundingTime":"1000","fundingRate":"0.0002"}, 7, {"fundingTime":2000.5,"fundingRate":-0.0001}]})")));
     server.on(GET, QStringLiteral("/bnbot/v1/funding/history"),
-              CannedReply::json(404, QJsonObject{{QStringLiteral("error"), QStringLiteral("unknown instrument")}}));
+              CannedReply::json(404, QJsonObject{{QStringLiteral("error"),
+                                                  QStringLiteral("unknown instrument")}}));
     ClientFixture fx(server.baseUrl());
     FundingApi api(*fx.client);
 

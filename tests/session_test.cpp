@@ -50,9 +50,11 @@ void SessionTest::checkLogin_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("loggedIn");
     QTest::addColumn<QString>("uid");
-    QTest::newRow("numeric uid") << 200 << QByteArray(R"({"uid":42,"username":"a"})") << true << QStringLiteral("42");
+    QTest::newRow("numeric uid") << 200 << QByteArray(R"({"uid":42,"username":"a"})") << true
+                                 << QStringLiteral("42");
     QTest::newRow("null uid") << 200 << QByteArray(R"({"uid":null})") << false << QString();
-    QTest::newRow("not signed in") << 401 << QByteArray(R"({"error":"not signed in"})") << false << QString();
+    QTest::newRow("not signed in")
+        << 401 << QByteArray(R"({"error":"not signed in"})") << false << QString();
     QTest::newRow("unexpected list") << 200 << QByteArray("[1]") << false << QString();
 }
 
@@ -82,19 +84,32 @@ void SessionTest::login_data()
 {
     QTest::addColumn<int>("loginStatus");
     QTest::addColumn<QByteArray>("loginReply");
-    QTest::addColumn<QByteArray>("meReply"); // empty: no reply scripted
+    QTest::addColumn<QByteArray>("meReply");    // empty: no reply scripted
     QTest::addColumn<QString>("expectedError"); // null: success
     QTest::addColumn<QString>("expectedName");
 
-    QTest::newRow("user in reply") << 200 << QByteArray(R"({"uid":3,"username":"x"})") << QByteArray() << QString() << QStringLiteral("x");
-    QTest::newRow("any msg is an error") << 200 << QByteArray(R"({"code":0,"msg":"ok"})") << QByteArray() << QStringLiteral("ok") << QString();
-    QTest::newRow("failing code") << 200 << QByteArray(R"({"code":500})") << QByteArray() << QStringLiteral("登录失败") << QString();
-    QTest::newRow("bad captcha any case") << 400 << QByteArray(R"({"error":"  BAD CAPTCHA "})") << QByteArray() << QStringLiteral("验证码错误") << QString();
-    QTest::newRow("bad credentials") << 401 << QByteArray(R"({"error":"bad credentials"})") << QByteArray() << QStringLiteral("用户名或密码错误") << QString();
-    QTest::newRow("other text trimmed") << 403 << QByteArray(R"({"error":" Account Locked "})") << QByteArray() << QStringLiteral("Account Locked") << QString();
-    QTest::newRow("cookie only, user from me") << 200 << QByteArray("{}") << QByteArray(R"({"uid":7,"username":"u"})") << QString() << QStringLiteral("u");
-    QTest::newRow("me detail") << 200 << QByteArray("{}") << QByteArray(R"({"detail":"d"})") << QStringLiteral("d") << QString();
-    QTest::newRow("me empty") << 200 << QByteArray("{}") << QByteArray("{}") << QStringLiteral("登录失败") << QString();
+    QTest::newRow("user in reply") << 200 << QByteArray(R"({"uid":3,"username":"x"})")
+                                   << QByteArray() << QString() << QStringLiteral("x");
+    QTest::newRow("any msg is an error") << 200 << QByteArray(R"({"code":0,"msg":"ok"})")
+                                         << QByteArray() << QStringLiteral("ok") << QString();
+    QTest::newRow("failing code") << 200 << QByteArray(R"({"code":500})") << QByteArray()
+                                  << QStringLiteral("登录失败") << QString();
+    QTest::newRow("bad captcha any case")
+        << 400 << QByteArray(R"({"error":"  BAD CAPTCHA "})") << QByteArray()
+        << QStringLiteral("验证码错误") << QString();
+    QTest::newRow("bad credentials")
+        << 401 << QByteArray(R"({"error":"bad credentials"})") << QByteArray()
+        << QStringLiteral("用户名或密码错误") << QString();
+    QTest::newRow("other text trimmed")
+        << 403 << QByteArray(R"({"error":" Account Locked "})") << QByteArray()
+        << QStringLiteral("Account Locked") << QString();
+    QTest::newRow("cookie only, user from me")
+        << 200 << QByteArray("{}") << QByteArray(R"({"uid":7,"username":"u"})") << QString()
+        << QStringLiteral("u");
+    QTest::newRow("me detail") << 200 << QByteArray("{}") << QByteArray(R"({"detail":"d"})")
+                               << QStringLiteral("d") << QString();
+    QTest::newRow("me empty") << 200 << QByteArray("{}") << QByteArray("{}")
+                              << QStringLiteral("登录失败") << QString();
 }
 
 void SessionTest::login()
@@ -111,7 +126,8 @@ void SessionTest::login()
         server.on(GET, ME, CannedReply::json(200, parse(meReply)));
     ClientFixture fx(server.baseUrl());
     AuthProvider auth(*fx.client);
-    const auto error = await(auth.login(QStringLiteral("alice"), QStringLiteral("pw"), QStringLiteral("t"), QStringLiteral("c")));
+    const auto error = await(auth.login(QStringLiteral("alice"), QStringLiteral("pw"),
+                                        QStringLiteral("t"), QStringLiteral("c")));
     if (expectedError.isNull()) {
         QVERIFY2(!error, qPrintable(error.value_or(QString())));
         QVERIFY(auth.isLoggedIn());
@@ -129,15 +145,20 @@ void SessionTest::loginSendsFieldsInOrder()
     server.on(POST, LOGIN, CannedReply::json(200, QJsonObject{{QStringLiteral("uid"), 1}}));
     ClientFixture fx(server.baseUrl());
     AuthProvider auth(*fx.client);
-    await(auth.login(QStringLiteral("alice"), QStringLiteral("p w"), QStringLiteral("tok"), QStringLiteral("AB12")));
-    QCOMPARE(server.requestsTo(LOGIN).value(0).body,
-             QByteArray(R"({"username":"alice","password":"p w","captcha_token":"tok","captcha_code":"AB12"})"));
+    await(auth.login(QStringLiteral("alice"), QStringLiteral("p w"), QStringLiteral("tok"),
+                     QStringLiteral("AB12")));
+    QCOMPARE(
+        server.requestsTo(LOGIN).value(0).body,
+        QByteArray(
+            R"({"username":"alice","password":"p w","captcha_token":"tok","captcha_code":"AB12"})"));
 }
 
 void SessionTest::logoutClearsSessionAndCookies()
 {
     TestServer server;
-    CannedReply signedIn = CannedReply::json(200, QJsonObject{{QStringLiteral("uid"), 1}, {QStringLiteral("username"), QStringLiteral("a")}});
+    CannedReply signedIn =
+        CannedReply::json(200, QJsonObject{{QStringLiteral("uid"), 1},
+                                           {QStringLiteral("username"), QStringLiteral("a")}});
     signedIn.setCookies = {"sid=s1; Path=/; HttpOnly"};
     server.on(POST, LOGIN, signedIn);
     server.on(POST, LOGOUT, CannedReply::json(200, QJsonObject{{QStringLiteral("code"), 0}}));
@@ -176,18 +197,25 @@ void SessionTest::autoLoadKeys_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QString>("okxId");  // null: none
+    QTest::addColumn<QString>("okxId"); // null: none
     QTest::addColumn<QString>("bnId");
     QTest::addColumn<int>("notifications");
 
-    QTest::newRow("first of each") << 200
-        << QByteArray(R"([{"id":1,"exchange":"okx"},{"id":2,"exchange":"binance"},{"id":3,"exchange":"okx"}])")
+    QTest::newRow("first of each")
+        << 200
+        << QByteArray(
+               R"([{"id":1,"exchange":"okx"},{"id":2,"exchange":"binance"},{"id":3,"exchange":"okx"}])")
         << QStringLiteral("1") << QStringLiteral("2") << 1;
-    QTest::newRow("capitals match nothing") << 200 << QByteArray(R"([{"id":1,"exchange":"OKX"}])") << QString() << QString() << 1;
-    QTest::newRow("non-objects skipped") << 200 << QByteArray(R"([1,"x",null,{"id":"b9","exchange":"binance"}])")
-                                         << QString() << QStringLiteral("b9") << 1;
-    QTest::newRow("object reply ignored") << 200 << QByteArray(R"({"data":[{"id":1,"exchange":"okx"}]})") << QString() << QString() << 0;
-    QTest::newRow("failure ignored") << 500 << QByteArray(R"({"error":"x"})") << QString() << QString() << 0;
+    QTest::newRow("capitals match nothing")
+        << 200 << QByteArray(R"([{"id":1,"exchange":"OKX"}])") << QString() << QString() << 1;
+    QTest::newRow("non-objects skipped")
+        << 200 << QByteArray(R"([1,"x",null,{"id":"b9","exchange":"binance"}])") << QString()
+        << QStringLiteral("b9") << 1;
+    QTest::newRow("object reply ignored")
+        << 200 << QByteArray(R"({"data":[{"id":1,"exchange":"okx"}]})") << QString() << QString()
+        << 0;
+    QTest::newRow("failure ignored")
+        << 500 << QByteArray(R"({"error":"x"})") << QString() << QString() << 0;
 }
 
 void SessionTest::autoLoadKeys()
@@ -212,7 +240,9 @@ void SessionTest::autoLoadKeys()
 void SessionTest::autoLoadKeysKeepsExistingSelection()
 {
     TestServer server;
-    server.on(GET, KEYS, CannedReply::json(200, parse(R"([{"id":1,"exchange":"okx"},{"id":2,"exchange":"binance"}])")));
+    server.on(GET, KEYS,
+              CannedReply::json(
+                  200, parse(R"([{"id":1,"exchange":"okx"},{"id":2,"exchange":"binance"}])")));
     ClientFixture fx(server.baseUrl());
     KeyProvider keys(*fx.client);
     ApiKey gone;
@@ -230,10 +260,12 @@ void SessionTest::autoLoadKeysKeepsExistingSelection()
 
 void SessionTest::apiKeyShowsFullKeyWithoutMaskedForm()
 {
-    const ApiKey plain = ApiKey::fromJson(parse(R"({"id":5,"api_key":"abcdef","apiKeyMasked":null})").toObject());
+    const ApiKey plain =
+        ApiKey::fromJson(parse(R"({"id":5,"api_key":"abcdef","apiKeyMasked":null})").toObject());
     QCOMPARE(plain.id, QStringLiteral("5"));
     QCOMPARE(plain.apiKeyMasked, QStringLiteral("abcdef"));
-    const ApiKey masked = ApiKey::fromJson(parse(R"({"api_key":"abcdef","apiKeyMasked":"ab***ef"})").toObject());
+    const ApiKey masked =
+        ApiKey::fromJson(parse(R"({"api_key":"abcdef","apiKeyMasked":"ab***ef"})").toObject());
     QCOMPARE(masked.apiKeyMasked, QStringLiteral("ab***ef"));
     QCOMPARE(masked.name, QString(""));
 }

@@ -15,8 +15,7 @@
 
 namespace detail {
 
-template <typename T>
-struct AwaitState
+template <typename T> struct AwaitState
 {
     bool done = false;
     std::optional<T> value;
@@ -45,8 +44,7 @@ inline QCoro::Task<> storeDone(QCoro::Task<> task, std::shared_ptr<AwaitState<bo
     state->done = true;
 }
 
-template <typename State>
-void spin(const State &state, std::chrono::milliseconds timeout)
+template <typename State> void spin(const State &state, std::chrono::milliseconds timeout)
 {
     QDeadlineTimer deadline(timeout);
     while (!state.done && !deadline.hasExpired())

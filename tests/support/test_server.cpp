@@ -27,7 +27,8 @@ struct TestServer::Private
         rec.path = QString::fromStdString(req.path);
         rec.target = QString::fromStdString(req.target);
         for (const auto &[name, value] : req.headers)
-            rec.headers.insert(QString::fromStdString(name).toLower(), QString::fromStdString(value));
+            rec.headers.insert(QString::fromStdString(name).toLower(),
+                               QString::fromStdString(value));
         rec.body = QByteArray::fromStdString(req.body);
 
         Handler handler;
@@ -36,9 +37,10 @@ struct TestServer::Private
             requests << rec;
             handler = handlers.value(rec.method + QLatin1Char(' ') + rec.path);
         }
-        const CannedReply reply = handler
-            ? handler(rec)
-            : CannedReply::json(404, QJsonObject{{QStringLiteral("error"), QStringLiteral("no route")}});
+        const CannedReply reply =
+            handler ? handler(rec)
+                    : CannedReply::json(
+                          404, QJsonObject{{QStringLiteral("error"), QStringLiteral("no route")}});
         if (reply.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         res.status = reply.status;
@@ -71,7 +73,9 @@ CannedReply CannedReply::raw(int status, QByteArray body, QString contentType)
 TestServer::TestServer()
     : d(std::make_unique<Private>())
 {
-    auto route = [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); };
+    auto route = [this](const httplib::Request &req, httplib::Response &res) {
+        d->handle(req, res);
+    };
     d->server.Get(".*", route);
     d->server.Post(".*", route);
     d->server.Put(".*", route);

@@ -15,12 +15,15 @@
 struct RecordedRequest
 {
     QString method;
-    QString path;     // without the query
-    QString target;   // path and query exactly as sent
+    QString path;                   // without the query
+    QString target;                 // path and query exactly as sent
     QMap<QString, QString> headers; // names in lower case
     QByteArray body;
 
-    [[nodiscard]] QString header(const QString &name) const { return headers.value(name.toLower()); }
+    [[nodiscard]] QString header(const QString &name) const
+    {
+        return headers.value(name.toLower());
+    }
     [[nodiscard]] QString cookies() const { return header(QStringLiteral("cookie")); }
 };
 
