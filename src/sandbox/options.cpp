@@ -79,12 +79,17 @@ std::string usage()
            "  --state DIR            folder for the database and key files (default\n"
            "                         $XDG_STATE_HOME/torvane-sandbox or\n"
            "                         ~/.local/state/torvane-sandbox); created owner-only\n"
+           "  --updates DIR          folder served read-only under /updates/ (update.json,\n"
+           "                         version.txt, installers); default: \"updates\" in the\n"
+           "                         state folder, naming the client's own release\n"
            "  --demo-user NAME       demo account, created when missing (default \"demo\");\n"
            "                         letters, digits, '.', '_' and '-'\n"
            "  --demo-password TEXT   password of the demo account. Without it a new random\n"
            "                         password is set at every start and printed, whether the\n"
            "                         account is new or not; existing sessions stay valid.\n"
            "  --envelope-ttl SECONDS lifetime of signed bot-request envelopes (default 60)\n"
+           "  --market-tick-ms MS    interval between steps of the simulated market that the\n"
+           "                         grid bots trade on (default 1000)\n"
            "  --help                 show this text\n"
            "\n"
            "The first line on standard output is \"torvane-sandbox listening on "
@@ -107,13 +112,20 @@ std::variant<Options, Exit> parseOptions(const std::vector<std::string> &args)
         if (name == "--help" && !value)
             return Exit{0, usage()};
         const bool known = name == "--listen" || name == "--state" || name == "--demo-user" ||
-                           name == "--demo-password" || name == "--envelope-ttl";
-        if (!known)
+                           name == "--demo-password" || name == "--envelope-ttl" ||
+                           name == "--market-tick-ms";
+        if (!known && name != "--updates")
             return bad("unknown option " + name);
         if (!value) {
             if (i + 1 >= args.size())
                 return bad(name + " needs a value");
             value = args[++i];
+        }
+        if (name == "--updates") {
+            if (value->empty())
+                return bad("--updates needs a folder");
+            options.updatesDir = *value;
+            continue;
         }
         if (name == "--listen") {
             if (!parseListen(*value, options))
@@ -130,6 +142,11 @@ std::variant<Options, Exit> parseOptions(const std::vector<std::string> &args)
             if (value->empty())
                 return bad("--demo-password must not be empty");
             options.demoPassword = *value;
+        } else if (name == "--market-tick-ms") {
+            const auto tick = parseNumber(*value, 1, 60000);
+            if (!tick)
+                return bad("--market-tick-ms wants whole milliseconds from 1 to 60000");
+            options.marketTick = std::chrono::milliseconds(*tick);
         } else {
             const auto ttl = parseNumber(*value, 1, 86400);
             if (!ttl)

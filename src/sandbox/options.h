@@ -15,9 +15,13 @@ struct Options
     std::string host = "127.0.0.1";
     int port = 8640;
     std::filesystem::path stateDir;
+    // The static update folder served under "/updates/"; without it, one in the state folder.
+    std::optional<std::filesystem::path> updatesDir;
     std::string demoUser = "demo";
     std::optional<std::string> demoPassword;
     std::chrono::seconds envelopeTtl{60};
+    // One step of the simulated market; shorter steps make the grid bots trade faster.
+    std::chrono::milliseconds marketTick{1000};
 };
 
 // What to do instead of running: print `text` (to stdout for --help, else stderr) and exit.
