@@ -13,6 +13,7 @@
 #include "sessions.h"
 #include "state_dir.h"
 #include "strategy_placeholders.h"
+#include "update_folder.h"
 
 #include <httplib.h>
 
@@ -131,6 +132,8 @@ struct SandboxServer::Parts
         , keys(db, sessions, box, signer)
         , bots(router, db, sessions, signer)
         , market(kMarketSeed)
+        , updates(options.updatesDir ? *options.updatesDir
+                                     : UpdateFolder::prepareDefault(options.stateDir))
     {}
 
     Options options;
@@ -145,6 +148,7 @@ struct SandboxServer::Parts
     FundingMarket market;
     httplib::Server http;
     std::string signInHint;
+    UpdateFolder updates;
 };
 
 SandboxServer::SandboxServer(const Options &options)
@@ -226,6 +230,10 @@ SandboxServer::~SandboxServer() = default;
 
 void SandboxServer::respond(const httplib::Request &req, httplib::Response &res)
 {
+    if (UpdateFolder::handles(req.path)) {
+        m->updates.serve(req, res);
+        return;
+    }
     Reply reply = m->router.dispatch(req);
     for (const auto &[name, value] : reply.headers)
         res.set_header(name.c_str(), value);
