@@ -93,6 +93,7 @@ AppTheme::AppTheme()
         .successNotice = QColor::fromRgba(palette::jade600),
         .binanceYellow = QColor::fromRgba(palette::yellow400),
         .onAccent = QColor::fromRgba(palette::white),
+        .onAmber = QColor::fromRgba(palette::black),
         .scrim = withAlpha(QColor::fromRgba(palette::black), 0.55),
     };
     const ColorRoles &c = colors;
@@ -179,12 +180,14 @@ QFont AppTheme::monoFont(int pixelSize, QFont::Weight weight) const
 QString AppTheme::textFieldSheet() const
 {
     const TextFieldStyle &f = textField;
+    // No "color" here: it would also repaint the hints, which keep the palette's dim colour.
     return QStringLiteral("QLineEdit, QComboBox { background: %1; border: 1px solid %2;"
-                          " border-radius: %3px; color: %4; padding: 0 12px; min-height: %5px;"
+                          " border-radius: %3px; padding: 0 12px; min-height: %5px;"
                           " font-size: %6px; selection-background-color: %7; }"
                           "QLineEdit { lineedit-password-character: 8226; }"
                           "QLineEdit:focus, QComboBox:focus { border-color: %8; }"
                           "QComboBox::drop-down { border: none; width: 28px; }"
+                          "QComboBox::down-arrow { image: none; width: 0; height: 0; }"
                           "QComboBox QAbstractItemView { background: %9; color: %4;"
                           " selection-background-color: %7; border: 1px solid %2; }")
         .arg(rgba(f.fill), rgba(f.border))

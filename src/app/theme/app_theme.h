@@ -30,6 +30,7 @@ struct ColorRoles
     QColor successNotice; // background of the success notice
     QColor binanceYellow; // Binance section heads on the API keys screen
     QColor onAccent;      // text and icons on accent or notice backgrounds
+    QColor onAmber;       // text and icons on amber fills (Binance edit and paging buttons)
     QColor scrim;         // the veil behind dialogs and sheets
 };
 

@@ -54,6 +54,14 @@ const char *glyphSource(IconGlyph glyph)
         return R"(<rect x="5" y="2" width="14" height="20" rx="2.5" fill="none" stroke="C" stroke-width="2"/><path d="M12 7v8M8.5 11.5L12 15l3.5-3.5" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
     case IconGlyph::Warning:
         return R"(<path d="M12 3L2 20.5h20z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/><path d="M12 9.5v5" stroke="C" stroke-width="2.2" stroke-linecap="round"/><circle cx="12" cy="17.3" r="1.2" fill="C"/>)";
+    case IconGlyph::Pause:
+        return R"(<rect x="6" y="4.5" width="4" height="15" rx="1.2" fill="C"/><rect x="14" y="4.5" width="4" height="15" rx="1.2" fill="C"/>)";
+    case IconGlyph::Play:
+        return R"(<path d="M7 4.5v15l12.5-7.5z" fill="C" stroke="C" stroke-width="1.5" stroke-linejoin="round"/>)";
+    case IconGlyph::Edit:
+        return R"(<path d="M4 20h4L19 9l-4-4L4 16z M13.5 6.5l4 4" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
+    case IconGlyph::History:
+        return R"(<path d="M4.5 12a7.5 7.5 0 1 0 2.2-5.3M4 4v4.5h4.5" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/><path d="M12 8v4.5l3 2" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
     }
     return "";
 }

@@ -27,6 +27,10 @@ enum class IconGlyph {
     Info,         // version tile
     SystemUpdate, // update tile
     Warning,      // error states
+    Pause,        // pause a running strategy
+    Play,         // start a paused strategy
+    Edit,         // edit a strategy
+    History,      // trade history
 };
 
 // The glyph as a pixmap of `px` logical pixels, sharp on high-density screens.
