@@ -9,6 +9,7 @@
 #include "utils/notices.h"
 #include "widgets/chip.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/drop_down.h"
 #include "widgets/elided_label.h"
 #include "widgets/header_bar.h"
 #include "widgets/icon_button.h"
@@ -252,7 +253,7 @@ QWidget *ApiPage::buildForm()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
-    m_exchange = new QComboBox;
+    m_exchange = new DropDown;
     m_exchange->setObjectName(QStringLiteral("exchangeField"));
     m_exchange->addItem(QStringLiteral("OKX"), QStringLiteral("okx"));
     m_exchange->addItem(QStringLiteral("Binance"), QStringLiteral("binance"));

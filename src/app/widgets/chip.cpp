@@ -6,6 +6,11 @@
 namespace {
 constexpr int kPadX = 8;
 constexpr int kPadY = 3;
+
+QFont chipFont(const ChipStyle &style)
+{
+    return AppTheme::dark().textFont(style.fontPx, style.bold ? QFont::Bold : QFont::Medium);
+}
 } // namespace
 
 Chip::Chip(const QString &text, const ChipStyle &style, QWidget *parent)
@@ -33,19 +38,24 @@ void Chip::setChipStyle(const ChipStyle &style)
 
 void Chip::applyFont()
 {
-    setFont(AppTheme::dark().textFont(m_style.fontPx, m_style.bold ? QFont::Bold : QFont::Medium));
+    setFont(chipFont(m_style));
     updateGeometry();
 }
 
 QSize Chip::sizeHint() const
 {
-    const QFontMetrics fm = fontMetrics();
-    return {fm.horizontalAdvance(m_text) + 2 * kPadX, fm.height() + 2 * kPadY};
+    return sizeFor(m_text, m_style);
+}
+
+QSize Chip::sizeFor(const QString &text, const ChipStyle &style)
+{
+    const QFontMetrics fm(chipFont(style));
+    return {fm.horizontalAdvance(text) + 2 * kPadX, fm.height() + 2 * kPadY};
 }
 
 QSize Chip::minimumSizeHint() const
 {
-    const QFontMetrics fm = fontMetrics();
+    const QFontMetrics fm(m_font);
     return {qMin(sizeHint().width(), fm.horizontalAdvance(QStringLiteral("M…")) + 2 * kPadX),
             fm.height() + 2 * kPadY};
 }
@@ -53,18 +63,27 @@ QSize Chip::minimumSizeHint() const
 void Chip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paint(painter, rect(), m_text, m_style);
+}
+
+void Chip::paint(QPainter &painter, const QRect &box, const QString &text, const ChipStyle &style)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = box.height() / 2;
+    const QRectF outline = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = outline.height() / 2;
     QPainterPath path;
-    path.addRoundedRect(box, radius, radius);
-    painter.fillPath(path, m_style.fill);
-    if (m_style.border.alpha() > 0) {
-        painter.setPen(QPen(m_style.border, 1));
+    path.addRoundedRect(outline, radius, radius);
+    painter.fillPath(path, style.fill);
+    if (style.border.alpha() > 0) {
+        painter.setPen(QPen(style.border, 1));
         painter.drawPath(path);
     }
-    painter.setPen(m_style.text);
-    const QRect textBox = rect().adjusted(kPadX, 0, -kPadX, 0);
+    const QFont font = chipFont(style);
+    painter.setFont(font);
+    painter.setPen(style.text);
+    const QRect textBox = box.adjusted(kPadX, 0, -kPadX, 0);
     painter.drawText(textBox, Qt::AlignCenter,
-                     fontMetrics().elidedText(m_text, Qt::ElideRight, textBox.width()));
+                     QFontMetrics(font).elidedText(text, Qt::ElideRight, textBox.width()));
+    painter.restore();
 }

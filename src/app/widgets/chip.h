@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 class Chip final : public QWidget
 {
     Q_OBJECT
@@ -21,6 +23,12 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
+    // The same chip painted into `box` of another widget, for rows a delegate paints.
+    static void paint(QPainter &painter, const QRect &box, const QString &text,
+                      const ChipStyle &style);
+    // The size a chip of `style` needs for `text`.
+    [[nodiscard]] static QSize sizeFor(const QString &text, const ChipStyle &style);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -29,4 +37,5 @@ private:
 
     QString m_text;
     ChipStyle m_style;
+    QFont m_font;
 };

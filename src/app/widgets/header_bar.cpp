@@ -60,8 +60,7 @@ void HeaderBar::setLeading(QWidget *widget)
 {
     m_title->hide();
     const int index = m_layout->indexOf(m_title);
-    m_layout->insertWidget(index, widget, 0, Qt::AlignVCenter);
-    m_layout->setStretch(m_layout->indexOf(m_title), 1);
+    m_layout->insertWidget(index, widget, 1, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 IconButton *HeaderBar::addAction(IconGlyph glyph, const QString &objectName)

@@ -18,6 +18,7 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea *area, Reload reload)
     : QObject(area)
     , m_area(area)
     , m_reload(std::move(reload))
+    , m_viewport(area->viewport())
     , m_indicator(new Spinner(26, area))
 {
     setObjectName(QStringLiteral("pullToRefresh"));
@@ -71,7 +72,8 @@ bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_area && event->type() == QEvent::Resize)
         placeIndicator();
-    if (watched != m_area->viewport())
+    // Compare with the stored viewport: this filter still sees events while the list is torn down.
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::Wheel: {

@@ -39,6 +39,7 @@ private:
 
     QAbstractScrollArea *m_area;
     Reload m_reload;
+    QWidget *m_viewport;
     Spinner *m_indicator;
     bool m_refreshing = false;
     int m_wheelPull = 0;

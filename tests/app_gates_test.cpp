@@ -1,0 +1,203 @@
+// The session gate and the main screen against a scripted account service: a kept session, the
+// automatic key choice, sign-out to a fresh login screen, sign-in to the first tab, tab switching.
+#include "app_helpers.h"
+#include "pages/api_page.h"
+#include "pages/home_page.h"
+#include "pages/login_page.h"
+#include "providers/auth_provider.h"
+#include "providers/key_provider.h"
+#include "theme/app_theme.h"
+#include "torvane_app.h"
+#include "utils/app_scope.h"
+#include "widgets/bottom_tab_bar.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <atomic>
+
+class GatesTest final : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestServer m_server;
+    QTemporaryDir m_cookies;
+    std::shared_ptr<std::atomic<bool>> m_signedIn = std::make_shared<std::atomic<bool>>(false);
+
+    static QJsonObject demoUser()
+    {
+        return QJsonObject{{QStringLiteral("uid"), 42}, {QStringLiteral("username"), "demo"}};
+    }
+
+    HomePage *homeOf(const TorvaneApp &app) const
+    {
+        auto *gate = app.findChild<AuthGate *>();
+        return gate ? qobject_cast<HomePage *>(gate->content()) : nullptr;
+    }
+
+    LoginPage *loginOf(const TorvaneApp &app) const
+    {
+        auto *gate = app.findChild<AuthGate *>();
+        return gate ? qobject_cast<LoginPage *>(gate->content()) : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::dark().apply(*qApp);
+        initSharedClient(m_server.baseUrl(), m_cookies);
+        auto signedIn = m_signedIn;
+        m_server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/me"),
+                    [signedIn](const RecordedRequest &) {
+                        return *signedIn ? CannedReply::json(200, demoUser())
+                                         : CannedReply::json(
+                                               401, QJsonObject{{"error", "not signed in"}});
+                    });
+        m_server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/login"),
+                    [signedIn](const RecordedRequest &) {
+                        *signedIn = true;
+                        return CannedReply::json(200, demoUser());
+                    });
+        m_server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/logout"),
+                    [signedIn](const RecordedRequest &) {
+                        *signedIn = false;
+                        return CannedReply::json(200, QJsonObject{});
+                    });
+        m_server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/captcha"),
+                    captchaReply(QStringLiteral("t1"), QStringLiteral("AB12")));
+        m_server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/torvane/keys"),
+                    CannedReply::json(200, QJsonArray{keyJson("1", "okx", "OKX main"),
+                                                      keyJson("2", "binance", "BN main"),
+                                                      keyJson("3", "okx", "OKX spare")}));
+    }
+
+    void init()
+    {
+        m_server.clearRequests();
+        *m_signedIn = false;
+    }
+
+    void aKeptSessionOpensTheMainTabsWithKeysChosen()
+    {
+        *m_signedIn = true;
+        TorvaneApp app;
+        app.show();
+        QTRY_VERIFY_WITH_TIMEOUT(homeOf(app), kWaitMs);
+        QCOMPARE(homeOf(app)->currentIndex(), 0);
+        KeyProvider &keys = app.scope().keys();
+        QTRY_VERIFY_WITH_TIMEOUT(keys.okxKey() && keys.bnKey(), kWaitMs);
+        QCOMPARE(keys.okxKey()->id, QStringLiteral("1"));
+        QCOMPARE(keys.bnKey()->id, QStringLiteral("2"));
+        // The login screen never appeared: it would have asked for a captcha.
+        QVERIFY(m_server.requestsTo(QStringLiteral("/cfapi/captcha")).isEmpty());
+
+        // The API keys tab follows the automatic choice without a tap.
+        auto *api = qobject_cast<ApiPage *>(homeOf(app)->tabScreen(2));
+        QTRY_VERIFY_WITH_TIMEOUT(child(api, QStringLiteral("keyRow_1")), kWaitMs);
+        QVERIFY(child(api, QStringLiteral("keyRow_1"))->property("selected").toBool());
+        QVERIFY(child(api, QStringLiteral("keyRow_2"))->property("selected").toBool());
+        QVERIFY(!child(api, QStringLiteral("keyRow_3"))->property("selected").toBool());
+    }
+
+    void signOutAndInAgain()
+    {
+        *m_signedIn = true;
+        TorvaneApp app;
+        app.show();
+        auto *gate = app.findChild<AuthGate *>();
+        QVERIFY(gate);
+        QSignalSpy updateCheck(gate, &AuthGate::automaticUpdateCheckDue);
+        QTRY_VERIFY_WITH_TIMEOUT(homeOf(app), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.scope().keys().okxKey(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(QStringLiteral("/cfapi/torvane/keys")).size(),
+                                  2, kWaitMs); // the automatic choice and the API keys tab
+        homeOf(app)->setCurrentIndex(2);
+        QPointer<HomePage> oldHome = homeOf(app);
+
+        QCOMPARE(await(app.scope().auth().logout()), std::nullopt);
+        QVERIFY(loginOf(app));
+        QVERIFY(loginOf(app)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!oldHome, kWaitMs); // discarded with all its tabs
+        QVERIFY(!gate->keysLoadedForThisSignIn());
+        // The key selection survives the sign-out.
+        QCOMPARE(app.scope().keys().okxKey()->id, QStringLiteral("1"));
+
+        LoginPage *login = loginOf(app);
+        QTRY_VERIFY_WITH_TIMEOUT(child(login, QStringLiteral("captchaRow"))->isVisible(), kWaitMs);
+        QVERIFY(child<QLineEdit>(login, QStringLiteral("usernameField"))->text().isEmpty());
+        QTest::keyClicks(child(login, QStringLiteral("usernameField")), QStringLiteral("demo"));
+        QTest::keyClicks(child(login, QStringLiteral("passwordField")), QStringLiteral("secret"));
+        QTest::keyClicks(child(login, QStringLiteral("captchaField")), QStringLiteral("AB12"));
+        QTest::mouseClick(child(login, QStringLiteral("signInButton")), Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(homeOf(app), kWaitMs);
+        QCOMPARE(homeOf(app)->currentIndex(), 0); // always the first tab after a sign-in
+        QVERIFY(gate->keysLoadedForThisSignIn());
+        // The automatic key choice runs again, the update check does not.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_server.requestsTo(QStringLiteral("/cfapi/torvane/keys")).size() >= 4, kWaitMs);
+        QTest::qWait(50);
+        QCOMPARE(updateCheck.size(), 1); // once per run, after the first session check
+        QVERIFY(gate->updateCheckStarted());
+    }
+
+    void tabsKeepTheirScreens()
+    {
+        *m_signedIn = true;
+        TorvaneApp app;
+        app.show();
+        QApplication::setActiveWindow(&app);
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QTRY_VERIFY_WITH_TIMEOUT(homeOf(app), kWaitMs);
+        HomePage *home = homeOf(app);
+        QList<QWidget *> screens;
+        for (int i = 0; i < 4; ++i)
+            screens << home->tabScreen(i);
+
+        QTest::mouseClick(child<QToolButton>(home, QStringLiteral("tab2")), Qt::LeftButton);
+        QCOMPARE(home->currentIndex(), 2);
+        QVERIFY(screens.at(2)->isVisible());
+        QVERIFY(child<QToolButton>(home, QStringLiteral("tab2"))->property("selected").toBool());
+
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(&app, Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
+            QCOMPARE(home->currentIndex(), i);
+            QCOMPARE(home->tabBar()->currentIndex(), i);
+        }
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(home->tabScreen(i), screens.at(i));
+    }
+
+    void backFromATabReturnsToTheFirstTab_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("header back arrow") << "arrow";
+        QTest::newRow("Escape") << "escape";
+    }
+
+    void backFromATabReturnsToTheFirstTab()
+    {
+        QFETCH(QString, gesture);
+        *m_signedIn = true;
+        TorvaneApp app;
+        app.show();
+        QApplication::setActiveWindow(&app);
+        QTRY_VERIFY_WITH_TIMEOUT(homeOf(app), kWaitMs);
+        HomePage *home = homeOf(app);
+        home->setCurrentIndex(2);
+        QWidget *api = home->tabScreen(2);
+        if (gesture == QLatin1String("arrow"))
+            QTest::mouseClick(child(api, QStringLiteral("backButton")), Qt::LeftButton);
+        else
+            QTest::keyClick(api, Qt::Key_Escape);
+        QCOMPARE(home->currentIndex(), 0);
+        QVERIFY(home->isVisible());
+    }
+};
+
+QTEST_MAIN(GatesTest)
+#include "app_gates_test.moc"
