@@ -1,0 +1,72 @@
+#include "widgets/stat_row.h"
+
+#include "theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+void setLabelColor(QLabel *label, const QColor &colour)
+{
+    if (label->palette().color(QPalette::WindowText) == colour)
+        return;
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+QColor labelColor(const QLabel *label)
+{
+    return label->palette().color(QPalette::WindowText);
+}
+
+StatRow::StatRow(const QString &label, const QString &value, Options options, QWidget *parent)
+    : QWidget(parent)
+    , m_label(new QLabel(label))
+    , m_value(new QLabel)
+    , m_topRule(options.topRule)
+{
+    const AppTheme &theme = AppTheme::dark();
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 8, 0, 8);
+    line->setSpacing(12);
+    m_label->setObjectName(QStringLiteral("statLabel"));
+    m_label->setFont(theme.textFont(14, options.bold ? QFont::DemiBold : QFont::Normal));
+    setLabelColor(m_label, theme.colors.mutedText);
+    m_value->setObjectName(QStringLiteral("statValue"));
+    m_value->setFont(theme.monoFont(options.valueSize, QFont::DemiBold));
+    m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_value->setTextFormat(Qt::PlainText);
+    line->addWidget(m_label);
+    line->addStretch(1);
+    line->addWidget(m_value);
+    setValue(value, options.valueColor);
+}
+
+StatRow::StatRow(const QString &label, const QString &value, QWidget *parent)
+    : StatRow(label, value, Options{}, parent)
+{}
+
+void StatRow::setValue(const QString &value, std::optional<QColor> colour)
+{
+    m_value->setText(value);
+    setLabelColor(m_value, colour.value_or(AppTheme::dark().colors.text));
+}
+
+QString StatRow::value() const
+{
+    return m_value->text();
+}
+
+QColor StatRow::valueColor() const
+{
+    return labelColor(m_value);
+}
+
+void StatRow::paintEvent(QPaintEvent *)
+{
+    if (!m_topRule)
+        return;
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, width(), 1), AppTheme::dark().colors.hairline);
+}
