@@ -1,5 +1,6 @@
 #include "pages/strategy_page.h"
 
+#include "pages/grid_list_page.h"
 #include "theme/app_theme.h"
 #include "widgets/cross_fade.h"
 #include "widgets/header_bar.h"
@@ -61,5 +62,7 @@ QWidget *StrategyPage::buildBody()
     auto onChanged = [this](StrategyType type) {
         this->onChanged(type);
     };
+    if (m_current == StrategyType::grid)
+        return new GridListPage(m_current, onChanged);
     return new KindWithoutList(m_current, onChanged);
 }
