@@ -1,5 +1,6 @@
 // The sandbox server seen from the wire: sign-in, sessions, keys, signed bot requests, funding
 // data and its behaviour under bad or heavy input. Every request has a client time-out.
+#include "support/sandbox_http.h"
 #include "support/sandbox_process.h"
 
 #include <httplib.h>
@@ -21,182 +22,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-
-namespace {
-
-struct HttpReply
-{
-    int status = 0; // 0 when no reply arrived
-    QJsonValue json;
-    std::string contentType;
-    httplib::Headers headers;
-
-    [[nodiscard]] QJsonObject object() const { return json.toObject(); }
-    [[nodiscard]] QString error() const
-    {
-        return object().value(QLatin1String("error")).toString();
-    }
-};
-
-// One plain HTTP client with a session cookie of its own.
-class Http final
-{
-public:
-    explicit Http(const SandboxProcess &sandbox)
-        : m_client(sandbox.host().toStdString(), sandbox.port())
-    {
-        m_client.set_connection_timeout(std::chrono::seconds(5));
-        m_client.set_read_timeout(std::chrono::seconds(30));
-        m_client.set_write_timeout(std::chrono::seconds(30));
-    }
-
-    HttpReply get(const std::string &path) { return wrap(m_client.Get(path, headers())); }
-    HttpReply del(const std::string &path) { return wrap(m_client.Delete(path, headers())); }
-    HttpReply post(const std::string &path, const std::string &body)
-    {
-        return wrap(m_client.Post(path, headers(), body, "application/json"));
-    }
-    HttpReply post(const std::string &path, const QJsonValue &body)
-    {
-        const QByteArray text = body.isArray()
-                                    ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
-                                    : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-        return post(path, text.toStdString());
-    }
-    HttpReply send(const std::string &method, const std::string &path, const std::string &body)
-    {
-        httplib::Request req;
-        req.method = method;
-        req.path = path;
-        req.headers = headers();
-        req.body = body;
-        if (!body.empty())
-            req.set_header("Content-Type", "application/json");
-        return wrap(m_client.send(req));
-    }
-
-    void setCookie(std::string cookie) { m_cookie = std::move(cookie); }
-    [[nodiscard]] const std::string &cookie() const { return m_cookie; }
-
-private:
-    httplib::Headers headers() const
-    {
-        httplib::Headers h;
-        if (!m_cookie.empty())
-            h.emplace("Cookie", m_cookie);
-        return h;
-    }
-
-    static HttpReply wrap(const httplib::Result &result)
-    {
-        HttpReply reply;
-        if (!result)
-            return reply;
-        reply.status = result->status;
-        reply.contentType = result->get_header_value("Content-Type");
-        reply.headers = result->headers;
-        QJsonParseError error{};
-        const QByteArray bytes = QByteArray::fromStdString(result->body);
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-        if (error.error == QJsonParseError::NoError)
-            reply.json = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
-        return reply;
-    }
-
-    httplib::Client m_client;
-    std::string m_cookie;
-};
-
-// The code from the first <text> element, read the way the client reads it.
-QString captchaCode(const QString &svg)
-{
-    static const QRegularExpression text(QStringLiteral("<text[^>]*>([\\s\\S]*?)</text>"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const auto match = text.match(svg);
-    return match.hasMatch() ? match.captured(1).remove(QRegularExpression(QStringLiteral("\\s+")))
-                            : QString();
-}
-
-QJsonObject loginBody(const QString &user, const QString &password, const QString &token,
-                      const QString &code)
-{
-    return QJsonObject{{QStringLiteral("username"), user},
-                       {QStringLiteral("password"), password},
-                       {QStringLiteral("captcha_token"), token},
-                       {QStringLiteral("captcha_code"), code}};
-}
-
-std::pair<QString, QString> freshCaptcha(Http &http)
-{
-    const HttpReply reply = http.get("/cfapi/captcha");
-    const QJsonObject o = reply.object();
-    return {o.value(QLatin1String("token")).toString(),
-            captchaCode(o.value(QLatin1String("svg")).toString())};
-}
-
-// The session cookie ("name=value") from a reply's Set-Cookie header.
-std::string sessionCookie(const HttpReply &reply)
-{
-    for (const auto &[name, value] : reply.headers) {
-        if (name == "Set-Cookie" && value.starts_with("torvane_session="))
-            return value.substr(0, value.find(';'));
-    }
-    return {};
-}
-
-// Signs in and keeps the session cookie in `http`; false when that did not work.
-bool signIn(Http &http, const QString &user, const QString &password)
-{
-    const auto [token, code] = freshCaptcha(http);
-    const HttpReply reply = http.post("/cfapi/login", loginBody(user, password, token, code));
-    if (reply.status != 200)
-        return false;
-    http.setCookie(sessionCookie(reply));
-    return !http.cookie().empty();
-}
-
-QJsonObject okxKey(const QString &secret = QStringLiteral("okx-secret-7c41d0e9aa"))
-{
-    return QJsonObject{{QStringLiteral("name"), QStringLiteral("main")},
-                       {QStringLiteral("exchange"), QStringLiteral("okx")},
-                       {QStringLiteral("api_key"), QStringLiteral("okx-api-key-0123456789")},
-                       {QStringLiteral("secret_key"), secret},
-                       {QStringLiteral("passphrase"), QStringLiteral("okx-pass-5f2b19")}};
-}
-
-QJsonObject binanceKey()
-{
-    return QJsonObject{{QStringLiteral("name"), QStringLiteral("bn")},
-                       {QStringLiteral("exchange"), QStringLiteral("binance")},
-                       {QStringLiteral("api_key"), QStringLiteral("bn-api-key-9876543210")},
-                       {QStringLiteral("secret_key"), QStringLiteral("bn-secret-44e0a1c3b2")},
-                       {QStringLiteral("passphrase"), QString()}};
-}
-
-// Adds a key and returns its id, or -1.
-qint64 addKey(Http &http, const QJsonObject &key)
-{
-    const HttpReply reply = http.post("/cfapi/torvane/keys", key);
-    if (reply.status != 200)
-        return -1;
-    return reply.object().value(QLatin1String("id")).toInteger(-1);
-}
-
-// Signs `data` for a key; returns the envelope, or an empty object.
-QJsonObject sign(Http &http, const QJsonValue &keyId, const QJsonObject &data)
-{
-    const HttpReply reply =
-        http.post("/cfapi/torvane/sign",
-                  QJsonObject{{QStringLiteral("key_id"), keyId}, {QStringLiteral("data"), data}});
-    return reply.object().value(QLatin1String("signed")).toObject();
-}
-
-QJsonObject apiKeyData()
-{
-    return QJsonObject{{QStringLiteral("apiKey"), QStringLiteral("whatever")}};
-}
-
-} // namespace
 
 class SandboxTest final : public QObject
 {
@@ -590,7 +415,9 @@ void SandboxTest::botRequests_data()
         for (const QString &kind : {QStringLiteral("grid"), QStringLiteral("dca")}) {
             const QByteArray k = tag + " " + kind.toLatin1() + " ";
             QTest::newRow(k + "list")
-                << exchange << "/v1/" + kind + "/list" << apiKeyData() << 200 << emptyList;
+                << exchange << "/v1/" + kind + "/list"
+                << apiKeyData(exchange == QLatin1String("okx") ? okxKey() : binanceKey()) << 200
+                << emptyList;
             QTest::newRow(k + "detail")
                 << exchange << "/v1/" + kind + "/detail" << byKey << 404 << notFound;
             QTest::newRow(k + "stop")
@@ -606,7 +433,7 @@ void SandboxTest::botRequests_data()
     const QJsonObject bnHistory{{QStringLiteral("symbol"), QStringLiteral("BTCUSDT")},
                                 {QStringLiteral("limit"), 50}};
     QTest::newRow("binance grid history") << "binance"
-                                          << "/v1/grid/history" << bnHistory << 404 << notFound;
+                                          << "/v1/grid/history" << bnHistory << 200 << emptyList;
     QTest::newRow("okx grid history asks for instId")
         << "okx"
         << "/v1/grid/history" << bnHistory << 400 << R"({"error":"instId is required"})";
@@ -738,10 +565,10 @@ void SandboxTest::envelopeExpires()
     const qint64 key = addKey(http, binanceKey());
     QVERIFY(key > 0);
 
-    const QJsonObject fresh = sign(http, key, apiKeyData());
+    const QJsonObject fresh = sign(http, key, apiKeyData(binanceKey()));
     QCOMPARE(http.post("/bnbot/v1/grid/list", QJsonValue(fresh)).status, 200);
 
-    const QJsonObject envelope = sign(http, key, apiKeyData());
+    const QJsonObject envelope = sign(http, key, apiKeyData(binanceKey()));
     // A lifetime of one second has certainly passed once the clock has moved on two seconds.
     QTest::qSleep(2200);
     const HttpReply reply = http.post("/bnbot/v1/grid/list", QJsonValue(envelope));

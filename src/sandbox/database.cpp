@@ -42,6 +42,11 @@ public:
               "bind");
         return *this;
     }
+    Statement &bindReal(int index, double value)
+    {
+        check(sqlite3_bind_double(m_stmt, index, value), "bind");
+        return *this;
+    }
     Statement &bindNull(int index)
     {
         check(sqlite3_bind_null(m_stmt, index), "bind");
@@ -63,6 +68,7 @@ public:
     {
         return sqlite3_column_int64(m_stmt, column);
     }
+    [[nodiscard]] double real(int column) const { return sqlite3_column_double(m_stmt, column); }
     [[nodiscard]] bool isNull(int column) const
     {
         return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
@@ -91,6 +97,43 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// BEGIN IMMEDIATE ... COMMIT, rolled back when a statement in between throws.
+class Transaction final
+{
+public:
+    explicit Transaction(sqlite3 *db)
+        : m_db(db)
+    {
+        run("BEGIN IMMEDIATE");
+    }
+    ~Transaction()
+    {
+        if (!m_done)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit()
+    {
+        run("COMMIT");
+        m_done = true;
+    }
+
+private:
+    void run(const char *sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(m_db));
+    }
+
+    sqlite3 *m_db;
+    bool m_done = false;
+};
+
+// Fills kept per key and market; the history endpoint serves at most a few hundred.
+constexpr int kGridFillsKept = 5000;
+
 } // namespace
 
 Database::Database(const std::filesystem::path &file)
@@ -107,6 +150,8 @@ Database::Database(const std::filesystem::path &file)
     exec("PRAGMA foreign_keys = ON");
     exec("PRAGMA journal_mode = WAL");
     exec("PRAGMA secure_delete = ON"); // deleted keys leave no sealed bytes behind in free pages
+    // With WAL this still never corrupts the file; it spares a disk flush per market step.
+    exec("PRAGMA synchronous = NORMAL");
     exec(R"sql(
         CREATE TABLE IF NOT EXISTS users (
             id INTEGER PRIMARY KEY,
@@ -130,6 +175,28 @@ Database::Database(const std::filesystem::path &file)
             passphrase_sealed BLOB
         );
         CREATE INDEX IF NOT EXISTS exchange_keys_user ON exchange_keys(user_id);
+        CREATE TABLE IF NOT EXISTS grid_strategies (
+            strategy_key TEXT PRIMARY KEY,
+            user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+            key_id INTEGER NOT NULL REFERENCES exchange_keys(id) ON DELETE CASCADE,
+            config TEXT NOT NULL,
+            status INTEGER NOT NULL,
+            state TEXT NOT NULL,
+            created_at INTEGER NOT NULL
+        );
+        CREATE INDEX IF NOT EXISTS grid_strategies_key ON grid_strategies(key_id);
+        CREATE TABLE IF NOT EXISTS grid_fills (
+            id INTEGER PRIMARY KEY AUTOINCREMENT,
+            key_id INTEGER NOT NULL REFERENCES exchange_keys(id) ON DELETE CASCADE,
+            market TEXT NOT NULL,
+            strategy_key TEXT NOT NULL,
+            order_id INTEGER NOT NULL,
+            side TEXT NOT NULL,
+            price REAL NOT NULL,
+            amount REAL NOT NULL,
+            filled_at INTEGER NOT NULL
+        );
+        CREATE INDEX IF NOT EXISTS grid_fills_market ON grid_fills(key_id, market, id);
     )sql");
 }
 
@@ -281,6 +348,88 @@ bool Database::deleteKey(std::int64_t userId, std::int64_t keyId)
     st.bind(1, keyId).bind(2, userId);
     st.step();
     return sqlite3_changes(m_db) > 0;
+}
+
+std::vector<GridStrategyRow> Database::listGridStrategies()
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT s.strategy_key, s.user_id, s.key_id, k.exchange, s.config, "
+                       "s.status, s.state, s.created_at FROM grid_strategies s "
+                       "JOIN exchange_keys k ON k.id = s.key_id ORDER BY s.created_at");
+    std::vector<GridStrategyRow> rows;
+    while (st.step()) {
+        rows.push_back(GridStrategyRow{st.bytes(0), st.integer(1), st.integer(2), st.bytes(3),
+                                       st.bytes(4), static_cast<int>(st.integer(5)), st.bytes(6),
+                                       st.integer(7)});
+    }
+    return rows;
+}
+
+void Database::insertGridStrategy(const GridStrategyRow &row)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "INSERT INTO grid_strategies (strategy_key, user_id, key_id, config, "
+                       "status, state, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    st.bindText(1, row.strategyKey).bind(2, row.userId).bind(3, row.keyId);
+    st.bindText(4, row.config).bind(5, row.status).bindText(6, row.state).bind(7, row.createdAt);
+    st.step();
+}
+
+bool Database::saveGridStrategy(const GridStrategyRow &row, const std::vector<GridFillRow> &fills)
+{
+    const std::lock_guard lock(m_mutex);
+    Transaction transaction(m_db);
+    Statement update(m_db, "UPDATE grid_strategies SET config = ?, status = ?, state = ? "
+                           "WHERE strategy_key = ?");
+    update.bindText(1, row.config).bind(2, row.status).bindText(3, row.state);
+    update.bindText(4, row.strategyKey);
+    update.step();
+    if (sqlite3_changes(m_db) == 0)
+        return false;
+    for (const GridFillRow &fill : fills) {
+        Statement insert(m_db, "INSERT INTO grid_fills (key_id, market, strategy_key, order_id, "
+                               "side, price, amount, filled_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        insert.bind(1, fill.keyId).bindText(2, fill.market).bindText(3, fill.strategyKey);
+        insert.bind(4, fill.orderId).bindText(5, fill.side).bindReal(6, fill.price);
+        insert.bindReal(7, fill.amount).bind(8, fill.filledAt);
+        insert.step();
+    }
+    if (!fills.empty()) {
+        Statement prune(m_db, "DELETE FROM grid_fills WHERE key_id = ? AND market = ? AND id <= "
+                              "(SELECT id FROM grid_fills WHERE key_id = ? AND market = ? "
+                              "ORDER BY id DESC LIMIT 1 OFFSET ?)");
+        const GridFillRow &first = fills.front();
+        prune.bind(1, first.keyId).bindText(2, first.market);
+        prune.bind(3, first.keyId).bindText(4, first.market).bind(5, kGridFillsKept);
+        prune.step();
+    }
+    transaction.commit();
+    return true;
+}
+
+bool Database::deleteGridStrategy(const std::string &strategyKey)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "DELETE FROM grid_strategies WHERE strategy_key = ?");
+    st.bindText(1, strategyKey);
+    st.step();
+    return sqlite3_changes(m_db) > 0;
+}
+
+std::vector<GridFillRow> Database::gridFills(std::int64_t keyId, const std::string &market,
+                                             int limit)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT key_id, market, strategy_key, order_id, side, price, amount, "
+                       "filled_at FROM grid_fills WHERE key_id = ? AND market = ? "
+                       "ORDER BY filled_at DESC, id DESC LIMIT ?");
+    st.bind(1, keyId).bindText(2, market).bind(3, limit);
+    std::vector<GridFillRow> rows;
+    while (st.step()) {
+        rows.push_back(GridFillRow{st.integer(0), st.bytes(1), st.bytes(2), st.integer(3),
+                                   st.bytes(4), st.real(5), st.real(6), st.integer(7)});
+    }
+    return rows;
 }
 
 } // namespace sandbox

@@ -1,5 +1,5 @@
-// The sandbox's SQLite store: users, sessions and exchange keys. One connection, used by one
-// request at a time, so callers on any worker thread may share it.
+// The sandbox's SQLite store: users, sessions, exchange keys, grid strategies and their fills.
+// One connection, used by one request at a time, so callers on any worker thread may share it.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,33 @@ struct KeyRecord
     std::optional<std::string> sealedPassphrase;
 };
 
+// A grid strategy as stored: its config and running state as JSON texts. `exchange` comes from
+// the strategy's key and is not stored twice.
+struct GridStrategyRow
+{
+    std::string strategyKey;
+    std::int64_t userId = 0;
+    std::int64_t keyId = 0;
+    std::string exchange;
+    std::string config;
+    int status = 0;
+    std::string state;
+    std::int64_t createdAt = 0;
+};
+
+// One filled grid order, kept per key and market as the exchange's trade history would be.
+struct GridFillRow
+{
+    std::int64_t keyId = 0;
+    std::string market;
+    std::string strategyKey;
+    std::int64_t orderId = 0;
+    std::string side; // "buy" or "sell"
+    double price = 0;
+    double amount = 0;         // coins
+    std::int64_t filledAt = 0; // milliseconds since the epoch
+};
+
 class Database final
 {
 public:
@@ -62,6 +89,16 @@ public:
     [[nodiscard]] std::optional<KeyRecord> findKey(std::int64_t keyId);
     std::int64_t insertKey(const KeyRecord &key);
     bool deleteKey(std::int64_t userId, std::int64_t keyId);
+
+    [[nodiscard]] std::vector<GridStrategyRow> listGridStrategies();
+    void insertGridStrategy(const GridStrategyRow &row);
+    // Stores the strategy's config, status and state together with its new fills. False when
+    // the strategy is gone (deleted with its key); nothing is stored then.
+    bool saveGridStrategy(const GridStrategyRow &row, const std::vector<GridFillRow> &fills);
+    bool deleteGridStrategy(const std::string &strategyKey);
+    // The newest `limit` fills of one key on one market, newest first.
+    [[nodiscard]] std::vector<GridFillRow> gridFills(std::int64_t keyId, const std::string &market,
+                                                     int limit);
 
 private:
     void exec(const char *sql);

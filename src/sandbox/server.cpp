@@ -7,7 +7,11 @@
 #include "database.h"
 #include "envelope.h"
 #include "funding_market.h"
+#include "grid_book.h"
+#include "grid_routes.h"
 #include "key_service.h"
+#include "market_clock.h"
+#include "market_sim.h"
 #include "passwords.h"
 #include "router.h"
 #include "sessions.h"
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <random>
 
 namespace sandbox {
 
@@ -132,6 +137,9 @@ struct SandboxServer::Parts
         , keys(db, sessions, box, signer)
         , bots(router, db, sessions, signer)
         , market(kMarketSeed)
+        , prices(std::random_device{}())
+        , grid(db, prices)
+        , clock(options.marketTick, [this] { grid.step(); })
         , updates(options.updatesDir ? *options.updatesDir
                                      : UpdateFolder::prepareDefault(options.stateDir))
     {}
@@ -146,6 +154,9 @@ struct SandboxServer::Parts
     KeyService keys;
     BotService bots;
     FundingMarket market;
+    SimMarket prices; // what the grid bots trade on
+    GridBook grid;
+    MarketClock clock;
     httplib::Server http;
     std::string signInHint;
     UpdateFolder updates;
@@ -167,7 +178,7 @@ SandboxServer::SandboxServer(const Options &options)
     m->keys.addRoutes(m->router);
     m->market.addRoutes(m->router);
     for (const Exchange exchange : {Exchange::Binance, Exchange::Okx}) {
-        addPlaceholderGrid(m->bots, exchange);
+        addGridRoutes(m->bots, exchange, m->grid, m->prices);
         addPlaceholderDca(m->bots, exchange);
     }
     addPlaceholderWhaleOi(m->bots);
@@ -254,7 +265,11 @@ int SandboxServer::bind()
 
 bool SandboxServer::run()
 {
-    return m->http.listen_after_bind();
+    // The market moves only while the server serves, and has stopped once run() returns.
+    m->clock.start();
+    const bool clean = m->http.listen_after_bind();
+    m->clock.stop();
+    return clean;
 }
 
 void SandboxServer::stop()

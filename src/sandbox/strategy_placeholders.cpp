@@ -84,11 +84,6 @@ void addLifecycle(BotService &bots, Exchange exchange, const std::string &kind)
 
 } // namespace
 
-void addPlaceholderGrid(BotService &bots, Exchange exchange)
-{
-    addLifecycle(bots, exchange, "grid");
-}
-
 void addPlaceholderDca(BotService &bots, Exchange exchange)
 {
     addLifecycle(bots, exchange, "dca");
