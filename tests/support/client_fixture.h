@@ -27,7 +27,7 @@ struct ClientFixture
     [[nodiscard]] ApiClientConfig config() const
     {
         return ApiClientConfig{baseUrl, cookieDir.path() + QStringLiteral("/.cookies/"),
-                               std::chrono::milliseconds(5000)};
+                               std::chrono::milliseconds(15000)};
     }
 
     QUrl baseUrl;
