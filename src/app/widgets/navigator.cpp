@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QStackedLayout>
 
+#include <utility>
+
 Navigator::Navigator(QWidget *root, QWidget *parent)
     : QWidget(parent)
     , m_layout(new QStackedLayout(this))
@@ -20,6 +22,12 @@ Navigator::Navigator(QWidget *root, QWidget *parent)
 Navigator::~Navigator()
 {
     qApp->removeEventFilter(this);
+    // Open screens go first: their destruction reports to this navigator, whose list of screens
+    // would already be gone if QWidget's destructor deleted them.
+    for (Screen *screen : std::exchange(m_screens, {})) {
+        disconnect(screen, nullptr, this, nullptr);
+        delete screen;
+    }
 }
 
 Navigator *Navigator::of(const QWidget *from)
