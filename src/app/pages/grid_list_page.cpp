@@ -67,6 +67,7 @@ GridListPage::GridListPage(StrategyType current, StrategySelector::ChangeCallbac
     m_column->addWidget(header);
 
     m_summary->setObjectName(QStringLiteral("gridSummary"));
+    m_body->setObjectName(QStringLiteral("gridBody"));
     m_summary->hide();
     m_column->addWidget(m_summary);
     m_column->addWidget(m_body, 1);
@@ -282,8 +283,11 @@ QCoro::Task<> GridListPage::toggleStrategy(StrategyEntry entry)
     QJsonObject reply;
     try {
         const GridService &service = serviceFor(entry);
-        reply = running ? co_await service->stopStrategy(entry.key.id, entry.strategy.key)
-                        : co_await service->startStrategy(entry.key.id, entry.strategy.key);
+        // Not a conditional expression: GCC 12 runs both awaits of `c ? co_await a : co_await b`.
+        if (running)
+            reply = co_await service->stopStrategy(entry.key.id, entry.strategy.key);
+        else
+            reply = co_await service->startStrategy(entry.key.id, entry.strategy.key);
     } catch (...) {
         const QString message = exceptionMessage(std::current_exception(), fallback);
         if (self)

@@ -386,7 +386,7 @@ QString StrategyCard::title() const
 
 void StrategyCard::setTags(const QList<StrategyCardTag> &tags)
 {
-    if (tags == m_tags && m_chips->isVisible() == !tags.isEmpty())
+    if (tags == m_tags && m_chips->isHidden() == tags.isEmpty())
         return;
     m_tags = tags;
     m_chips->setTags(tags);

@@ -1,0 +1,15 @@
+# The grid strategy screens: shared widgets, the list, the detail and the create forms against a
+# scripted loopback server, and one end-to-end pass against the sandbox.
+if(TARGET torvane_app)
+    foreach(name widgets list detail form)
+        torvane_add_test(app_grid_${name}_test SOURCES app_grid_${name}_test.cpp LIBS torvane_app)
+    endforeach()
+    if(TARGET torvane-sandbox AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/app_grid_e2e_test.cpp)
+        torvane_add_test(app_grid_e2e_test SOURCES app_grid_e2e_test.cpp LIBS torvane_app)
+    endif()
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/app_grid_screenshots.cpp)
+        add_executable(torvane_grid_screenshots app_grid_screenshots.cpp)
+        target_link_libraries(torvane_grid_screenshots PRIVATE torvane_test_support torvane_app)
+        torvane_warnings(torvane_grid_screenshots)
+    endif()
+endif()

@@ -1,0 +1,378 @@
+// The grid list: both keys merged and sorted, the totals, the error announced once per failure
+// streak, pause and start from a card, the account sheet, the way back from a detail screen and
+// the reaction to a change of keys.
+#include "app_grid_fixture.h"
+#include "pages/binance/bn_create_page.h"
+#include "pages/grid_list_page.h"
+#include "pages/okx/okx_detail_page.h"
+#include "theme/app_theme.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/chip.h"
+#include "widgets/elided_label.h"
+#include "widgets/refresh_bar.h"
+#include "widgets/strategy_card.h"
+#include "widgets/summary_bar.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kOkxList = QStringLiteral("/okxbot/v1/grid/list");
+const QString kBnList = QStringLiteral("/bnbot/v1/grid/list");
+
+struct ListScreen
+{
+    ListScreen()
+        : page(new GridListPage(StrategyType::grid, [](StrategyType) {}))
+        , w(page)
+    {}
+
+    void useKeys(bool okx, bool bn)
+    {
+        w.keys().setOkxKey(
+            okx ? std::optional(gridKey(QStringLiteral("okx-1"), QStringLiteral("okx"),
+                                        QStringLiteral("OKX main"), QStringLiteral("OKXAPIKEY")))
+                : std::nullopt);
+        w.keys().setBnKey(
+            bn ? std::optional(gridKey(QStringLiteral("bn-1"), QStringLiteral("binance"),
+                                       QStringLiteral("BN main"), QStringLiteral("BNAPIKEY")))
+               : std::nullopt);
+    }
+
+    [[nodiscard]] QStringList cardKeys() const
+    {
+        QStringList out;
+        for (StrategyCard *card : page->cards())
+            out << card->strategy().key;
+        return out;
+    }
+
+    [[nodiscard]] StrategyCard *card(const QString &key) const
+    {
+        return findIn<StrategyCard>(page, QStringLiteral("strategyCard_") + key);
+    }
+
+    [[nodiscard]] QString state() const
+    {
+        return findIn<QStackedWidget>(page, QStringLiteral("gridBody"))
+            ->currentWidget()
+            ->objectName();
+    }
+
+    [[nodiscard]] SummaryBar *summary() const
+    {
+        return findIn<SummaryBar>(page, QStringLiteral("gridSummary"));
+    }
+
+    GridListPage *page;
+    GridWindow w;
+};
+
+QWidget *overlay(const GridWindow &w, const char *name)
+{
+    return findIn(&w.window, QString::fromLatin1(name));
+}
+
+} // namespace
+
+class GridListTest final : public QObject
+{
+    Q_OBJECT
+
+private:
+    GridServer grid;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::dark().apply(*qApp);
+        grid.initSharedClient();
+    }
+
+    void init()
+    {
+        grid.server.clearRequests();
+        grid.onBot(QStringLiteral("/okxbot/v1/grid/detail"), okReply(QJsonObject{}));
+        grid.onBot(QStringLiteral("/bnbot/v1/grid/detail"), okReply(QJsonObject{}));
+    }
+
+    void bothKeysMergeSortAndTotal()
+    {
+        grid.onBot(kOkxList, okReply(QJsonArray{
+                                 strategyJson(QStringLiteral("o1"), QStringLiteral("BTC-USDT-SWAP"),
+                                              1, 300, 200, 1000.4),
+                                 strategyJson(QStringLiteral("o2"), QStringLiteral("ETH-USDT-SWAP"),
+                                              0, 0, 0, 0),
+                             }));
+        grid.onBot(
+            kBnList,
+            okReply(QJsonArray{
+                strategyJson(QStringLiteral("b1"), QStringLiteral("BTCUSDT"), 1, 600, 300, 0.2),
+                strategyJson(QStringLiteral("b2"), QStringLiteral("ETHUSDT"), 2, 0.6, 0, 0),
+                QStringLiteral("not a strategy"),
+            }));
+        ListScreen s;
+        s.useKeys(true, true);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 4, kGridWaitMs);
+        // Today's money decides, whichever key the strategy came from.
+        QCOMPARE(s.cardKeys(), (QStringList{QStringLiteral("b1"), QStringLiteral("o1"),
+                                            QStringLiteral("b2"), QStringLiteral("o2")}));
+        QCOMPARE(s.summary()->valueText(0), QStringLiteral("$1,001"));
+        QCOMPARE(s.summary()->valueText(1), QStringLiteral("$1,401"));
+        QCOMPARE(s.summary()->valueText(2), QStringLiteral("2/4"));
+        QCOMPARE(s.summary()->valueColor(2), AppTheme::dark().colors.profit);
+
+        QCOMPARE(grid.botCalls(kOkxList).value(0),
+                 (QJsonObject{{QStringLiteral("apiKey"), QStringLiteral("OKXAPIKEY")}}));
+        QCOMPARE(grid.botKeyIds(kOkxList), QStringList{QStringLiteral("okx-1")});
+        QCOMPARE(grid.botKeyIds(kBnList), QStringList{QStringLiteral("bn-1")});
+
+        auto chipsOf = [&s](const QString &key) {
+            return QStringList{findIn<Chip>(s.card(key), QStringLiteral("cardChip0"))->text(),
+                               findIn<Chip>(s.card(key), QStringLiteral("cardChip1"))->text()};
+        };
+        QCOMPARE(chipsOf(QStringLiteral("b1")),
+                 (QStringList{QStringLiteral("BN"), QStringLiteral("BN main")}));
+        QCOMPARE(chipsOf(QStringLiteral("o2")),
+                 (QStringList{QStringLiteral("OKX"), QStringLiteral("OKX main")}));
+        QVERIFY(findIn(s.page, QStringLiteral("gridRefreshBar")));
+        QCOMPARE(s.w.log.count(), 0);
+    }
+
+    void aReloadUpdatesTheCardsInPlace()
+    {
+        double today = 10;
+        grid.onBot(kBnList, [&today](const QString &, const QJsonObject &) {
+            return CannedReply::json(
+                200, okReply(QJsonArray{
+                         strategyJson(QStringLiteral("b1"), QStringLiteral("BTCUSDT"), 1, today),
+                         strategyJson(QStringLiteral("b2"), QStringLiteral("ETHUSDT"), 1, 5)}));
+        });
+        ListScreen s;
+        s.useKeys(false, true);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 2, kGridWaitMs);
+        QPointer<StrategyCard> first = s.card(QStringLiteral("b1"));
+        today = 1;
+        auto *bar = findIn<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
+        bar->setInterval(50ms);
+        bar->restart();
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().first(), QStringLiteral("b2"), kGridWaitMs);
+        // The same card moved; nothing was rebuilt.
+        QCOMPARE(s.card(QStringLiteral("b1")), first.data());
+        QCOMPARE(findIn<QLabel>(first, QStringLiteral("todayTradeValue"))->text(),
+                 QStringLiteral("$1"));
+    }
+
+    void onlyABinanceKey()
+    {
+        grid.onBot(kBnList, okReply(QJsonArray{
+                                strategyJson(QStringLiteral("b1"), QStringLiteral("BTCUSDT"), 1)}));
+        ListScreen s;
+        s.useKeys(false, true);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kGridWaitMs);
+        QCOMPARE(grid.server.requestsTo(kOkxList).size(), 0);
+        QCOMPARE(findIn<Chip>(s.card(QStringLiteral("b1")), QStringLiteral("cardChip0"))->text(),
+                 QStringLiteral("BN"));
+        // The plus button goes straight to the Binance form: there is no account to choose.
+        tap(findIn(s.page, QStringLiteral("createButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kGridWaitMs);
+        QVERIFY(!overlay(s.w, "bottomSheet"));
+        const auto before = grid.server.requestsTo(kBnList).size();
+        s.w.navigator->back();
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() > before, kGridWaitMs);
+        QCOMPARE(s.w.log.count(), 0);
+    }
+
+    void theAccountSheetListsOkxFirst()
+    {
+        grid.onBot(kOkxList, okReply(QJsonArray{}));
+        grid.onBot(kBnList, okReply(QJsonArray{}));
+        ListScreen s;
+        s.useKeys(true, true);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("emptyState"), kGridWaitMs);
+        tap(findIn(s.page, QStringLiteral("createButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "bottomSheet"), kGridWaitMs);
+        QWidget *sheet = overlay(s.w, "bottomSheet");
+        auto titleOf = [sheet](const char *row) {
+            return findIn(sheet, QString::fromLatin1(row))
+                ->findChildren<ElidedLabel *>()
+                .first()
+                ->text();
+        };
+        QCOMPARE(titleOf("sheetRow0"), QStringLiteral("OKX main"));
+        QCOMPARE(titleOf("sheetRow1"), QStringLiteral("BN main"));
+        QCOMPARE(findIn<Chip>(findIn(sheet, QStringLiteral("sheetRow0")), QString())->text(),
+                 QStringLiteral("OKX"));
+        // Closing the sheet opens nothing.
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "bottomSheet"), kGridWaitMs);
+        QTest::qWait(50);
+        QCOMPARE(s.w.navigator->depth(), 0);
+
+        tap(findIn(s.page, QStringLiteral("createButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "bottomSheet"), kGridWaitMs);
+        tap(findIn(overlay(s.w, "bottomSheet"), QStringLiteral("sheetRow1")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kGridWaitMs);
+    }
+
+    void anErrorIsAnnouncedOncePerFailureStreak()
+    {
+        bool failing = true;
+        grid.onBot(kOkxList, [&failing](const QString &, const QJsonObject &) {
+            return failing ? CannedReply::json(500, QJsonObject{{QStringLiteral("msg"),
+                                                                 QStringLiteral("okx down")}})
+                           : CannedReply::json(200, okReply(QJsonArray{}));
+        });
+        grid.onBot(kBnList, [&failing](const QString &, const QJsonObject &) {
+            return failing ? CannedReply::json(200, QJsonObject{{QStringLiteral("code"), 0},
+                                                                {QStringLiteral("data"), 7}})
+                           : CannedReply::json(200, okReply(QJsonArray{}));
+        });
+        ListScreen s;
+        s.useKeys(true, true);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kGridWaitMs);
+        QCOMPARE(s.w.log.last(), QStringLiteral("okx down"));
+        QCOMPARE(s.w.log.lastKind(), QStringLiteral("error"));
+
+        auto *bar = findIn<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
+        bar->setInterval(60ms);
+        bar->restart();
+        const auto waitForLoads = [&](qsizetype more) {
+            const qsizetype target = grid.server.requestsTo(kBnList).size() + more;
+            QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() >= target, kGridWaitMs);
+        };
+        waitForLoads(3);
+        QCOMPARE(s.w.log.count(), 1);
+
+        failing = false;
+        waitForLoads(2);
+        QCOMPARE(s.w.log.count(), 1);
+        failing = true;
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 2, kGridWaitMs);
+        bar->setInterval(10s);
+        bar->restart();
+    }
+
+    void aFailingKeyDoesNotHideTheOther()
+    {
+        grid.onBot(kOkxList, okReply(QJsonArray{strategyJson(QStringLiteral("o1"),
+                                                             QStringLiteral("BTC-USDT-SWAP"), 1)}));
+        // Success without a list, and no message of its own: the fallback names the key.
+        grid.onBot(kBnList, QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), 7}});
+        ListScreen s;
+        s.useKeys(true, true);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys(), QStringList{QStringLiteral("o1")}, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("加载 BN main 的策略失败"),
+                                  kGridWaitMs);
+    }
+
+    void pauseAsksFirstStartDoesNot()
+    {
+        grid.onBot(
+            kOkxList,
+            okReply(QJsonArray{
+                strategyJson(QStringLiteral("run"), QStringLiteral("BTC-USDT-SWAP"), 1, 10),
+                strategyJson(QStringLiteral("rest"), QStringLiteral("ETH-USDT-SWAP"), 0, 5)}));
+        grid.onBot(QStringLiteral("/okxbot/v1/grid/stop"), okReply());
+        grid.onBot(QStringLiteral("/okxbot/v1/grid/start"),
+                   QJsonObject{{QStringLiteral("code"), 5}});
+        ListScreen s;
+        s.useKeys(true, false);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 2, kGridWaitMs);
+        auto toggleOf = [&s](const char *key) {
+            return findIn(s.card(QString::fromLatin1(key)), QStringLiteral("toggleButton"));
+        };
+
+        tap(toggleOf("run"));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kGridWaitMs);
+        QCOMPARE(
+            findIn<QLabel>(overlay(s.w, "confirmDialog"), QStringLiteral("dialogText"))->text(),
+            QStringLiteral("确认暂停 BTC-USDT-SWAP 吗？"));
+        tap(findIn(overlay(s.w, "confirmDialog"), QStringLiteral("dialogCancel")));
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kGridWaitMs);
+        QTest::qWait(100);
+        QCOMPARE(grid.server.requestsTo(QStringLiteral("/okxbot/v1/grid/stop")).size(), 0);
+
+        const auto listed = grid.server.requestsTo(kOkxList).size();
+        tap(toggleOf("run"));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kGridWaitMs);
+        tap(findIn(overlay(s.w, "confirmDialog"), QStringLiteral("dialogConfirm")));
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("策略已暂停"), kGridWaitMs);
+        const QList<QJsonObject> stops = grid.botCalls(QStringLiteral("/okxbot/v1/grid/stop"));
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(grid.server.requestsTo(QStringLiteral("/okxbot/v1/grid/start")).size(), 0);
+        QCOMPARE(stops.first(), (QJsonObject{{QStringLiteral("key"), QStringLiteral("run")}}));
+        QCOMPARE(grid.botKeyIds(QStringLiteral("/okxbot/v1/grid/stop")),
+                 QStringList{QStringLiteral("okx-1")});
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kOkxList).size() > listed, kGridWaitMs);
+
+        // Starting goes out at once; its failure is reported and nothing reloads.
+        QTest::qWait(100);
+        const auto listedAgain = grid.server.requestsTo(kOkxList).size();
+        tap(toggleOf("rest"));
+        QVERIFY(!overlay(s.w, "confirmDialog"));
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("启动策略失败 (5)"), kGridWaitMs);
+        QCOMPARE(grid.botCalls(QStringLiteral("/okxbot/v1/grid/start")).size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(grid.server.requestsTo(kOkxList).size(), listedAgain);
+    }
+
+    void backFromADetailReloadsWithoutANotice()
+    {
+        grid.onBot(kOkxList, okReply(QJsonArray{strategyJson(QStringLiteral("o1"),
+                                                             QStringLiteral("BTC-USDT-SWAP"), 1)}));
+        ListScreen s;
+        s.useKeys(true, false);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kGridWaitMs);
+        tap(findIn(s.card(QStringLiteral("o1")), QStringLiteral("priceValue")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OkxDetailPage *>(s.w.navigator->top()), kGridWaitMs);
+        const auto before = grid.server.requestsTo(kOkxList).size();
+        s.w.navigator->back();
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kOkxList).size() > before, kGridWaitMs);
+        QCOMPARE(s.w.navigator->depth(), 0);
+        QCOMPARE(s.w.log.count(), 0);
+    }
+
+    void followsTheKeySelection()
+    {
+        grid.onBot(kOkxList, okReply(QJsonArray{strategyJson(QStringLiteral("o1"),
+                                                             QStringLiteral("BTC-USDT-SWAP"), 1)}));
+        grid.onBot(kBnList, okReply(QJsonArray{}));
+        ListScreen s;
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kGridWaitMs);
+        QVERIFY(!s.summary()->isVisible());
+        QVERIFY(!findIn(s.page, QStringLiteral("gridRefreshBar")));
+        tap(findIn(s.page, QStringLiteral("createButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("请先在 API 页面选择账户"),
+                                  kGridWaitMs);
+
+        s.useKeys(true, false);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kGridWaitMs);
+        QVERIFY(s.summary()->isVisible());
+        QVERIFY(findIn(s.page, QStringLiteral("gridRefreshBar")));
+
+        s.useKeys(false, true);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("emptyState"), kGridWaitMs);
+        QCOMPARE(s.cardKeys().size(), 0);
+
+        s.useKeys(false, false);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kGridWaitMs);
+        QVERIFY(!s.summary()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!findIn(s.page, QStringLiteral("gridRefreshBar")), kGridWaitMs);
+    }
+};
+
+QTEST_MAIN(GridListTest)
+#include "app_grid_list_test.moc"

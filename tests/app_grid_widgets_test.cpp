@@ -1,0 +1,234 @@
+// The shared figure widgets of the grid screens: the strategy card's texts, colours and taps, the
+// summary bar and the stat row.
+#include "app_grid_fixture.h"
+#include "theme/app_theme.h"
+#include "widgets/chip.h"
+#include "widgets/stat_row.h"
+#include "widgets/strategy_card.h"
+#include "widgets/summary_bar.h"
+
+namespace {
+
+const ColorRoles &roles()
+{
+    return AppTheme::dark().colors;
+}
+
+QString textOf(const QWidget &card, const char *name)
+{
+    auto *label = findIn<QLabel>(&card, QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<missing>");
+}
+
+QColor colourOf(const QWidget &card, const char *name)
+{
+    return labelColor(findIn<QLabel>(&card, QString::fromLatin1(name)));
+}
+
+Strategy strategyWith(const QJsonObject &extra)
+{
+    QJsonObject json = strategyJson(QStringLiteral("k1"), QStringLiteral("BTCUSDT"), 1);
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        json.insert(it.key(), it.value());
+    return Strategy::fromJson(json);
+}
+
+} // namespace
+
+class GridWidgetsTest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::dark().apply(*qApp); }
+
+    void title_data()
+    {
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("profit");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("tenths") << 0.002 << 0.004 << "BTCUSDT  步长0.2%  止盈0.4%";
+        QTest::newRow("zero step") << 0.0 << 0.0125 << "BTCUSDT  步长0%  止盈1.25%";
+        QTest::newRow("whole percent") << 0.2 << 0.001 << "BTCUSDT  步长20%  止盈0.1%";
+        QTest::newRow("two decimals kept") << 0.00005 << 0.123 << "BTCUSDT  步长0.01%  止盈12.3%";
+        QTest::newRow("rounds to nothing") << 0.000049 << 1.0 << "BTCUSDT  步长0%  止盈100%";
+    }
+
+    void title()
+    {
+        QFETCH(double, step);
+        QFETCH(double, profit);
+        QFETCH(QString, title);
+        StrategyCard card(strategyWith({{QStringLiteral("config"),
+                                         QJsonObject{{QStringLiteral("stepRatio"), step},
+                                                     {QStringLiteral("profitRatio"), profit}}}}),
+                          {}, {});
+        QCOMPARE(card.title(), title);
+    }
+
+    void priceAgainstBase_data()
+    {
+        QTest::addColumn<double>("ask");
+        QTest::addColumn<double>("bid");
+        QTest::addColumn<double>("base");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("delta");
+        QTest::addColumn<QColor>("colour");
+        const ColorRoles &c = roles();
+        QTest::newRow("bid when no ask") << 0.0 << 101.5 << 100.0 << "$101.50"
+                                         << "+1.50%" << c.profit;
+        QTest::newRow("no price at all") << 0.0 << 0.0 << 100.0 << "--"
+                                         << "0.00%" << c.text;
+        QTest::newRow("no base price") << 105.0 << 0.0 << 0.0 << "$105.00"
+                                       << "0.00%" << c.text;
+        QTest::newRow("equal to base is up") << 100.0 << 99.0 << 100.0 << "$100.00"
+                                             << "+0.00%" << c.profit;
+        QTest::newRow("below base") << 99.6 << 0.0 << 100.0 << "$99.60"
+                                    << "-0.40%" << c.loss;
+    }
+
+    void priceAgainstBase()
+    {
+        QFETCH(double, ask);
+        QFETCH(double, bid);
+        QFETCH(double, base);
+        QFETCH(QString, price);
+        QFETCH(QString, delta);
+        QFETCH(QColor, colour);
+        StrategyCard card(strategyWith({{QStringLiteral("currentAsk"), ask},
+                                        {QStringLiteral("currentBid"), bid},
+                                        {QStringLiteral("config"),
+                                         QJsonObject{{QStringLiteral("basePrice"), base}}}}),
+                          {}, {});
+        QCOMPARE(textOf(card, "priceValue"), price);
+        QCOMPARE(textOf(card, "deltaValue"), delta);
+        QCOMPARE(colourOf(card, "deltaValue"), colour);
+    }
+
+    void figuresAndTheirColours_data()
+    {
+        QTest::addColumn<QJsonObject>("report");
+        QTest::addColumn<int>("doneSell");
+        QTest::addColumn<QString>("profit");
+        QTest::addColumn<QColor>("profitColour");
+        QTest::addColumn<QString>("exposure");
+        QTest::addColumn<QColor>("exposureColour");
+        QTest::addColumn<QColor>("doneColour");
+        const ColorRoles &c = roles();
+        QTest::newRow("zero profit is green, no filled orders is grey")
+            << QJsonObject{{QStringLiteral("profit"), 0}, {QStringLiteral("positionLoss"), 2.5}}
+            << 0 << "$0.00" << c.profit << "$2.50" << c.profit << c.dimText;
+        QTest::newRow("negative exposure is red, one filled order is red")
+            << QJsonObject{{QStringLiteral("profit"), 1234.567},
+                           {QStringLiteral("positionLoss"), -3.5}}
+            << 1 << "$1,234.57" << c.profit << "$-3.50" << c.loss << c.loss;
+    }
+
+    void figuresAndTheirColours()
+    {
+        QFETCH(QJsonObject, report);
+        QFETCH(int, doneSell);
+        QFETCH(QString, profit);
+        QFETCH(QColor, profitColour);
+        QFETCH(QString, exposure);
+        QFETCH(QColor, exposureColour);
+        QFETCH(QColor, doneColour);
+        report.insert(QStringLiteral("todayBuyMoney"), 1000.4);
+        report.insert(QStringLiteral("todaySellMoney"), 234.2);
+        StrategyCard card(strategyWith({{QStringLiteral("profitReport"), report},
+                                        {QStringLiteral("tradeStats"),
+                                         QJsonObject{{QStringLiteral("totalTradeMoney"), 10.6}}},
+                                        {QStringLiteral("buyLiveN"), 3},
+                                        {QStringLiteral("sellLiveN"), 2},
+                                        {QStringLiteral("doneSellN"), doneSell}}),
+                          {}, {});
+        QCOMPARE(textOf(card, "profitValue"), profit);
+        QCOMPARE(colourOf(card, "profitValue"), profitColour);
+        QCOMPARE(textOf(card, "exposureValue"), exposure);
+        QCOMPARE(colourOf(card, "exposureValue"), exposureColour);
+        QCOMPARE(textOf(card, "totalTradeValue"), QStringLiteral("$11"));
+        QCOMPARE(textOf(card, "todayTradeValue"), QStringLiteral("$1,235"));
+        QCOMPARE(textOf(card, "liveOrdersText"), QStringLiteral("活动单 买 3 / 卖 2"));
+        QCOMPARE(textOf(card, "doneOrdersText"),
+                 QStringLiteral("待处理 买 0 / 卖 %1").arg(doneSell));
+        QCOMPARE(colourOf(card, "doneOrdersText"), doneColour);
+    }
+
+    void badgeAndToggleFollowTheStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("1 runs") << 1 << "运行中" << true;
+        QTest::newRow("0 is paused") << 0 << "已暂停" << false;
+        QTest::newRow("2 is paused too") << 2 << "已暂停" << false;
+    }
+
+    void badgeAndToggleFollowTheStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, badge);
+        QFETCH(bool, running);
+        StrategyCard card(strategyWith({{QStringLiteral("status"), status}}), {}, {});
+        QCOMPARE(textOf(card, "statusBadge"), badge);
+        QCOMPARE(findIn(&card, QStringLiteral("toggleButton"))->property("running").toBool(),
+                 running);
+    }
+
+    void theToggleNeverOpensTheCard()
+    {
+        int taps = 0;
+        int toggles = 0;
+        StrategyCard card(
+            strategyWith({}), [&taps]() { ++taps; }, [&toggles]() { ++toggles; });
+        card.resize(400, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        tap(findIn(&card, QStringLiteral("toggleButton")));
+        QCOMPARE(toggles, 1);
+        QCOMPARE(taps, 0);
+        tap(findIn(&card, QStringLiteral("priceValue")));
+        QCOMPARE(taps, 1);
+        QCOMPARE(toggles, 1);
+    }
+
+    void chipsInOrderOrNone()
+    {
+        const ColorRoles &c = roles();
+        StrategyCard card(strategyWith({}), {}, {});
+        card.show();
+        QVERIFY(!findIn(&card, QStringLiteral("cardChips"))->isVisible());
+        const QList<StrategyCardTag> tags{
+            {QStringLiteral("OKX"), c.accent, withAlpha(c.accent, 0.1), std::nullopt},
+            {QStringLiteral("main"), c.mutedText, c.inputFill, c.hairline}};
+        card.setStrategy(strategyWith({}), tags);
+        QVERIFY(findIn(&card, QStringLiteral("cardChips"))->isVisible());
+        auto *first = findIn<Chip>(&card, QStringLiteral("cardChip0"));
+        auto *second = findIn<Chip>(&card, QStringLiteral("cardChip1"));
+        QCOMPARE(first->text(), QStringLiteral("OKX"));
+        QCOMPARE(first->chipStyle().border, QColor(Qt::transparent));
+        QCOMPARE(second->text(), QStringLiteral("main"));
+        QCOMPARE(second->chipStyle().border, c.hairline);
+    }
+
+    void summaryAndStatRowsDefaultToTheTextColour()
+    {
+        SummaryBar bar({{QStringLiteral("累计成交"), QStringLiteral("$1"), std::nullopt},
+                        {QStringLiteral("运行中"), QStringLiteral("3/5"), roles().profit}});
+        QCOMPARE(bar.valueText(1), QStringLiteral("3/5"));
+        QCOMPARE(bar.valueColor(0), roles().text);
+        QCOMPARE(bar.valueColor(1), roles().profit);
+        bar.setItems({{QStringLiteral("累计成交"), QStringLiteral("$2"), std::nullopt}});
+        QCOMPARE(bar.count(), 1);
+        QCOMPARE(bar.valueText(0), QStringLiteral("$2"));
+
+        StatRow row(QStringLiteral("手续费"), QStringLiteral("-$1.00"));
+        QCOMPARE(row.valueColor(), roles().text);
+        row.setValue(QStringLiteral("-$2.00"), roles().loss);
+        QCOMPARE(row.value(), QStringLiteral("-$2.00"));
+        QCOMPARE(row.valueColor(), roles().loss);
+    }
+};
+
+QTEST_MAIN(GridWidgetsTest)
+#include "app_grid_widgets_test.moc"
