@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr int kPadX = 8;
 constexpr int kPadY = 3;
@@ -49,8 +52,13 @@ QSize Chip::sizeHint() const
 
 QSize Chip::sizeFor(const QString &text, const ChipStyle &style)
 {
-    const QFontMetrics fm(chipFont(style));
-    return {fm.horizontalAdvance(text) + 2 * kPadX, fm.height() + 2 * kPadY};
+    // Eliding measures in fractions of a pixel: round the text's width up, or a chip exactly as
+    // wide as its hint would cut its own last letter.
+    const QFontMetricsF fm(chipFont(style));
+    const QRectF ink = fm.boundingRect(text);
+    const qreal textWidth = std::max(fm.horizontalAdvance(text), ink.right());
+    return {static_cast<int>(std::ceil(textWidth)) + 1 + 2 * kPadX,
+            static_cast<int>(std::ceil(fm.height())) + 2 * kPadY};
 }
 
 QSize Chip::minimumSizeHint() const

@@ -60,7 +60,8 @@ void HeaderBar::setLeading(QWidget *widget)
 {
     m_title->hide();
     const int index = m_layout->indexOf(m_title);
-    m_layout->insertWidget(index, widget, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    // Absolute: a leading widget that draws itself right to left must still sit at the left.
+    m_layout->insertWidget(index, widget, 1, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 IconButton *HeaderBar::addAction(IconGlyph glyph, const QString &objectName)
