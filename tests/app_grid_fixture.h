@@ -223,3 +223,20 @@ inline void tap(QWidget *widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
+
+// What a screen opened through the navigator handed back, once it has closed.
+struct OpenedScreen
+{
+    bool done = false;
+    Screen::Result result;
+};
+
+inline std::shared_ptr<OpenedScreen> openScreen(const GridWindow &w, Screen *screen)
+{
+    auto outcome = std::make_shared<OpenedScreen>();
+    [](QCoro::Task<Screen::Result> task, std::shared_ptr<OpenedScreen> out) -> QCoro::Task<> {
+        out->result = co_await std::move(task);
+        out->done = true;
+    }(Navigator::open(w.root, screen), outcome);
+    return outcome;
+}

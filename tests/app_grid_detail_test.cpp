@@ -1,0 +1,393 @@
+// The grid detail screen of both exchanges: the status rule and the key fallback, one notice per
+// failure streak, the actions and their confirmations, history paging, the pending quantities,
+// the back handling of the sub-views and the edit screen that closes the detail too.
+#include "app_grid_fixture.h"
+#include "pages/binance/bn_create_page.h"
+#include "pages/binance/bn_detail_page.h"
+#include "pages/okx/okx_detail_page.h"
+#include "theme/app_theme.h"
+#include "widgets/header_bar.h"
+#include "widgets/stat_row.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QString kBnDetail = QStringLiteral("/bnbot/v1/grid/detail");
+const QString kOkxDetail = QStringLiteral("/okxbot/v1/grid/detail");
+
+struct DetailScreen
+{
+    DetailScreen(bool okx, const QJsonObject &passed)
+    {
+        w.keys().setOkxKey(
+            gridKey(QStringLiteral("okx-1"), QStringLiteral("okx"), QStringLiteral("OKX main")));
+        w.keys().setBnKey(
+            gridKey(QStringLiteral("bn-1"), QStringLiteral("binance"), QStringLiteral("BN main")));
+        w.show();
+        const Strategy strategy = Strategy::fromJson(passed);
+        page = okx ? static_cast<GridDetailBody *>(new OkxDetailPage(strategy))
+                   : static_cast<GridDetailBody *>(new BnDetailPage(strategy));
+        outcome = openScreen(w, page);
+    }
+
+    [[nodiscard]] QWidget *widget(const char *name) const
+    {
+        return findIn(page.data(), QString::fromLatin1(name));
+    }
+    [[nodiscard]] QString text(const char *name) const
+    {
+        auto *label = findIn<QLabel>(page.data(), QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<missing>");
+    }
+    [[nodiscard]] StatRow *row(const char *name) const
+    {
+        return findIn<StatRow>(page.data(), QString::fromLatin1(name));
+    }
+    [[nodiscard]] QWidget *overlay(const char *name) const
+    {
+        return findIn(&w.window, QString::fromLatin1(name));
+    }
+
+    GridWindow w;
+    QPointer<GridDetailBody> page;
+    std::shared_ptr<OpenedScreen> outcome;
+};
+
+QJsonObject passedStrategy(int status, const QString &instId = QStringLiteral("BTCUSDT"))
+{
+    return strategyJson(QStringLiteral("k-passed"), instId, status);
+}
+
+QJsonArray orders(int count)
+{
+    QJsonArray out;
+    for (int i = 0; i < count; ++i)
+        out.append(QJsonObject{
+            {QStringLiteral("side"), i % 2 ? QStringLiteral("SELL") : QStringLiteral("BUY")},
+            {QStringLiteral("price"), QStringLiteral("100")},
+            {QStringLiteral("executedQty"), QStringLiteral("1")},
+            {QStringLiteral("updateTime"), 1700000000000LL - i}});
+    return out;
+}
+
+} // namespace
+
+class GridDetailTest final : public QObject
+{
+    Q_OBJECT
+
+private:
+    GridServer grid;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::dark().apply(*qApp);
+        grid.initSharedClient();
+    }
+
+    void init() { grid.server.clearRequests(); }
+
+    void theStatusRule_data()
+    {
+        QTest::addColumn<int>("passed");
+        QTest::addColumn<QJsonValue>("detailed");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("detail 0 keeps running") << 1 << QJsonValue(0) << true;
+        QTest::newRow("detail without status keeps paused") << 0 << QJsonValue() << false;
+        QTest::newRow("detail 1 runs") << 0 << QJsonValue(1) << true;
+        QTest::newRow("detail 2 pauses") << 1 << QJsonValue(2) << false;
+    }
+
+    void theStatusRule()
+    {
+        QFETCH(int, passed);
+        QFETCH(QJsonValue, detailed);
+        QFETCH(bool, running);
+        QJsonObject detail{{QStringLiteral("key"), QStringLiteral("k-passed")},
+                           {QStringLiteral("currentAsk"), 200}};
+        if (!detailed.isNull())
+            detail.insert(QStringLiteral("status"), detailed);
+        grid.onBot(kBnDetail, okReply(detail));
+        DetailScreen s(false, passedStrategy(passed));
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$200.00"), kGridWaitMs);
+        QCOMPARE(s.page->isRunning(), running);
+        QCOMPARE(s.widget("stopButton")->isVisible(), running);
+        QCOMPARE(s.widget("startButton")->isVisible(), !running);
+        QCOMPARE(s.widget("editButton")->isVisible(), !running);
+        QCOMPARE(s.widget("deleteButton")->isVisible(), !running);
+    }
+
+    void actions_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("handedBack");
+        QTest::newRow("start asks nothing") << 0 << "startButton"
+                                            << ""
+                                            << "/bnbot/v1/grid/start"
+                                            << "策略已启动";
+        QTest::newRow("pause asks") << 1 << "stopButton"
+                                    << "确认暂停这个策略吗？"
+                                    << "/bnbot/v1/grid/stop"
+                                    << "策略已暂停";
+        QTest::newRow("delete asks") << 0 << "deleteButton"
+                                     << "确认删除这个策略吗？所有活动挂单都会被取消。"
+                                     << "/bnbot/v1/grid/delete"
+                                     << "策略已删除";
+    }
+
+    void actions()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, button);
+        QFETCH(QString, question);
+        QFETCH(QString, path);
+        QFETCH(QString, handedBack);
+        // The detail has no key of its own: actions use the key of the strategy passed in.
+        grid.onBot(kBnDetail, okReply(QJsonObject{{QStringLiteral("key"), QStringLiteral("  ")},
+                                                  {QStringLiteral("currentAsk"), 200}}));
+        grid.onBot(path, okReply());
+        DetailScreen s(false, passedStrategy(status));
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$200.00"), kGridWaitMs);
+        tap(s.widget(button.toLatin1().constData()));
+        if (!question.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(s.overlay("confirmDialog"), kGridWaitMs);
+            QCOMPARE(
+                findIn<QLabel>(s.overlay("confirmDialog"), QStringLiteral("dialogText"))->text(),
+                question);
+            QCOMPARE(grid.server.requestsTo(path).size(), 0);
+            tap(findIn(s.overlay("confirmDialog"), QStringLiteral("dialogConfirm")));
+        } else {
+            QVERIFY(!s.overlay("confirmDialog"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kGridWaitMs);
+        QCOMPARE(s.outcome->result, std::optional(handedBack));
+        QCOMPARE(grid.botCalls(path).value(0),
+                 (QJsonObject{{QStringLiteral("key"), QStringLiteral("k-passed")}}));
+        QCOMPARE(grid.botKeyIds(path), QStringList{QStringLiteral("bn-1")});
+    }
+
+    void aFailedActionKeepsTheScreen()
+    {
+        grid.onBot(kOkxDetail, okReply(QJsonObject{{QStringLiteral("currentAsk"), 200}}));
+        grid.onBot(QStringLiteral("/okxbot/v1/grid/start"),
+                   QJsonObject{{QStringLiteral("error"), QStringLiteral("exchange refused")}});
+        DetailScreen s(true, passedStrategy(0, QStringLiteral("BTC-USDT-SWAP")));
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$200.00"), kGridWaitMs);
+        tap(s.widget("startButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("exchange refused"), kGridWaitMs);
+        QVERIFY(!s.outcome->done);
+    }
+
+    void detailFailuresAreAnnouncedOnce()
+    {
+        bool failing = true;
+        grid.onBot(kBnDetail, [&failing](const QString &, const QJsonObject &) {
+            return failing ? CannedReply::json(502, QJsonObject{{QStringLiteral("msg"),
+                                                                 QStringLiteral("bot away")}})
+                           : CannedReply::json(
+                                 200, okReply(QJsonObject{{QStringLiteral("currentAsk"), 300}}));
+        });
+        DetailScreen s(false, passedStrategy(1));
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kGridWaitMs);
+        QCOMPARE(s.w.log.last(), QStringLiteral("bot away"));
+        // The strategy passed in stays on screen.
+        QCOMPARE(s.text("detailPrice"), QStringLiteral("$101.50"));
+        auto *timer = findIn<QTimer>(s.page.data(), QStringLiteral("detailRefreshTimer"));
+        QCOMPARE(timer->interval(), 8000);
+        timer->setInterval(40);
+        const auto waitForLoads = [&](qsizetype more) {
+            const qsizetype target = grid.server.requestsTo(kBnDetail).size() + more;
+            QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnDetail).size() >= target,
+                                     kGridWaitMs);
+        };
+        waitForLoads(3);
+        QCOMPARE(s.w.log.count(), 1);
+        failing = false;
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$300.00"), kGridWaitMs);
+        failing = true;
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 2, kGridWaitMs);
+        timer->stop();
+    }
+
+    void netExposure_data()
+    {
+        QTest::addColumn<double>("buy");
+        QTest::addColumn<double>("sell");
+        QTest::addColumn<QString>("net");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QString>("money");
+        const ColorRoles &c = AppTheme::dark().colors;
+        QTest::newRow("flat") << 1.0 << 1.0 << "0.0000" << c.text << "$0.00";
+        QTest::newRow("short") << 0.5 << 1.0 << "-0.5000" << c.loss << "$50.00";
+        QTest::newRow("long") << 2.0 << 0.0 << "2.0000" << c.profit << "$200.00";
+    }
+
+    void netExposure()
+    {
+        QFETCH(double, buy);
+        QFETCH(double, sell);
+        QFETCH(QString, net);
+        QFETCH(QColor, colour);
+        QFETCH(QString, money);
+        grid.onBot(kBnDetail, okReply(QJsonObject{
+                                  {QStringLiteral("currentAsk"), 100},
+                                  {QStringLiteral("profitReport"),
+                                   QJsonObject{{QStringLiteral("pendingBuyAmount"), buy},
+                                               {QStringLiteral("pendingSellAmount"), sell}}}}));
+        DetailScreen s(false, passedStrategy(1));
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kGridWaitMs);
+        QCOMPARE(s.text("netValue"), net);
+        QCOMPARE(labelColor(findIn<QLabel>(s.page.data(), QStringLiteral("netValue"))), colour);
+        QCOMPARE(s.text("netMoney"), money);
+    }
+
+    void theExchangesDiffer()
+    {
+        const QJsonObject detail{
+            {QStringLiteral("instId"), QStringLiteral("ETH-USDT-SWAP")},
+            {QStringLiteral("currentAsk"), 250},
+            {QStringLiteral("config"),
+             QJsonObject{{QStringLiteral("instId"), QStringLiteral("ETH-USDT-SWAP")},
+                         {QStringLiteral("stepRatio"), 0.002},
+                         {QStringLiteral("stepAmount"), 2}}}};
+        grid.onBot(kOkxDetail, okReply(detail));
+        grid.onBot(kBnDetail, okReply(detail));
+        DetailScreen okx(true, passedStrategy(0, QStringLiteral("ETH-USDT-SWAP")));
+        QTRY_COMPARE_WITH_TIMEOUT(okx.text("detailPrice"), QStringLiteral("$250.00"), kGridWaitMs);
+        QCOMPARE(okx.row("paramStepRatio")->value(), QStringLiteral("0.20%"));
+        QCOMPARE(okx.row("paramStepAmount")->value(), QStringLiteral("2.0"));
+        QVERIFY(!okx.row("paramSymbol"));
+        QCOMPARE(findIn<HeaderBar>(okx.page.data(), QString())->title(),
+                 QStringLiteral("ETH-USDT-SWAP"));
+        DetailScreen bn(false, passedStrategy(0, QStringLiteral("ETH-USDT-SWAP")));
+        QTRY_COMPARE_WITH_TIMEOUT(bn.text("detailPrice"), QStringLiteral("$250.00"), kGridWaitMs);
+        QCOMPARE(bn.row("paramSymbol")->value(), QStringLiteral("ETH-USDT-SWAP"));
+    }
+
+    void historyPagesByGrowingLimit()
+    {
+        int failNext = 0;
+        grid.onBot(kBnDetail,
+                   okReply(QJsonObject{{QStringLiteral("symbol"), QStringLiteral("BTCUSDT")},
+                                       {QStringLiteral("currentAsk"), 100}}));
+        grid.onBot(QStringLiteral("/bnbot/v1/grid/history"),
+                   [&failNext](const QString &, const QJsonObject &data) {
+                       if (failNext > 0) {
+                           --failNext;
+                           return CannedReply::json(500, QJsonObject{});
+                       }
+                       const int limit = data.value(QLatin1String("limit")).toInt();
+                       return CannedReply::json(200, okReply(orders(qMin(limit, 73))));
+                   });
+        DetailScreen s(false, passedStrategy(1));
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kGridWaitMs);
+        tap(s.widget("historyEntry"));
+        QCOMPARE(s.page->view(), GridDetailBody::View::history);
+        auto cards = [&s]() {
+            return s.page->findChildren<QWidget *>(QStringLiteral("historyCard")).size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(cards(), 50, kGridWaitMs);
+        QCOMPARE(grid.botCalls(QStringLiteral("/bnbot/v1/grid/history")).value(0),
+                 (QJsonObject{{QStringLiteral("symbol"), QStringLiteral("BTCUSDT")},
+                              {QStringLiteral("limit"), 50}}));
+        auto *more = findIn<QPushButton>(s.page.data(), QStringLiteral("loadMoreButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(more->isVisible(), kGridWaitMs);
+        QCOMPARE(more->text(), QStringLiteral("加载更多"));
+
+        // A failed page leaves the list, keeps the raised limit and the button.
+        failNext = 1;
+        tap(more);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(more->isEnabled(), kGridWaitMs);
+        QCOMPARE(cards(), 50);
+        QCOMPARE(s.page->historyLimit(), 100);
+        QVERIFY(more->isVisible());
+
+        tap(more);
+        QTRY_COMPARE_WITH_TIMEOUT(cards(), 73, kGridWaitMs);
+        QCOMPARE(grid.botCalls(QStringLiteral("/bnbot/v1/grid/history")).last(),
+                 (QJsonObject{{QStringLiteral("symbol"), QStringLiteral("BTCUSDT")},
+                              {QStringLiteral("limit"), 150}}));
+        QVERIFY(!more->isVisible());
+        QCOMPARE(s.text("historyEnd"), QStringLiteral("已加载全部 73 条记录"));
+        QCOMPARE(s.text("orderSide"), QStringLiteral("买入"));
+
+        // Back leaves the history for the main view, not the screen.
+        s.w.navigator->back();
+        QCOMPARE(s.page->view(), GridDetailBody::View::main);
+        QVERIFY(!s.outcome->done);
+        s.w.navigator->back();
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kGridWaitMs);
+        QCOMPARE(s.outcome->result, std::nullopt);
+    }
+
+    void pendingQuantities_data()
+    {
+        QTest::addColumn<bool>("okx");
+        QTest::addColumn<QString>("instType");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("money");
+        QTest::newRow("OKX swap counts contracts") << true << "SWAP"
+                                                   << "0.0300"
+                                                   << "$3.00";
+        QTest::newRow("OKX spot counts coins") << true << "SPOT"
+                                               << "3.0000"
+                                               << "$300.00";
+        QTest::newRow("Binance ignores ctVal") << false << "SWAP"
+                                               << "3.0000"
+                                               << "$300.00";
+    }
+
+    void pendingQuantities()
+    {
+        QFETCH(bool, okx);
+        QFETCH(QString, instType);
+        QFETCH(QString, quantity);
+        QFETCH(QString, money);
+        const QJsonObject detail{
+            {QStringLiteral("currentAsk"), 100},
+            {QStringLiteral("ctVal"), 0.01},
+            {QStringLiteral("config"), QJsonObject{{QStringLiteral("instType"), instType}}},
+            {QStringLiteral("doneBuyOrders"),
+             QJsonArray{QJsonObject{{QStringLiteral("px"), QStringLiteral("100")},
+                                    {QStringLiteral("accFillSz"), QStringLiteral("3")},
+                                    {QStringLiteral("uTime"), QStringLiteral("1700000000000")}}}}};
+        grid.onBot(okx ? kOkxDetail : kBnDetail, okReply(detail));
+        DetailScreen s(okx, passedStrategy(1));
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("pendingEntrySub"), QStringLiteral("待卖 1 / 待买 0"),
+                                  kGridWaitMs);
+        tap(s.widget("pendingEntry"));
+        QCOMPARE(s.page->view(), GridDetailBody::View::pending);
+        QCOMPARE(findIn<HeaderBar>(s.page.data(), QString())->title(),
+                 QStringLiteral("待处理订单"));
+        QCOMPARE(s.text("pendingBuyHeading"), QStringLiteral("买入待卖 (1)"));
+        QCOMPARE(s.text("orderQuantity"), quantity);
+        QCOMPARE(s.text("orderMoney"), money);
+        QCOMPARE(s.text("orderPrice"), QStringLiteral("$100.00"));
+        s.w.navigator->back();
+        QCOMPARE(s.page->view(), GridDetailBody::View::main);
+    }
+
+    void leavingTheEditScreenClosesTheDetail()
+    {
+        grid.onBot(kBnDetail, okReply(QJsonObject{{QStringLiteral("currentAsk"), 100}}));
+        DetailScreen s(false, passedStrategy(0));
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kGridWaitMs);
+        tap(s.widget("editButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kGridWaitMs);
+        QVERIFY(qobject_cast<BnCreatePage *>(s.w.navigator->top())->isEdit());
+        s.w.navigator->back();
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kGridWaitMs);
+        QCOMPARE(s.outcome->result, std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.navigator->depth(), 0, kGridWaitMs);
+    }
+};
+
+QTEST_MAIN(GridDetailTest)
+#include "app_grid_detail_test.moc"
