@@ -1,0 +1,53 @@
+#include "pages/funding_states.h"
+
+#include "theme/app_theme.h"
+#include "widgets/spinner.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+StateMessage::StateMessage(IconGlyph glyph, const QColor &iconColour, const QString &text,
+                           const QColor &textColour, QWidget *parent)
+    : QWidget(parent)
+    , m_text(new QLabel(text))
+{
+    const AppTheme &theme = AppTheme::dark();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    column->addStretch(1);
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("stateIcon"));
+    icon->setPixmap(iconPixmap(glyph, iconColour, 40));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    m_text->setObjectName(QStringLiteral("stateText"));
+    m_text->setFont(theme.textFont(14));
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(textColour.name(QColor::HexArgb)));
+    column->addWidget(m_text);
+    column->addStretch(1);
+}
+
+void StateMessage::setText(const QString &text)
+{
+    m_text->setText(text);
+}
+
+QString StateMessage::text() const
+{
+    return m_text->text();
+}
+
+QWidget *centredSpinner(const QString &objectName)
+{
+    auto *page = new QWidget;
+    page->setObjectName(objectName);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(new Spinner(32), 0, Qt::AlignCenter);
+    column->addStretch(1);
+    return page;
+}

@@ -1,0 +1,48 @@
+// The look of the funding screens: rate colours, exchange and interval chips, the rate and
+// history tables with their distribution bars. Every colour derives from the theme's roles.
+#pragma once
+
+#include "theme/app_theme.h"
+
+struct FundingStyle
+{
+    ChipStyle okxChip;      // the "OKX" tag
+    ChipStyle otherChip;    // "BN" and any other exchange label
+    ChipStyle intervalChip; // "8h" in the rate rows
+    QColor positive;        // rates above 0
+    QColor negative;        // rates below 0
+    QColor zero;            // a rate of exactly 0
+    QColor symbol;          // the coin in a rate row
+    QColor secondary;       // "/ USDT", the next funding time and the history times
+    QColor heading;         // labels of the heading rows and of the statistics
+    QColor rowLine;         // line under each rate row
+    QColor rowHover;        // the rate row under the pointer
+    QColor stripe;          // every other history row (white at 1.5 %)
+    QColor historyLine;     // line under each history row (white at 3 %)
+    QColor barTrack;        // track of a distribution bar (white at 5 %)
+    qreal barAlpha;         // opacity of a distribution bar over its rate colour
+    int barHeight;
+    int rowHeight;        // one rate row
+    int historyRowHeight; // one history row
+    int padX;             // left and right inset of the tables
+    int headingPx;
+    int symbolPx;
+    int ratePx;
+    int secondaryPx;
+    int historyTimePx;
+    int historyRatePx;
+    int currentRatePx; // the current rate on the history screen
+    int statLabelPx;
+    int statValuePx;
+
+    [[nodiscard]] static const FundingStyle &get();
+
+    // Green above 0, red below 0, the text colour at exactly 0.
+    [[nodiscard]] QColor rateColour(double rate) const;
+    // The bar of a history record: green above 0, red otherwise (a zero rate gets a red stub).
+    [[nodiscard]] QColor barColour(double rate) const;
+    [[nodiscard]] const ChipStyle &exchangeChip(const QString &exchange) const;
+
+private:
+    FundingStyle() = default;
+};
