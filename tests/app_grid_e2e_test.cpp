@@ -1,0 +1,149 @@
+// The grid screens against the real sandbox: a strategy is created through the Binance form,
+// paused from its card, started and deleted from its detail screen.
+#include "app_grid_fixture.h"
+#include "pages/binance/bn_create_page.h"
+#include "pages/binance/bn_detail_page.h"
+#include "pages/grid_list_page.h"
+#include "providers/auth_provider.h"
+#include "services/cf_api.h"
+#include "support/sandbox_process.h"
+#include "theme/app_theme.h"
+#include "widgets/strategy_card.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+
+namespace {
+
+// The captcha code as the login screen reads it: the first <text> element, without blanks.
+QString captchaCode(const QString &svg)
+{
+    static const QRegularExpression text(QStringLiteral(R"(<text[^>]*>([\s\S]*?)</text>)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return text.match(svg).captured(1).remove(QRegularExpression(QStringLiteral(R"(\s+)")));
+}
+
+} // namespace
+
+class GridE2eTest final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SandboxProcess> m_sandbox;
+    QTemporaryDir m_cookies;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::dark().apply(*qApp);
+        m_sandbox = std::make_unique<SandboxProcess>();
+        QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
+        await(ApiClient::shared().init(ApiClientConfig{m_sandbox->baseUrl(),
+                                                       m_cookies.path() + QStringLiteral("/c/"),
+                                                       std::chrono::milliseconds(10000)}));
+    }
+
+    void createPauseStartDelete()
+    {
+        CfApi cf;
+        const QJsonObject captcha = await(cf.getCaptcha());
+        AuthProvider auth;
+        const std::optional<QString> failed =
+            await(auth.login(m_sandbox->demoUser(), m_sandbox->demoPassword(),
+                             captcha.value(QStringLiteral("token")).toString(),
+                             captchaCode(captcha.value(QStringLiteral("svg")).toString())));
+        QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
+        const QJsonObject added = await(
+            cf.addKey(QStringLiteral("bn-grid-key-0001"), QStringLiteral("binance"),
+                      QStringLiteral("Grid BN"), QString(), QStringLiteral("bn-grid-secret")));
+        QVERIFY(added.contains(QStringLiteral("id")));
+        const QList<ApiKey> keys = ApiKey::listFromJson(await(cf.listKeys()).toArray());
+        QCOMPARE(keys.size(), 1);
+
+        auto *page = new GridListPage(StrategyType::grid, [](StrategyType) {});
+        GridWindow w(page);
+        w.keys().setBnKey(keys.first());
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            findIn<QStackedWidget>(page, QStringLiteral("gridBody"))->currentWidget()->objectName(),
+            QStringLiteral("emptyState"), kGridWaitMs);
+
+        // Create through the form.
+        tap(findIn(page, QStringLiteral("createButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(w.navigator->top()), kGridWaitMs);
+        Screen *form = w.navigator->top();
+        auto type = [form](const char *name, const QString &text) {
+            auto *input = findIn<QLineEdit>(form, QString::fromLatin1(name));
+            input->clear();
+            QTest::keyClicks(input, text);
+        };
+        type("instField", QStringLiteral(" btcusdt "));
+        type("basePriceField", QStringLiteral("65000"));
+        type("minPriceField", QStringLiteral("50000"));
+        type("maxPriceField", QStringLiteral("80000"));
+        tap(findIn(form, QStringLiteral("submitButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(page->cards().size(), 1, kGridWaitMs);
+        QCOMPARE(w.log.all().value(0), QStringLiteral("策略已创建"));
+        StrategyCard *card = page->cards().first();
+        QVERIFY(card->title().startsWith(QStringLiteral("BTCUSDT  步长0.2%")));
+        const QString key = card->strategy().key;
+        QVERIFY(!key.isEmpty());
+
+        // Pause from the card when it runs (a new strategy may start paused: start it first).
+        if (!card->isRunning()) {
+            tap(findIn(card, QStringLiteral("toggleButton")));
+            QTRY_VERIFY_WITH_TIMEOUT(page->cards().value(0) && page->cards().first()->isRunning(),
+                                     kGridWaitMs);
+        }
+        card = page->cards().first();
+        tap(findIn(card, QStringLiteral("toggleButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(&w.window, QStringLiteral("confirmDialog")), kGridWaitMs);
+        tap(findIn(findIn(&w.window, QStringLiteral("confirmDialog")),
+                   QStringLiteral("dialogConfirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty() && !page->cards().first()->isRunning(),
+                                 kGridWaitMs);
+        QCOMPARE(w.log.last(), QStringLiteral("策略已暂停"));
+
+        // Start from the detail, then open it again and delete.
+        tap(findIn(page->cards().first(), QStringLiteral("priceValue")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnDetailPage *>(w.navigator->top()), kGridWaitMs);
+        auto *start = findIn<QPushButton>(w.navigator->top(), QStringLiteral("startButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(start->isVisible(), kGridWaitMs);
+        tap(start);
+        QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty() && page->cards().first()->isRunning(),
+                                 kGridWaitMs);
+        QCOMPARE(w.log.all().contains(QStringLiteral("策略已启动")), true);
+
+        // Deleting needs a paused strategy: pause it from the detail first.
+        tap(findIn(page->cards().first(), QStringLiteral("priceValue")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnDetailPage *>(w.navigator->top()), kGridWaitMs);
+        auto *stop = findIn<QPushButton>(w.navigator->top(), QStringLiteral("stopButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isVisible(), kGridWaitMs);
+        tap(stop);
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(&w.window, QStringLiteral("confirmDialog")), kGridWaitMs);
+        tap(findIn(findIn(&w.window, QStringLiteral("confirmDialog")),
+                   QStringLiteral("dialogConfirm")));
+        QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty() && !page->cards().first()->isRunning(),
+                                 kGridWaitMs);
+        tap(findIn(page->cards().first(), QStringLiteral("priceValue")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnDetailPage *>(w.navigator->top()), kGridWaitMs);
+        auto *remove = findIn<QPushButton>(w.navigator->top(), QStringLiteral("deleteButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(remove->isVisible(), kGridWaitMs);
+        tap(remove);
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(&w.window, QStringLiteral("confirmDialog")), kGridWaitMs);
+        tap(findIn(findIn(&w.window, QStringLiteral("confirmDialog")),
+                   QStringLiteral("dialogConfirm")));
+        QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page->cards().isEmpty(), kGridWaitMs);
+        QCOMPARE(w.log.last(), QStringLiteral("策略已删除"));
+    }
+};
+
+QTEST_MAIN(GridE2eTest)
+#include "app_grid_e2e_test.moc"
