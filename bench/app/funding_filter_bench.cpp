@@ -93,7 +93,6 @@ struct Table
 {
     Table()
     {
-        application();
         view.setModel(&model);
         view.setItemDelegate(new FundingRowDelegate(&view));
         view.setUniformItemSizes(true);
@@ -110,6 +109,7 @@ struct Table
         view.viewport()->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
     }
 
+    QApplication &app = application(); // before any widget
     FundingRatesModel model;
     QListView view;
     QImage frame{420, 760, QImage::Format_ARGB32_Premultiplied};
