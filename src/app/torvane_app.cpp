@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 #include "utils/app_scope.h"
+#include "utils/app_update_flow.h"
 #include "widgets/navigator.h"
 #include "widgets/notice_area.h"
 #include "widgets/spinner.h"
@@ -173,6 +174,7 @@ void AuthGate::rebuild()
 void AuthGate::startAutomaticUpdateCheck()
 {
     Q_EMIT automaticUpdateCheckDue();
+    AppUpdateFlow::check(this); // reports its own failures; the gate does not wait for it
 }
 
 void AuthGate::replaceContent(QWidget *next)

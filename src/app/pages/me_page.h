@@ -1,7 +1,17 @@
-// The user's own tab of the main screen.
+// The user's own tab of the main screen: who is signed in, the running and the published
+// version, the manual update check and the sign-out button.
 #pragma once
 
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class AuthProvider;
+class ElidedLabel;
+class QPushButton;
+class SettingsTile;
 
 class MePage final : public QWidget
 {
@@ -10,4 +20,33 @@ class MePage final : public QWidget
 
 public:
     explicit MePage(QWidget *parent = nullptr);
+
+    // The two texts of the version panel: "..." until the first version job has finished.
+    [[nodiscard]] QString currentVersionText() const { return m_current; }
+    [[nodiscard]] QString serverVersionText() const { return m_server; }
+
+private:
+    struct VersionPanelData
+    {
+        QString current;
+        QString server;
+    };
+
+    QCoro::Task<VersionPanelData> loadVersionPanelData();
+    QCoro::Task<> refreshVersionPanel();
+    QCoro::Task<> checkForUpdates();
+    QCoro::Task<> signOut();
+    void redrawProfile();
+    void redrawVersionPanel();
+
+    AuthProvider &m_auth;
+    QString m_current = QStringLiteral("...");
+    QString m_server = QStringLiteral("...");
+    // Only the newest version job may change the panel.
+    quint64 m_versionJob = 0;
+
+    ElidedLabel *m_name;
+    ElidedLabel *m_uid;
+    SettingsTile *m_versionTile;
+    QPushButton *m_signOut;
 };

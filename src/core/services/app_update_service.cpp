@@ -1,0 +1,564 @@
+#include "services/app_update_service.h"
+
+#include "build_config.h"
+#include "utils/json_text.h"
+#include "utils/number_text.h"
+#include "utils/url_policy.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kManifestInvalid = QStringLiteral("Update manifest format is invalid");
+const QString kManifestFailed = QStringLiteral("Failed to load update manifest");
+const QString kVersionTxtFailed = QStringLiteral("Failed to load version.txt");
+const QString kDownloadFailed = QStringLiteral("Failed to download the update package");
+const QString kChecksumMismatch = QStringLiteral("Update package checksum mismatch");
+const QString kTooLarge = QStringLiteral("Update package exceeds the 1 GiB limit");
+const QString kInsecureUrl = QStringLiteral("Update package URL must use https");
+const QString kUnsafeVersion = QStringLiteral("Update version cannot be used as a file name");
+const QString kConnectTimedOut = QStringLiteral("Connection timed out");
+const QString kInsecureRedirect = QStringLiteral("Refused a redirect to an insecure address");
+// Why a reply was aborted by this service rather than by the network.
+const char *const kAbortReason = "torvaneAbortReason";
+
+// Only what a version number needs; anything else (separators, "..", drive colons, blanks)
+// could carry the installer's name out of the updates folder or make it unusable on Windows.
+bool isSafeVersionText(const QString &version)
+{
+    if (version.isEmpty() || version.size() > 64 || version.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : version) {
+        const char16_t u = c.unicode();
+        const bool fine = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') ||
+                          (u >= u'A' && u <= u'Z') || u == u'.' || u == u'-' || u == u'_' ||
+                          u == u'+';
+        if (!fine)
+            return false;
+    }
+    return version.front() != QLatin1Char('.') && version.back() != QLatin1Char('.');
+}
+
+// The number of one dotted part: its first run of digits; none, or too large, counts as 0.
+qint64 partNumber(const QString &part)
+{
+    qsizetype i = 0;
+    while (i < part.size() && !part.at(i).isDigit())
+        ++i;
+    qint64 value = 0;
+    bool any = false;
+    for (; i < part.size(); ++i) {
+        const QChar c = part.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        any = true;
+        const int digit = c.unicode() - u'0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return 0;
+        value = value * 10 + digit;
+    }
+    return any ? value : 0;
+}
+
+QString releaseIdOf(const QString &version, qint64 buildNumber)
+{
+    return buildNumber < 1 ? version : version + QLatin1Char('+') + QString::number(buildNumber);
+}
+
+// The message of a failed request: the server's own words when it gave any, else the HTTP
+// layer's description, else the fallback.
+QString httpFailureMessage(int status, const QByteArray &body, const QString &description,
+                           const QString &fallback)
+{
+    if (status != 0 && !body.isEmpty()) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        if (error.error == QJsonParseError::NoError && doc.isObject()) {
+            static constexpr std::array keys{"error", "msg", "message", "detail"};
+            const QJsonObject object = doc.object();
+            for (const char *key : keys) {
+                const QString text = jsonText(object.value(QLatin1String(key))).trimmed();
+                if (!text.isEmpty())
+                    return text;
+            }
+        }
+        const QString text = QString::fromUtf8(body).trimmed();
+        if (!text.isEmpty() && text.size() < 400)
+            return text;
+    }
+    const QString own = description.trimmed();
+    return own.isEmpty() ? fallback : own;
+}
+
+int statusOf(const QNetworkReply *reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? status.toInt() : 0;
+}
+
+QString descriptionOf(const QNetworkReply *reply)
+{
+    const QString reason = reply->property(kAbortReason).toString();
+    if (!reason.isEmpty())
+        return reason;
+    return reply->error() == QNetworkReply::NoError ? QString() : reply->errorString();
+}
+
+bool isAborting(const QNetworkReply *reply)
+{
+    return !reply->property(kAbortReason).toString().isEmpty();
+}
+
+// The abort itself runs from the event loop, never inside one of the reply's own signals: the
+// coroutine waiting for the reply would otherwise resume, and may end, within that handler.
+void abortWith(QNetworkReply *reply, const QString &reason)
+{
+    if (isAborting(reply))
+        return;
+    reply->setProperty(kAbortReason, reason);
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+} // namespace
+
+struct AppUpdateService::Fetched
+{
+    int status = 0; // 0 when the server did not answer
+    QByteArray body;
+    QString description;
+};
+
+QString AppVersionInfo::releaseId() const
+{
+    return releaseIdOf(version, buildNumber);
+}
+
+QString AppUpdateInfo::releaseId() const
+{
+    return releaseIdOf(version, buildNumber);
+}
+
+AppUpdateConfig AppUpdateConfig::fromBuild()
+{
+    AppUpdateConfig config;
+    config.baseUrl = QUrl(QString::fromUtf8(BuildConfig::updateBaseUrl));
+    config.updatesDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                        QStringLiteral("/updates");
+    config.running =
+        AppVersionInfo{QString::fromUtf8(BuildConfig::appVersion), BuildConfig::appBuild};
+    config.launcher = systemLauncher();
+    return config;
+}
+
+AppUpdateConfig::Launcher AppUpdateConfig::systemLauncher()
+{
+#ifdef Q_OS_WIN
+    return [](const QString &path) -> std::optional<QString> {
+        QProcess process;
+        process.setProgram(path);
+        process.setArguments({});
+        if (process.startDetached())
+            return std::nullopt;
+        const QString reason = process.errorString().trimmed();
+        return reason.isEmpty() ? QStringLiteral("无法启动进程") : reason;
+    };
+#else
+    // The published installers are Windows programs. Here the package is kept for the user to
+    // take to a Windows machine; it is never run, and nothing claims it was installed.
+    return [](const QString &path) -> std::optional<QString> {
+        return QStringLiteral("此系统无法运行 Windows 安装程序，安装包已保存到 %1")
+            .arg(QDir::toNativeSeparators(path));
+    };
+#endif
+}
+
+namespace {
+AppUpdateService *g_instance = nullptr;
+} // namespace
+
+AppUpdateService &AppUpdateService::instance()
+{
+    if (!g_instance)
+        g_instance = new AppUpdateService(AppUpdateConfig::fromBuild()); // lives until the end
+    return *g_instance;
+}
+
+void AppUpdateService::configureInstance(AppUpdateConfig config)
+{
+    if (!g_instance) {
+        g_instance = new AppUpdateService(std::move(config));
+        return;
+    }
+    g_instance->m_config = std::move(config);
+}
+
+AppUpdateService::AppUpdateService(AppUpdateConfig config, QObject *parent)
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_network(new QNetworkAccessManager(this))
+{
+    // Redirects are checked one by one in startGet.
+    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+}
+
+AppUpdateService::~AppUpdateService() = default;
+
+QUrl AppUpdateService::baseUri() const
+{
+    QString text = m_config.baseUrl.toString(QUrl::FullyEncoded);
+    if (!text.endsWith(QLatin1Char('/')))
+        text += QLatin1Char('/');
+    return QUrl(text, QUrl::StrictMode);
+}
+
+std::unique_ptr<QSettings> AppUpdateService::settings() const
+{
+    if (m_config.settingsFile.isEmpty()) {
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                           QStringLiteral("Torvane"), QStringLiteral("Torvane"));
+    }
+    return std::make_unique<QSettings>(m_config.settingsFile, QSettings::IniFormat);
+}
+
+QString AppUpdateService::normalizeVersion(const QString &text)
+{
+    QString out = text.trimmed();
+    if (out.startsWith(QLatin1Char('v')) || out.startsWith(QLatin1Char('V')))
+        out.remove(0, 1);
+    return out;
+}
+
+int AppUpdateService::compareVersionStrings(const QString &a, const QString &b)
+{
+    const QStringList left = a.split(QLatin1Char('.'));
+    const QStringList right = b.split(QLatin1Char('.'));
+    const qsizetype count = std::max(left.size(), right.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const qint64 x = i < left.size() ? partNumber(left.at(i)) : 0;
+        const qint64 y = i < right.size() ? partNumber(right.at(i)) : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+int AppUpdateService::compareRelease(const QString &versionA, qint64 buildA,
+                                     const QString &versionB, qint64 buildB)
+{
+    const int byVersion = compareVersionStrings(versionA, versionB);
+    if (byVersion != 0)
+        return byVersion;
+    return buildA == buildB ? 0 : (buildA < buildB ? -1 : 1);
+}
+
+std::optional<qint64> AppUpdateService::toInt(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return static_cast<qint64>(d);
+        return std::nullopt;
+    }
+    if (value.isString())
+        return parseInteger(value.toString());
+    return std::nullopt;
+}
+
+bool AppUpdateService::toBool(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool();
+    const QString text = jsonText(value).trimmed().toLower();
+    return text == QLatin1String("1") || text == QLatin1String("true") ||
+           text == QLatin1String("yes");
+}
+
+AppVersionInfo AppUpdateService::parseVersionInfo(const QJsonObject &manifest,
+                                                  const QString &message)
+{
+    const QString version = normalizeVersion(jsonText(manifest.value(QLatin1String("version"))));
+    if (version.isEmpty())
+        throw AppUpdateError(message);
+    return AppVersionInfo{version, toInt(manifest.value(QLatin1String("buildNumber"))).value_or(0)};
+}
+
+QUrl AppUpdateService::withCacheBuster(const QUrl &url, const std::optional<QString> &token)
+{
+    const QString value = token ? *token : QString::number(QDateTime::currentMSecsSinceEpoch());
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("t"));
+    // Percent-encoded in full, so a "+" in a release id is not read back as a blank.
+    query.addQueryItem(QStringLiteral("t"), QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    QUrl out = url;
+    out.setQuery(query);
+    return out;
+}
+
+QString AppUpdateService::targetFileName(const QString &version, qint64 buildNumber)
+{
+    if (!isSafeVersionText(version))
+        throw AppUpdateError(kUnsafeVersion);
+    QString name = QStringLiteral("torvane-") + version;
+    if (buildNumber >= 1)
+        name += QLatin1Char('-') + QString::number(buildNumber);
+    return name + QStringLiteral(".exe");
+}
+
+QUrl AppUpdateService::resolveDownloadUrl(const QJsonObject &manifest) const
+{
+    for (const char *key : {"windowsUrl", "windowsExe"}) {
+        const QString text = jsonText(manifest.value(QLatin1String(key))).trimmed();
+        if (text.isEmpty())
+            continue;
+        if (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://")))
+            return QUrl(text);
+        return baseUri().resolved(QUrl(text));
+    }
+    const QString version = jsonText(manifest.value(QLatin1String("version"))).trimmed();
+    if (version.isEmpty())
+        return {};
+    return baseUri().resolved(
+        QUrl(QStringLiteral("Torvane-windows-") + version + QStringLiteral(".exe")));
+}
+
+QNetworkReply *AppUpdateService::startGet(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    // The update server gets no cookies and may set none.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setTransferTimeout(static_cast<int>(m_config.receiveTimeout.count()));
+    QNetworkReply *reply = m_network->get(request);
+
+    // A redirect must not lead into clear text beyond loopback.
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
+        if (isSecureOrLoopback(target))
+            Q_EMIT reply->redirectAllowed();
+        else
+            abortWith(reply, kInsecureRedirect);
+    });
+
+    // Qt's own time-out covers inactivity; connecting has a shorter limit of its own.
+    auto *connectTimer = new QTimer(reply);
+    connectTimer->setSingleShot(true);
+    connect(connectTimer, &QTimer::timeout, reply,
+            [reply]() { abortWith(reply, kConnectTimedOut); });
+    connect(reply, &QNetworkReply::requestSent, connectTimer, &QTimer::stop);
+    connect(reply, &QNetworkReply::metaDataChanged, connectTimer, &QTimer::stop);
+    connectTimer->start(m_config.connectTimeout);
+    return reply;
+}
+
+QCoro::Task<AppUpdateService::Fetched> AppUpdateService::fetch(QUrl url)
+{
+    QNetworkReply *reply = startGet(url);
+    co_await reply;
+    reply->deleteLater();
+    Fetched out;
+    out.status = statusOf(reply);
+    out.description = descriptionOf(reply);
+    out.body = reply->readAll();
+    co_return out;
+}
+
+QCoro::Task<AppVersionInfo> AppUpdateService::getCurrentVersionInfo()
+{
+    co_return AppVersionInfo{normalizeVersion(m_config.running.version),
+                             m_config.running.buildNumber};
+}
+
+QCoro::Task<AppVersionInfo> AppUpdateService::getLatestVersionInfo()
+{
+    const QJsonObject manifest = co_await loadManifest();
+    co_return parseVersionInfo(manifest, QStringLiteral("服务器版本信息无效"));
+}
+
+QCoro::Task<QJsonObject> AppUpdateService::loadManifest()
+{
+    const Fetched reply =
+        co_await fetch(withCacheBuster(baseUri().resolved(QUrl(QStringLiteral("update.json")))));
+    if (reply.status == 404)
+        co_return co_await loadVersionFallback();
+    const bool success = reply.status >= 200 && reply.status < 300;
+    // A reply cut off after a good status is a network failure, not a malformed manifest.
+    if (reply.status == 0 || reply.status >= 500 || (success && !reply.description.isEmpty()))
+        throw AppUpdateError(
+            httpFailureMessage(reply.status, reply.body, reply.description, kManifestFailed));
+    if (!success)
+        throw AppUpdateError(kManifestFailed + QStringLiteral(" (%1)").arg(reply.status));
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw AppUpdateError(kManifestInvalid);
+    co_return doc.object();
+}
+
+QCoro::Task<QJsonObject> AppUpdateService::loadVersionFallback()
+{
+    const Fetched reply =
+        co_await fetch(withCacheBuster(baseUri().resolved(QUrl(QStringLiteral("version.txt")))));
+    if (reply.status == 0 || reply.status >= 400 || !reply.description.isEmpty())
+        throw AppUpdateError(
+            httpFailureMessage(reply.status, reply.body, reply.description, kVersionTxtFailed));
+    const QString version = normalizeVersion(QString::fromUtf8(reply.body));
+    if (version.isEmpty())
+        throw AppUpdateError(QStringLiteral("version.txt is empty"));
+    co_return QJsonObject{{QStringLiteral("version"), version}};
+}
+
+QCoro::Task<std::optional<AppUpdateInfo>> AppUpdateService::checkForUpdate()
+{
+    const AppVersionInfo current = co_await getCurrentVersionInfo();
+    const QJsonObject manifest = co_await loadManifest();
+    const AppVersionInfo latest =
+        parseVersionInfo(manifest, QStringLiteral("Update manifest is missing a valid version"));
+    const QUrl downloadUrl = resolveDownloadUrl(manifest);
+    if (compareRelease(latest.version, latest.buildNumber, current.version, current.buildNumber) <=
+        0)
+        co_return std::nullopt;
+    AppUpdateInfo info;
+    info.current = current;
+    info.version = latest.version;
+    info.buildNumber = latest.buildNumber;
+    info.downloadUrl = downloadUrl;
+    info.force = toBool(manifest.value(QLatin1String("force")));
+    info.sha256 = jsonText(manifest.value(QLatin1String("sha256"))).trimmed().toLower();
+    co_return info;
+}
+
+QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progress onProgress)
+{
+    const QString name = targetFileName(info.version, info.buildNumber);
+    if (!isSecureOrLoopback(info.downloadUrl))
+        throw AppUpdateError(kInsecureUrl);
+
+    const QDir folder(m_config.updatesDir);
+    if (!folder.mkpath(QStringLiteral(".")))
+        throw AppUpdateError(QStringLiteral("Cannot create the updates folder %1")
+                                 .arg(QDir::toNativeSeparators(folder.absolutePath())));
+    const QString target = folder.absoluteFilePath(name);
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        throw AppUpdateError(
+            QStringLiteral("Cannot replace %1").arg(QDir::toNativeSeparators(target)));
+
+    // Written under a temporary name and renamed only once complete and verified, so a failed,
+    // cancelled or tampered download never leaves a file that looks like an installer.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppUpdateError(QStringLiteral("Cannot write %1: %2")
+                                 .arg(QDir::toNativeSeparators(target), file.errorString()));
+
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QNetworkReply *reply = startGet(withCacheBuster(info.downloadUrl, info.releaseId()));
+    const qint64 limit = m_config.maxDownloadBytes;
+    int status = 0;
+    qint64 received = 0;
+    qint64 expected = -1; // the announced length; unknown without one
+    QByteArray errorBody;
+    bool writeFailed = false;
+
+    auto consume = [&](const QByteArray &chunk) {
+        if (chunk.isEmpty() || isAborting(reply))
+            return;
+        if (status >= 400) {
+            if (errorBody.size() < 64 * 1024)
+                errorBody += chunk.left(64 * 1024 - errorBody.size());
+            return;
+        }
+        received += chunk.size();
+        if (received > limit) {
+            abortWith(reply, kTooLarge);
+            return;
+        }
+        hash.addData(chunk);
+        if (file.write(chunk) != chunk.size()) {
+            writeFailed = true;
+            abortWith(reply, file.errorString());
+            return;
+        }
+        // Reported per chunk: Qt's own progress signal is held back between quick arrivals.
+        if (onProgress)
+            onProgress(received, expected);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [&]() {
+        status = statusOf(reply);
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        expected = length.isValid() ? length.toLongLong() : -1;
+        if (status < 400 && expected > limit)
+            abortWith(reply, kTooLarge);
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [&]() { consume(reply->readAll()); });
+
+    co_await reply;
+    // The handlers above refer to this frame; nothing may reach them from now on.
+    reply->disconnect(reply);
+    reply->deleteLater();
+    status = statusOf(reply);
+    if (reply->error() == QNetworkReply::NoError)
+        consume(reply->readAll());
+
+    const QString reason = reply->property(kAbortReason).toString();
+    if (writeFailed)
+        throw AppUpdateError(
+            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), reason));
+    if (reason == kTooLarge)
+        throw AppUpdateError(kTooLarge);
+    if (reply->error() != QNetworkReply::NoError || status == 0 || status >= 400)
+        throw AppUpdateError(
+            httpFailureMessage(status, errorBody, descriptionOf(reply), kDownloadFailed));
+    if (!info.sha256.isEmpty() &&
+        QString::fromLatin1(hash.result().toHex()) != info.sha256.toLower())
+        throw AppUpdateError(kChecksumMismatch);
+    if (!file.commit())
+        throw AppUpdateError(QStringLiteral("Cannot save %1: %2")
+                                 .arg(QDir::toNativeSeparators(target), file.errorString()));
+    co_return target;
+}
+
+QCoro::Task<> AppUpdateService::installDownloaded(QString path)
+{
+    const AppUpdateConfig::Launcher launcher =
+        m_config.launcher ? m_config.launcher : AppUpdateConfig::systemLauncher();
+    if (const std::optional<QString> reason = launcher(path))
+        throw AppUpdateError(QStringLiteral("启动安装程序失败: ") + *reason);
+    co_return;
+}
+
+void AppUpdateService::rememberDismissedRelease(const QString &releaseId)
+{
+    settings()->setValue(kDismissedKey, releaseId);
+}
+
+bool AppUpdateService::isReleaseDismissed(const QString &releaseId) const
+{
+    const QVariant stored = settings()->value(kDismissedKey);
+    return stored.isValid() && stored.toString() == releaseId;
+}
+
+void AppUpdateService::clearDismissedRelease()
+{
+    settings()->remove(kDismissedKey);
+}

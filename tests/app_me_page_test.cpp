@@ -1,0 +1,227 @@
+// The Me tab on the offscreen platform against a loopback server: the profile card, the version
+// panel (also with the update server out of reach), the manual update check and signing out.
+#include "pages/me_page.h"
+#include "providers/auth_provider.h"
+#include "services/api_client.h"
+#include "support/await.h"
+#include "update_helpers.h"
+#include "utils/app_scope.h"
+#include "utils/app_update_flow.h"
+#include "widgets/elided_label.h"
+
+#include <QJsonObject>
+#include <QPushButton>
+
+namespace {
+
+const QString kManifest = QStringLiteral("/updates/update.json");
+
+// The Me tab in a window of its own, with its own session state.
+struct MeHost : UpdateHost
+{
+    AppScope *scope;
+    MePage *page;
+
+    MeHost()
+        : scope(new AppScope(&window))
+        , page(nullptr)
+    {
+        delete screen;
+        page = new MePage(&window);
+        screen = page;
+        page->resize(window.size());
+        page->show();
+    }
+
+    [[nodiscard]] QString text(const QString &name) const
+    {
+        auto *label = window.findChild<ElidedLabel *>(name);
+        return label ? label->text() : QStringLiteral("<missing>");
+    }
+    [[nodiscard]] QString versionLine() const
+    {
+        auto *tile = window.findChild<QWidget *>(QStringLiteral("versionTile"));
+        auto *subtitle = tile->findChild<ElidedLabel *>(QStringLiteral("tileSubtitle"));
+        return subtitle->text();
+    }
+    void tap(const QString &name) const
+    {
+        QTest::mouseClick(window.findChild<QWidget *>(name), Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+class MePageTest final : public QObject
+{
+    Q_OBJECT
+
+    TestServer m_server; // the account service and the update folder
+    QTemporaryDir m_cookies;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<LaunchRecord> m_launches;
+
+    void publish(const QString &version, qint64 build)
+    {
+        m_server.on(QStringLiteral("GET"), kManifest,
+                    CannedReply::json(200, QJsonObject{{QStringLiteral("version"), version},
+                                                       {QStringLiteral("buildNumber"), build}}));
+    }
+    void signedInAs(const QJsonObject &me)
+    {
+        m_server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/me"), CannedReply::json(200, me));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::dark().apply(*qApp);
+        AppUpdateFlow::setExitHandler([](int) {});
+        await(ApiClient::shared().init(ApiClientConfig{m_server.baseUrl(),
+                                                       m_cookies.path() + QStringLiteral("/c/"),
+                                                       std::chrono::milliseconds(5000)}));
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_launches = std::make_shared<LaunchRecord>();
+        AppUpdateService::configureInstance(updateConfig(m_server.baseUrl(), *m_dir, m_launches));
+        signedInAs(QJsonObject{{QStringLiteral("uid"), 42}, {QStringLiteral("username"), "alice"}});
+        publish(QStringLiteral("1.6.8"), 42);
+        m_server.clearRequests();
+    }
+
+    void theProfileCardShowsWhoIsSignedIn_data()
+    {
+        QTest::addColumn<QJsonObject>("me");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("uid");
+        QTest::newRow("signed in")
+            << QJsonObject{{QStringLiteral("uid"), 42}, {QStringLiteral("username"), "alice"}}
+            << "alice"
+            << "UID: 42";
+        QTest::newRow("empty user name")
+            << QJsonObject{{QStringLiteral("uid"), "u-7"}, {QStringLiteral("username"), ""}} << ""
+            << "UID: u-7";
+        QTest::newRow("nobody") << QJsonObject{{QStringLiteral("uid"), QJsonValue::Null}} << "用户"
+                                << "UID: -";
+    }
+
+    void theProfileCardShowsWhoIsSignedIn()
+    {
+        QFETCH(QJsonObject, me);
+        QFETCH(QString, name);
+        QFETCH(QString, uid);
+        signedInAs(me);
+        MeHost host;
+        QTRY_VERIFY_WITH_TIMEOUT(!host.scope->auth().isLoading(), kWaitMs);
+        QCOMPARE(host.text(QStringLiteral("profileName")), name);
+        QCOMPARE(host.text(QStringLiteral("profileUid")), uid);
+    }
+
+    void theVersionPanelShowsBothReleases()
+    {
+        publish(QStringLiteral("v1.7.0"), 43);
+        MeHost host;
+        QCOMPARE(host.versionLine(), QStringLiteral("...  ·  服务器 ..."));
+        QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(),
+                                  QStringLiteral("1.6.8+42  ·  服务器 1.7.0+43"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(host.text(QStringLiteral("profileName")), QStringLiteral("alice"),
+                                  kWaitMs);
+        QVERIFY(!host.window.findChild<QWidget *>(QStringLiteral("versionTile"))
+                     ->findChild<QWidget *>(QStringLiteral("tileChevron")));
+        QVERIFY(host.window.findChild<QWidget *>(QStringLiteral("checkUpdateTile"))
+                    ->findChild<QWidget *>(QStringLiteral("tileChevron")));
+        saveScreenshot(&host.window, QStringLiteral("me-tab"));
+    }
+
+    void anUnreachableUpdateServerReadsFailed()
+    {
+        AppUpdateConfig config =
+            updateConfig(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(unusedLoopbackPort())),
+                         *m_dir, m_launches);
+        AppUpdateService::configureInstance(config);
+        MeHost host;
+        QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(),
+                                  QStringLiteral("1.6.8+42  ·  服务器 获取失败"), kWaitMs);
+        QCOMPARE(host.notice(), QString()); // the panel reports nothing beyond its text
+    }
+
+    void theManualCheckReportsAndRefreshesThePanel()
+    {
+        MeHost host;
+        QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(),
+                                  QStringLiteral("1.6.8+42  ·  服务器 1.6.8+42"), kWaitMs);
+        host.tap(QStringLiteral("checkUpdateTile"));
+        QTRY_COMPARE_WITH_TIMEOUT(host.notice(), QStringLiteral("当前已是最新版本"), kWaitMs);
+        QCOMPARE(host.noticeKind(), QStringLiteral("success"));
+
+        // A release published meanwhile: the dialog offers it, and afterwards the panel shows it.
+        publish(QStringLiteral("1.7.0"), 0);
+        host.tap(QStringLiteral("checkUpdateTile"));
+        QTRY_VERIFY_WITH_TIMEOUT(host.isOpen(QStringLiteral("updateDialog")), kWaitMs);
+        QCOMPARE(host.versionLine(), QStringLiteral("1.6.8+42  ·  服务器 1.6.8+42"));
+        QTest::mouseClick(host.find(QStringLiteral("updateLaterButton")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(), QStringLiteral("1.6.8+42  ·  服务器 1.7.0"),
+                                  kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!AppUpdateFlow::isChecking(), kWaitMs);
+    }
+
+    void aManualCheckDuringTheAutomaticOneIsRefused()
+    {
+        MeHost host;
+        QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(),
+                                  QStringLiteral("1.6.8+42  ·  服务器 1.6.8+42"), kWaitMs);
+        m_server.clearRequests();
+        QCoro::Task<> automatic = AppUpdateFlow::check(&host.window, false);
+        QVERIFY(AppUpdateFlow::isChecking());
+        host.tap(QStringLiteral("checkUpdateTile"));
+        QTRY_COMPARE_WITH_TIMEOUT(host.notice(), QStringLiteral("正在检查更新，请稍候"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(automatic.isReady(), kWaitMs);
+        // The automatic check asked once; the refused manual one only refreshed the panel.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(kManifest).size(), 2, kWaitMs);
+        QCOMPARE(host.versionLine(), QStringLiteral("1.6.8+42  ·  服务器 1.6.8+42"));
+    }
+
+    void signingOut_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("notice"); // "" when it succeeds
+        QTest::newRow("succeeds") << 200 << QJsonObject{{QStringLiteral("ok"), true}} << "";
+        QTest::newRow("fails") << 500
+                               << QJsonObject{{QStringLiteral("error"),
+                                               QStringLiteral(" Network error ")}}
+                               << "网络错误";
+    }
+
+    void signingOut()
+    {
+        QFETCH(int, status);
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, notice);
+        m_server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/logout"),
+                    CannedReply::json(status, reply));
+        MeHost host;
+        AuthProvider &auth = host.scope->auth();
+        QTRY_VERIFY_WITH_TIMEOUT(auth.isLoggedIn(), kWaitMs);
+        auto *button = host.find<QPushButton>(QStringLiteral("signOutButton"));
+        QCOMPARE(button->text(), QStringLiteral("退出登录"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(QStringLiteral("/cfapi/logout")).size(), 1,
+                                  kWaitMs);
+        if (notice.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!auth.isLoggedIn(), kWaitMs);
+            QCOMPARE(host.notice(), QString());
+            QCOMPARE(host.text(QStringLiteral("profileName")), QStringLiteral("用户"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(host.notice(), notice, kWaitMs);
+            QCOMPARE(host.noticeKind(), QStringLiteral("error"));
+            QVERIFY(auth.isLoggedIn());
+        }
+    }
+};
+
+QTEST_MAIN(MePageTest)
+#include "app_me_page_test.moc"

@@ -1,0 +1,389 @@
+// The update flow on the offscreen platform: the update dialog (normal and forced), the declined
+// release, the checking flag, the progress dialog, the installer start and every failure notice.
+#include "update_helpers.h"
+#include "utils/app_update_flow.h"
+
+#include <QCryptographicHash>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+
+namespace {
+
+const QString kManifest = QStringLiteral("/updates/update.json");
+
+} // namespace
+
+class UpdateFlowTest final : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<LaunchRecord> m_launches;
+    QList<int> m_exits;
+
+    void publish(QJsonObject manifest)
+    {
+        m_server->on(QStringLiteral("GET"), kManifest, CannedReply::json(200, manifest));
+    }
+    void publish(const QString &version, qint64 build = 0, bool force = false,
+                 const QString &windowsUrl = {})
+    {
+        QJsonObject manifest{{QStringLiteral("version"), version},
+                             {QStringLiteral("buildNumber"), build},
+                             {QStringLiteral("force"), force}};
+        if (!windowsUrl.isEmpty())
+            manifest.insert(QStringLiteral("windowsUrl"), windowsUrl);
+        publish(manifest);
+    }
+
+    [[nodiscard]] QString dismissed() const
+    {
+        return QSettings(m_dir->path() + QStringLiteral("/prefs.ini"), QSettings::IniFormat)
+            .value(AppUpdateService::kDismissedKey)
+            .toString();
+    }
+
+    // Runs a check to its end (dialogs answered by `answer`, called once the dialog is open).
+    void runCheck(UpdateHost &host, bool manual, const std::function<void()> &answer = {})
+    {
+        QCoro::Task<> task = AppUpdateFlow::check(host.screen, manual);
+        if (answer) {
+            QTRY_VERIFY_WITH_TIMEOUT(host.isOpen(QStringLiteral("updateDialog")), kWaitMs);
+            answer();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
+        QVERIFY(!AppUpdateFlow::isChecking());
+    }
+
+    static void click(UpdateHost &host, const QString &button)
+    {
+        auto *b = host.find<QPushButton>(button);
+        QVERIFY2(b && b->isVisible(), qPrintable(button));
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // Starts a manual check of a published release and presses "立即更新".
+    QCoro::Task<> startUpdate(UpdateHost &host)
+    {
+        QCoro::Task<> task = AppUpdateFlow::check(host.screen, true);
+        [&]() {
+            QTRY_VERIFY_WITH_TIMEOUT(host.isOpen(QStringLiteral("updateDialog")), kWaitMs);
+            click(host, QStringLiteral("updateNowButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(host.isOpen(QStringLiteral("updateProgressDialog")), kWaitMs);
+        }();
+        return task;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::dark().apply(*qApp);
+        AppUpdateFlow::setExitHandler([this](int code) { m_exits << code; });
+    }
+
+    void init()
+    {
+        m_server = std::make_unique<TestServer>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_launches = std::make_shared<LaunchRecord>();
+        m_exits.clear();
+        AppUpdateService::configureInstance(updateConfig(m_server->baseUrl(), *m_dir, m_launches));
+    }
+
+    void progressTexts_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing yet") << 0.0 << "准备下载...";
+        QTest::newRow("45.6 % rounds up") << 0.456 << "46%";
+        QTest::newRow("45.4 % rounds down") << 0.454 << "45%";
+        QTest::newRow("done") << 1.0 << "100%";
+        QTest::newRow("above 1 is clamped") << 1.7 << "100%";
+        QTest::newRow("below 0 is clamped") << -0.5 << "准备下载...";
+    }
+
+    void progressTexts()
+    {
+        QFETCH(double, progress);
+        QFETCH(QString, text);
+        QCOMPARE(AppUpdateFlow::progressText(progress), text);
+    }
+
+    void nothingNewer_data()
+    {
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("manual") << true << "当前已是最新版本";
+        QTest::newRow("automatic") << false << "";
+    }
+
+    void nothingNewer()
+    {
+        QFETCH(bool, manual);
+        QFETCH(QString, notice);
+        AppUpdateService::instance().rememberDismissedRelease(QStringLiteral("1.7.0"));
+        publish(QStringLiteral("1.6.8"), 42);
+        UpdateHost host;
+        runCheck(host, manual);
+        QCOMPARE(host.notice(), notice);
+        QVERIFY(!host.find(QStringLiteral("updateDialog")));
+        // Finding nothing newer forgets a declined release.
+        QCOMPARE(dismissed(), QString());
+    }
+
+    void theDialogShowsBothReleases()
+    {
+        publish(QStringLiteral("v1.7.0"), 43);
+        UpdateHost host;
+        runCheck(host, false, [&]() {
+            QCOMPARE(host.find<QLabel>(QStringLiteral("updateDialogTitle"))->text(),
+                     QStringLiteral("发现新版本"));
+            QCOMPARE(host.find<QLabel>(QStringLiteral("updateDialogText"))->text(),
+                     QStringLiteral("检测到可用更新，确认后将下载并安装。"));
+            QCOMPARE(host.find<QLabel>(QStringLiteral("currentVersionValue"))->text(),
+                     QStringLiteral("1.6.8+42"));
+            QCOMPARE(host.find<QLabel>(QStringLiteral("serverVersionValue"))->text(),
+                     QStringLiteral("1.7.0+43"));
+            QVERIFY(host.find(QStringLiteral("updateLaterButton"))->isVisible());
+            saveScreenshot(&host.window, QStringLiteral("update-dialog"));
+            click(host, QStringLiteral("updateLaterButton"));
+        });
+        QVERIFY(!host.isOpen(QStringLiteral("updateDialog")));
+    }
+
+    void aDeclinedReleaseIsOfferedAgainOnlyByHandOrWhenNewer()
+    {
+        publish(QStringLiteral("1.7.0"));
+        UpdateHost host;
+        runCheck(host, false, [&]() { click(host, QStringLiteral("updateLaterButton")); });
+        QCOMPARE(dismissed(), QStringLiteral("1.7.0"));
+
+        // The next automatic check (the next start) shows nothing for it.
+        runCheck(host, false);
+        QVERIFY(!host.find(QStringLiteral("updateDialog")));
+        QCOMPARE(host.notice(), QString());
+
+        // A manual check offers it anyway; closing the dialog with a tap beside it declines.
+        runCheck(host, true, [&]() {
+            QTest::mouseClick(host.find(QStringLiteral("updateDialog")), Qt::LeftButton,
+                              Qt::NoModifier, QPoint(4, 4));
+        });
+        QCOMPARE(dismissed(), QStringLiteral("1.7.0"));
+
+        // A newer release is offered automatically again.
+        publish(QStringLiteral("1.7.1"));
+        runCheck(host, false, [&]() { click(host, QStringLiteral("updateLaterButton")); });
+        QCOMPARE(dismissed(), QStringLiteral("1.7.1"));
+    }
+
+    void aForcedUpdateCannotBePutOff()
+    {
+        publish(QStringLiteral("1.7.0"), 0, true);
+        UpdateHost host;
+        runCheck(host, false, [&]() {
+            QVERIFY(!host.find(QStringLiteral("updateLaterButton")));
+            QVERIFY(host.find(QStringLiteral("updateNowButton"))->isVisible());
+            saveScreenshot(&host.window, QStringLiteral("update-dialog-forced"));
+            // A tap beside the dialog does nothing.
+            QTest::mouseClick(host.find(QStringLiteral("updateDialog")), Qt::LeftButton,
+                              Qt::NoModifier, QPoint(4, 4));
+            QApplication::processEvents();
+            QVERIFY(host.isOpen(QStringLiteral("updateDialog")));
+            // Escape still closes it, and that is not remembered as declining.
+            QTest::keyClick(host.find(QStringLiteral("updateDialog")), Qt::Key_Escape);
+        });
+        QCOMPARE(dismissed(), QString());
+    }
+
+    void aSecondCheckIsRefusedWhileOneRuns()
+    {
+        publish(QStringLiteral("1.7.0"));
+        UpdateHost host;
+        QCoro::Task<> first = AppUpdateFlow::check(host.screen, false);
+        QTRY_VERIFY_WITH_TIMEOUT(host.isOpen(QStringLiteral("updateDialog")), kWaitMs);
+        QVERIFY(AppUpdateFlow::isChecking());
+
+        QCoro::Task<> manual = AppUpdateFlow::check(host.screen, true);
+        QTRY_VERIFY_WITH_TIMEOUT(manual.isReady(), kWaitMs);
+        QCOMPARE(host.notice(), QStringLiteral("正在检查更新，请稍候"));
+        QCOMPARE(host.noticeKind(), QStringLiteral("error"));
+
+        QCoro::Task<> automatic = AppUpdateFlow::check(host.screen, false);
+        QTRY_VERIFY_WITH_TIMEOUT(automatic.isReady(), kWaitMs);
+        QCOMPARE(m_server->requestsTo(kManifest).size(), 1);
+        QCOMPARE(host.window.findChildren<QWidget *>(QStringLiteral("updateDialog")).size(), 1);
+
+        click(host, QStringLiteral("updateLaterButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(first.isReady(), kWaitMs);
+        QVERIFY(!AppUpdateFlow::isChecking());
+    }
+
+    void checkFailuresAreShown_data()
+    {
+        QTest::addColumn<bool>("manual");
+        QTest::newRow("automatic") << false;
+        QTest::newRow("manual") << true;
+    }
+
+    void checkFailuresAreShown()
+    {
+        QFETCH(bool, manual);
+        m_server->on(QStringLiteral("GET"), kManifest, CannedReply::json(403, QJsonObject{}));
+        UpdateHost host;
+        runCheck(host, manual);
+        QCOMPARE(host.notice(), QStringLiteral("Failed to load update manifest (403)"));
+        QCOMPARE(host.noticeKind(), QStringLiteral("error"));
+    }
+
+    void theDownloadShowsItsProgressAndStartsTheInstaller()
+    {
+        StepServer download;
+        publish(QStringLiteral("1.7.0"), 0, false,
+                download.url(QStringLiteral("/Torvane-windows-1.7.0.exe")).toString());
+        UpdateHost host;
+        QCoro::Task<> task = startUpdate(host);
+
+        auto *bar = host.find<QProgressBar>(QStringLiteral("updateProgressBar"));
+        auto *status = host.find<QLabel>(QStringLiteral("updateProgressText"));
+        QCOMPARE(host.find<QLabel>(QStringLiteral("updateProgressTitle"))->text(),
+                 QStringLiteral("正在下载更新"));
+        QCOMPARE(status->text(), QStringLiteral("准备下载..."));
+        QCOMPARE(bar->maximum(), 0); // running without a value
+
+        QTRY_VERIFY_WITH_TIMEOUT(download.hasRequest(), kWaitMs);
+        QVERIFY(download.request().startsWith("GET /Torvane-windows-1.7.0.exe?t=1.7.0 "));
+        const QByteArray body(1000, 'i');
+        download.sendHeaders(body.size());
+        download.send(body.left(456));
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("46%"), kWaitMs);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 456);
+        saveScreenshot(&host.window, QStringLiteral("update-progress"));
+        // A tap beside it or Escape does not hide a running download.
+        QTest::mouseClick(host.find(QStringLiteral("updateProgressDialog")), Qt::LeftButton,
+                          Qt::NoModifier, QPoint(4, 4));
+        QTest::keyClick(host.find(QStringLiteral("updateProgressDialog")), Qt::Key_Escape);
+        QVERIFY(host.isOpen(QStringLiteral("updateProgressDialog")));
+
+        download.send(body.mid(456));
+        download.finish();
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
+        QVERIFY(!host.isOpen(QStringLiteral("updateProgressDialog")));
+        const QString saved = m_dir->path() + QStringLiteral("/updates/torvane-1.7.0.exe");
+        QCOMPARE(m_launches->started, QStringList{saved});
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
+        QCOMPARE(host.notice(), QStringLiteral("安装程序已启动，请跟随提示完成安装"));
+        QCOMPARE(host.noticeKind(), QStringLiteral("success"));
+        // The program ends a moment later so that the installer can replace it.
+        QVERIFY(m_exits.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_exits, QList<int>{0}, kWaitMs);
+    }
+
+    void withoutALengthTheBarKeepsRunning()
+    {
+        StepServer download;
+        publish(QStringLiteral("1.7.0"), 0, false,
+                download.url(QStringLiteral("/s.exe")).toString());
+        UpdateHost host;
+        QCoro::Task<> task = startUpdate(host);
+        auto *status = host.find<QLabel>(QStringLiteral("updateProgressText"));
+        auto *bar = host.find<QProgressBar>(QStringLiteral("updateProgressBar"));
+        // Any counted progress would give the bar a value above 0.
+        QSignalSpy values(bar, &QProgressBar::valueChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(download.hasRequest(), kWaitMs);
+        download.sendHeaders(std::nullopt);
+        download.send(QByteArray(100 * 1024, 'a'));
+        QCOMPARE(status->text(), QStringLiteral("准备下载..."));
+        download.send(QByteArray(300, 'b'));
+        download.finish();
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
+        for (const QList<QVariant> &value : values)
+            QVERIFY(value.first().toInt() <= 0);
+        QCOMPARE(m_launches->started.size(), 1);
+        QCOMPARE(QFileInfo(m_launches->started.first()).size(), 100 * 1024 + 300);
+    }
+
+    void downloadAndInstallFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("sha256");
+        QTest::addColumn<QString>("launchFailure");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("keepsFile");
+        const QByteArray payload("MZ-installer");
+        const QString right = QString::fromLatin1(
+            QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex());
+        // An empty 404 carries no text of its own: the HTTP layer's description stands in.
+        QTest::newRow("server refuses") << 404 << QByteArray() << ""
+                                        << ""
+                                        << "" << false;
+        QTest::newRow("server explains") << 503 << QByteArray(R"({"msg":"稍后再试"})") << ""
+                                         << ""
+                                         << "稍后再试" << false;
+        QTest::newRow("checksum mismatch") << 200 << payload << QString(64, QLatin1Char('a')) << ""
+                                           << "Update package checksum mismatch" << false;
+        QTest::newRow("installer cannot start") << 200 << payload << right << "access denied"
+                                                << "启动安装程序失败: access denied" << true;
+    }
+
+    void downloadAndInstallFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, sha256);
+        QFETCH(QString, launchFailure);
+        QFETCH(QString, notice);
+        QFETCH(bool, keepsFile);
+        QJsonObject manifest{{QStringLiteral("version"), QStringLiteral("1.7.0")},
+                             {QStringLiteral("windowsUrl"), QStringLiteral("setup.exe")}};
+        if (!sha256.isEmpty())
+            manifest.insert(QStringLiteral("sha256"), sha256);
+        publish(manifest);
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
+                     CannedReply::raw(status, body,
+                                      status == 200 ? QStringLiteral("application/octet-stream")
+                                                    : QStringLiteral("application/json")));
+        if (!launchFailure.isEmpty())
+            m_launches->failure = launchFailure;
+        UpdateHost host;
+        QCoro::Task<> task = startUpdate(host);
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
+        QVERIFY(!host.isOpen(QStringLiteral("updateProgressDialog")));
+        if (notice.isEmpty())
+            QVERIFY2(!host.notice().isEmpty(), "no notice");
+        else
+            QCOMPARE(host.notice(), notice);
+        QCOMPARE(host.noticeKind(), QStringLiteral("error"));
+        QCOMPARE(m_launches->started.size(), launchFailure.isEmpty() ? 0 : 1);
+        const QStringList files =
+            QDir(m_dir->path() + QStringLiteral("/updates")).entryList(QDir::Files);
+        QCOMPARE(files.size(), keepsFile ? 1 : 0);
+        QVERIFY(m_exits.isEmpty());
+        QVERIFY(!AppUpdateFlow::isChecking());
+    }
+
+    void aScreenThatClosesStopsTheFlowQuietly()
+    {
+        publish(QStringLiteral("1.7.0"));
+        auto host = std::make_unique<UpdateHost>();
+        QCoro::Task<> task = AppUpdateFlow::check(host->screen, false);
+        QTRY_VERIFY_WITH_TIMEOUT(host->isOpen(QStringLiteral("updateDialog")), kWaitMs);
+        delete host->screen;
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
+        QVERIFY(!host->find(QStringLiteral("updateDialog")) ||
+                !host->isOpen(QStringLiteral("updateDialog")));
+        QCOMPARE(host->notice(), QString());
+        QVERIFY(!AppUpdateFlow::isChecking());
+    }
+};
+
+QTEST_MAIN(UpdateFlowTest)
+#include "update_flow_test.moc"

@@ -1,0 +1,517 @@
+// The update service against a scriptable loopback server: manifests and their fallback, release
+// comparison, installer URLs and names, downloads with their checks, and the declined release.
+#include "services/app_update_service.h"
+#include "support/await.h"
+#include "support/test_server.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+const QString kManifest = QStringLiteral("/updates/update.json");
+const QString kVersionTxt = QStringLiteral("/updates/version.txt");
+
+QJsonObject parse(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+// The failure text of a task that must fail; "" when it did not.
+template <typename T> QString failureOf(QCoro::Task<T> task)
+{
+    try {
+        await(std::move(task));
+    } catch (const AppUpdateError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+class UpdateServiceTest final : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_launched;
+    std::optional<QString> m_launchFailure;
+
+    [[nodiscard]] QString updatesDir() const { return m_dir->path() + QStringLiteral("/updates"); }
+    [[nodiscard]] QString settingsFile() const
+    {
+        return m_dir->path() + QStringLiteral("/prefs.ini");
+    }
+    [[nodiscard]] QString updatesUrl() const
+    {
+        return m_server->baseUrl().toString() + QStringLiteral("/updates/");
+    }
+
+    // Without the trailing "/", which the service must add itself.
+    AppUpdateConfig config()
+    {
+        AppUpdateConfig c;
+        c.baseUrl = QUrl(m_server->baseUrl().toString() + QStringLiteral("/updates"));
+        c.updatesDir = updatesDir();
+        c.settingsFile = settingsFile();
+        c.running = AppVersionInfo{QStringLiteral("1.6.8"), 42};
+        c.connectTimeout = std::chrono::milliseconds(5000);
+        c.receiveTimeout = std::chrono::milliseconds(5000);
+        c.launcher = [this](const QString &path) -> std::optional<QString> {
+            m_launched << path;
+            return m_launchFailure;
+        };
+        return c;
+    }
+
+    void serveManifest(const QJsonObject &manifest)
+    {
+        m_server->on(QStringLiteral("GET"), kManifest, CannedReply::json(200, manifest));
+    }
+
+    AppUpdateInfo offered(const QJsonObject &manifest)
+    {
+        serveManifest(manifest);
+        AppUpdateService service(config());
+        const auto info = await(service.checkForUpdate());
+        if (!info)
+            throw std::runtime_error("no update offered");
+        return *info;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = std::make_unique<TestServer>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_launched.clear();
+        m_launchFailure.reset();
+    }
+
+    void versionComparison_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("two-digit part is newer") << "1.6.10"
+                                                 << "1.6.9" << 1;
+        QTest::newRow("fourth part is newer") << "1.6.8.1"
+                                              << "1.6.8" << 1;
+        QTest::newRow("1.10 after 1.9") << "1.10"
+                                        << "1.9" << 1;
+        QTest::newRow("older minor") << "1.6.8"
+                                     << "1.7" << -1;
+        QTest::newRow("trailing zero is equal") << "1.6.8"
+                                                << "1.6.8.0" << 0;
+        QTest::newRow("suffix ignored") << "1.6.8-beta"
+                                        << "1.6.8" << 0;
+        QTest::newRow("rc ignored") << "2.0rc1"
+                                    << "2.0" << 0;
+        QTest::newRow("part without digits is 0") << "1.x"
+                                                  << "1.0" << 0;
+        QTest::newRow("overlong part is 0") << "1.99999999999999999999"
+                                            << "1.0" << 0;
+    }
+
+    void versionComparison()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(int, expected);
+        QCOMPARE(AppUpdateService::compareVersionStrings(left, right), expected);
+        QCOMPARE(AppUpdateService::compareVersionStrings(right, left), -expected);
+    }
+
+    void buildDecidesEqualVersions()
+    {
+        QCOMPARE(AppUpdateService::compareRelease(QStringLiteral("1.6.8"), 43,
+                                                  QStringLiteral("1.6.8"), 42),
+                 1);
+        QCOMPARE(AppUpdateService::compareRelease(QStringLiteral("1.6.9"), 0,
+                                                  QStringLiteral("1.6.8"), 42),
+                 1);
+        QCOMPARE(AppVersionInfo({QStringLiteral("1.6.8"), 42}).releaseId(),
+                 QStringLiteral("1.6.8+42"));
+        QCOMPARE(AppVersionInfo({QStringLiteral("1.7.0"), 0}).releaseId(), QStringLiteral("1.7.0"));
+    }
+
+    void manifestOffers_data()
+    {
+        QTest::addColumn<QByteArray>("manifest");
+        QTest::addColumn<QString>("releaseId"); // "" when nothing is offered
+        QTest::addColumn<QString>("download");  // relative to the update folder, or absolute
+        QTest::addColumn<bool>("force");
+
+        QTest::newRow("same release") << QByteArray(R"({"version":"1.6.8","buildNumber":42})") << ""
+                                      << "" << false;
+        QTest::newRow("newer build")
+            << QByteArray(R"({"version":"1.6.8","buildNumber":43})") << "1.6.8+43"
+            << "Torvane-windows-1.6.8.exe" << false;
+        QTest::newRow("build as text")
+            << QByteArray(R"({"version":"1.6.8","buildNumber":"43"})") << "1.6.8+43"
+            << "Torvane-windows-1.6.8.exe" << false;
+        QTest::newRow("fractional build counts as 0")
+            << QByteArray(R"({"version":"1.6.8","buildNumber":43.5})") << ""
+            << "" << false;
+        QTest::newRow("build text 43.0 counts as 0")
+            << QByteArray(R"({"version":"1.6.8","buildNumber":"43.0"})") << ""
+            << "" << false;
+        QTest::newRow("fourth version part") << QByteArray(R"({"version":"1.6.8.1"})") << "1.6.8.1"
+                                             << "Torvane-windows-1.6.8.1.exe" << false;
+        QTest::newRow("older version, higher build")
+            << QByteArray(R"({"version":"1.6.7","buildNumber":99})") << ""
+            << "" << false;
+        QTest::newRow("v prefix and spaces") << QByteArray(R"({"version":"  v1.7.0 "})") << "1.7.0"
+                                             << "Torvane-windows-v1.7.0.exe" << false;
+        QTest::newRow("relative windowsUrl")
+            << QByteArray(R"({"version":"1.7.0","windowsUrl":"files/setup.exe"})") << "1.7.0"
+            << "files/setup.exe" << false;
+        QTest::newRow("absolute windowsUrl")
+            << QByteArray(
+                   "{\"version\":\"1.7.0\",\"windowsUrl\":\"https://cdn.example.com/t/setup.exe\"}")
+            << "1.7.0"
+            << "https://cdn.example.com/t/setup.exe" << false;
+        QTest::newRow("blank windowsUrl uses windowsExe")
+            << QByteArray(R"({"version":"1.7.0","windowsUrl":"  ","windowsExe":"b/s.exe"})")
+            << "1.7.0"
+            << "b/s.exe" << false;
+        QTest::newRow("force true") << QByteArray(R"({"version":"1.7.0","force":true})") << "1.7.0"
+                                    << "Torvane-windows-1.7.0.exe" << true;
+        QTest::newRow("force text Yes")
+            << QByteArray(R"({"version":"1.7.0","force":" Yes "})") << "1.7.0"
+            << "Torvane-windows-1.7.0.exe" << true;
+        QTest::newRow("force number 1") << QByteArray(R"({"version":"1.7.0","force":1})") << "1.7.0"
+                                        << "Torvane-windows-1.7.0.exe" << true;
+        QTest::newRow("force text on is false")
+            << QByteArray(R"({"version":"1.7.0","force":"on"})") << "1.7.0"
+            << "Torvane-windows-1.7.0.exe" << false;
+    }
+
+    void manifestOffers()
+    {
+        QFETCH(QByteArray, manifest);
+        QFETCH(QString, releaseId);
+        QFETCH(QString, download);
+        QFETCH(bool, force);
+        serveManifest(parse(manifest));
+        AppUpdateService service(config());
+        const std::optional<AppUpdateInfo> info = await(service.checkForUpdate());
+        QCOMPARE(info.has_value(), !releaseId.isEmpty());
+        if (!info)
+            return;
+        QCOMPARE(info->releaseId(), releaseId);
+        QCOMPARE(info->current.releaseId(), QStringLiteral("1.6.8+42"));
+        const QString expected =
+            download.startsWith(QLatin1String("https://")) ? download : updatesUrl() + download;
+        QCOMPARE(info->downloadUrl.toString(), expected);
+        QCOMPARE(info->force, force);
+    }
+
+    void versionTxtStandsInForAMissingManifest()
+    {
+        m_server->on(QStringLiteral("GET"), kManifest, CannedReply::json(404, QJsonObject{}));
+        m_server->on(QStringLiteral("GET"), kVersionTxt,
+                     CannedReply::raw(200, "v1.7.0\n", QStringLiteral("text/plain")));
+        AppUpdateService service(config());
+        const std::optional<AppUpdateInfo> info = await(service.checkForUpdate());
+        QVERIFY(info);
+        QCOMPARE(info->version, QStringLiteral("1.7.0"));
+        QCOMPARE(info->buildNumber, qint64(0));
+        QCOMPARE(info->releaseId(), QStringLiteral("1.7.0"));
+        QCOMPARE(info->downloadUrl.toString(),
+                 updatesUrl() + QStringLiteral("Torvane-windows-1.7.0.exe"));
+        QVERIFY(!info->force);
+        // Both files are asked for past any cache, with the time as the buster.
+        for (const QString &path : {kManifest, kVersionTxt}) {
+            const auto requests = m_server->requestsTo(path);
+            QCOMPARE(requests.size(), 1);
+            const QString t = QUrlQuery(QUrl(requests.first().target).query())
+                                  .queryItemValue(QStringLiteral("t"));
+            QVERIFY2(t.toLongLong() > 1600000000000LL, qPrintable(requests.first().target));
+        }
+    }
+
+    void manifestFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<int>("versionTxtStatus"); // 0: not asked for
+        QTest::addColumn<QByteArray>("versionTxtBody");
+        QTest::addColumn<QString>("message");
+        const QString json = QStringLiteral("application/json");
+        const QString text = QStringLiteral("text/plain");
+
+        QTest::newRow("403") << 403 << QByteArray(R"({"error":"denied"})") << json << 0
+                             << QByteArray() << "Failed to load update manifest (403)";
+        QTest::newRow("503 with msg") << 503 << QByteArray(R"({"code":7,"msg":" 维护中 "})") << json
+                                      << 0 << QByteArray() << "维护中";
+        QTest::newRow("503 with a short text")
+            << 503 << QByteArray("down for maintenance\n") << text << 0 << QByteArray()
+            << "down for maintenance";
+        QTest::newRow("a list") << 200 << QByteArray(R"([{"version":"1.7.0"}])") << json << 0
+                                << QByteArray() << "Update manifest format is invalid";
+        QTest::newRow("not JSON") << 200 << QByteArray("version 1.7.0") << text << 0 << QByteArray()
+                                  << "Update manifest format is invalid";
+        QTest::newRow("no version") << 200 << QByteArray(R"({"version":"  "})") << json << 0
+                                    << QByteArray() << "Update manifest is missing a valid version";
+        QTest::newRow("empty version.txt")
+            << 404 << QByteArray() << json << 200 << QByteArray(" \n") << "version.txt is empty";
+        QTest::newRow("version.txt missing too")
+            << 404 << QByteArray() << json << 404 << QByteArray(R"({"error":"gone"})") << "gone";
+    }
+
+    void manifestFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, contentType);
+        QFETCH(int, versionTxtStatus);
+        QFETCH(QByteArray, versionTxtBody);
+        QFETCH(QString, message);
+        m_server->on(QStringLiteral("GET"), kManifest, CannedReply::raw(status, body, contentType));
+        if (versionTxtStatus != 0) {
+            m_server->on(
+                QStringLiteral("GET"), kVersionTxt,
+                CannedReply::raw(versionTxtStatus, versionTxtBody, QStringLiteral("text/plain")));
+        }
+        AppUpdateService service(config());
+        QCOMPARE(failureOf(service.checkForUpdate()), message);
+        QCOMPARE(m_server->requestsTo(kVersionTxt).size(), versionTxtStatus != 0 ? 1 : 0);
+    }
+
+    void latestVersionAndItsOwnFailureText()
+    {
+        AppUpdateService service(config());
+        serveManifest(parse(R"({"version":"v1.7.0","buildNumber":"43"})"));
+        QCOMPARE(await(service.getLatestVersionInfo()).releaseId(), QStringLiteral("1.7.0+43"));
+        QCOMPARE(await(service.getCurrentVersionInfo()).releaseId(), QStringLiteral("1.6.8+42"));
+        serveManifest(parse(R"({"buildNumber":43})"));
+        QCOMPARE(failureOf(service.getLatestVersionInfo()), QStringLiteral("服务器版本信息无效"));
+    }
+
+    void anUnreachableServerFailsWithTheNetworkText()
+    {
+        AppUpdateConfig c = config();
+        c.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/updates/").arg(unusedLoopbackPort()));
+        AppUpdateService service(c);
+        const QString message = failureOf(service.checkForUpdate());
+        QVERIFY(!message.isEmpty());
+        QVERIFY2(message.contains(QLatin1String("refused"), Qt::CaseInsensitive),
+                 qPrintable(message));
+    }
+
+    void theUpdateServerGetsNoCookies()
+    {
+        CannedReply reply =
+            CannedReply::json(200, parse(R"({"version":"1.6.8","buildNumber":42})"));
+        reply.setCookies << "sid=abc; Path=/";
+        m_server->on(QStringLiteral("GET"), kManifest, reply);
+        AppUpdateService service(config());
+        await(service.checkForUpdate());
+        await(service.checkForUpdate());
+        const auto requests = m_server->requestsTo(kManifest);
+        QCOMPARE(requests.size(), 2);
+        QVERIFY(requests.at(1).cookies().isEmpty());
+    }
+
+    void cacheBusterReplacesOnlyT()
+    {
+        const QUrl url(QStringLiteral("https://h.example/u/a.exe?a=1&t=5&b=x%20y"));
+        const QUrl busted = AppUpdateService::withCacheBuster(url, QStringLiteral("1.7.0+43"));
+        const QUrlQuery query(busted);
+        QCOMPARE(query.allQueryItemValues(QStringLiteral("t")).size(), 1);
+        QCOMPARE(query.queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded),
+                 QStringLiteral("1.7.0+43"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("a")), QStringLiteral("1"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("b"), QUrl::FullyDecoded),
+                 QStringLiteral("x y"));
+        QVERIFY(busted.toString(QUrl::FullyEncoded).contains(QLatin1String("t=1.7.0%2B43")));
+    }
+
+    void targetFileNames_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<qint64>("build");
+        QTest::addColumn<QString>("name"); // "" when refused
+        QTest::newRow("no build") << "1.7.0" << qint64(0) << "torvane-1.7.0.exe";
+        QTest::newRow("with build") << "1.7.0" << qint64(43) << "torvane-1.7.0-43.exe";
+        QTest::newRow("suffix") << "2.0.0-rc_1" << qint64(1) << "torvane-2.0.0-rc_1-1.exe";
+        QTest::newRow("climbs out") << "../../evil" << qint64(0) << "";
+        QTest::newRow("separator") << "1.7/../../x" << qint64(0) << "";
+        QTest::newRow("backslash") << "1.7\\..\\x" << qint64(0) << "";
+        QTest::newRow("only dots") << ".." << qint64(0) << "";
+        QTest::newRow("drive colon") << "C:1.7" << qint64(0) << "";
+        QTest::newRow("blank inside") << "1.7 0" << qint64(0) << "";
+        QTest::newRow("wildcard") << "1.7*" << qint64(0) << "";
+        QTest::newRow("empty") << "" << qint64(0) << "";
+    }
+
+    void targetFileNames()
+    {
+        QFETCH(QString, version);
+        QFETCH(qint64, build);
+        QFETCH(QString, name);
+        if (!name.isEmpty()) {
+            QCOMPARE(AppUpdateService::targetFileName(version, build), name);
+            return;
+        }
+        QVERIFY_THROWS_EXCEPTION(
+            AppUpdateError, static_cast<void>(AppUpdateService::targetFileName(version, build)));
+    }
+
+    void downloadSavesTheInstallerWithProgress()
+    {
+        const QByteArray installer(300 * 1024, 'x');
+        const QByteArray sum = QCryptographicHash::hash(installer, QCryptographicHash::Sha256);
+        QJsonObject manifest = parse(R"({"version":"1.7.0","buildNumber":43,
+                                         "windowsUrl":"files/setup.exe?channel=stable"})");
+        manifest.insert(QStringLiteral("sha256"), QString::fromLatin1(sum.toHex().toUpper()));
+        const AppUpdateInfo info = offered(manifest);
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/files/setup.exe"),
+                     CannedReply::raw(200, installer, QStringLiteral("application/octet-stream")));
+        // An older download of the same name is replaced.
+        QDir().mkpath(updatesDir());
+        const QString target = updatesDir() + QStringLiteral("/torvane-1.7.0-43.exe");
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+
+        AppUpdateService service(config());
+        QList<QPair<qint64, qint64>> progress;
+        const QString path = await(service.downloadUpdate(info, [&](qint64 received, qint64 total) {
+            progress.append({received, total});
+        }));
+        QCOMPARE(QFileInfo(path).absoluteFilePath(), QFileInfo(target).absoluteFilePath());
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), installer);
+        QCOMPARE(filesIn(updatesDir()), QStringList{QStringLiteral("torvane-1.7.0-43.exe")});
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), qMakePair(qint64(installer.size()), qint64(installer.size())));
+
+        // Each release has its own stable URL; the manifest's own query stays.
+        const auto requests = m_server->requestsTo(QStringLiteral("/updates/files/setup.exe"));
+        QCOMPARE(requests.size(), 1);
+        const QUrlQuery query(QUrl(requests.first().target).query());
+        QCOMPARE(query.queryItemValue(QStringLiteral("t"), QUrl::FullyDecoded),
+                 QStringLiteral("1.7.0+43"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("channel")), QStringLiteral("stable"));
+    }
+
+    void downloadFailuresLeaveNoFile_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("sha256");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("url"); // "" for the test server's installer
+        QTest::addColumn<QString>("message");
+        const QByteArray payload(64 * 1024, 'p');
+        const QString right = QString::fromLatin1(
+            QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex());
+        const QString wrong = QString(64, QLatin1Char('0'));
+
+        QTest::newRow("404 with the server's text")
+            << 404 << QByteArray(R"({"error":"installer missing"})") << ""
+            << "1.7.0"
+            << ""
+            << "installer missing";
+        QTest::newRow("500 with a message")
+            << 500 << QByteArray(R"({"message":"storage offline"})") << ""
+            << "1.7.0"
+            << ""
+            << "storage offline";
+        QTest::newRow("checksum mismatch") << 200 << payload << wrong << "1.7.0"
+                                           << ""
+                                           << "Update package checksum mismatch";
+        QTest::newRow("larger than allowed") << 200 << QByteArray(200 * 1024, 'b') << ""
+                                             << "1.7.0"
+                                             << ""
+                                             << "Update package exceeds the 1 GiB limit";
+        QTest::newRow("version climbing out of the folder")
+            << 200 << payload << right << "../../../escaped"
+            << ""
+            << "Update version cannot be used as a file name";
+        QTest::newRow("version with a separator")
+            << 200 << payload << right << "1.7.0/../../escaped"
+            << ""
+            << "Update version cannot be used as a file name";
+        QTest::newRow("plain http beyond loopback") << 200 << payload << right << "1.7.0"
+                                                    << "http://updates.example.com/setup.exe"
+                                                    << "Update package URL must use https";
+    }
+
+    void downloadFailuresLeaveNoFile()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, sha256);
+        QFETCH(QString, version);
+        QFETCH(QString, url);
+        QFETCH(QString, message);
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
+                     CannedReply::raw(status, body,
+                                      status < 400 ? QStringLiteral("application/octet-stream")
+                                                   : QStringLiteral("application/json")));
+        AppUpdateInfo info;
+        info.current = AppVersionInfo{QStringLiteral("1.6.8"), 42};
+        info.version = version;
+        info.downloadUrl = QUrl(url.isEmpty() ? updatesUrl() + QStringLiteral("setup.exe") : url);
+        info.sha256 = sha256;
+        AppUpdateConfig c = config();
+        c.maxDownloadBytes = 100 * 1024;
+        AppUpdateService service(c);
+        QCOMPARE(failureOf(service.downloadUpdate(info)), message);
+        QVERIFY2(filesIn(updatesDir()).isEmpty(),
+                 qPrintable(filesIn(updatesDir()).join(QLatin1Char(','))));
+        // Nothing was written beside the updates folder either.
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QDir(updatesDir()).exists() ? QStringList{QStringLiteral("updates")}
+                                             : QStringList{});
+        QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/escaped")));
+    }
+
+    void installDownloadedStartsTheFileOrSaysWhyNot()
+    {
+        AppUpdateService service(config());
+        await(service.installDownloaded(QStringLiteral("/tmp/torvane-1.7.0.exe")));
+        QCOMPARE(m_launched, QStringList{QStringLiteral("/tmp/torvane-1.7.0.exe")});
+        m_launchFailure = QStringLiteral("permission denied");
+        QCOMPARE(failureOf(service.installDownloaded(QStringLiteral("/tmp/x.exe"))),
+                 QStringLiteral("启动安装程序失败: permission denied"));
+    }
+
+    void theDeclinedReleaseIsRememberedAcrossARestart()
+    {
+        {
+            AppUpdateService first(config());
+            QVERIFY(!first.isReleaseDismissed(QStringLiteral("1.7.0")));
+            QVERIFY(!first.isReleaseDismissed(QString()));
+            first.rememberDismissedRelease(QStringLiteral("1.7.0+43"));
+        }
+        AppUpdateService second(config());
+        QVERIFY(second.isReleaseDismissed(QStringLiteral("1.7.0+43")));
+        QVERIFY(!second.isReleaseDismissed(QStringLiteral("1.7.0")));
+        QVERIFY(!second.isReleaseDismissed(QStringLiteral("1.7.1")));
+        second.clearDismissedRelease();
+        QVERIFY(!AppUpdateService(config()).isReleaseDismissed(QStringLiteral("1.7.0+43")));
+    }
+};
+
+QTEST_GUILESS_MAIN(UpdateServiceTest)
+#include "update_service_test.moc"

@@ -1,0 +1,10 @@
+# Updates: the service against a scriptable loopback server, the sandbox's update folder, and
+# the update flow and the Me tab on the offscreen platform.
+torvane_add_test(update_service_test SOURCES update_service_test.cpp)
+if(TARGET torvane-sandbox)
+    torvane_add_test(update_sandbox_test SOURCES update_sandbox_test.cpp)
+endif()
+if(TARGET torvane_app)
+    torvane_add_test(update_flow_test SOURCES update_flow_test.cpp LIBS torvane_app)
+    torvane_add_test(app_me_page_test SOURCES app_me_page_test.cpp LIBS torvane_app)
+endif()
