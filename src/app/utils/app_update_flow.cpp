@@ -69,8 +69,9 @@ QWidget *updateValueRow(const QString &label, const QString &value, const QStrin
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
+    // 12 px, so that the longest label ("服务器版本") fits its 64 px column.
     auto *name = new QLabel(label);
-    name->setFont(theme.textFont(14));
+    name->setFont(theme.textFont(12));
     name->setStyleSheet(colourSheet(theme.colors.mutedText));
     name->setFixedWidth(64);
     auto *text = new QLabel(value);
