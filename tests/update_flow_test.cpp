@@ -95,6 +95,14 @@ private Q_SLOTS:
         AppUpdateService::configureInstance(updateConfig(m_server->baseUrl(), *m_dir, m_launches));
     }
 
+    // A started installer ends the program a second later; let that happen inside the test that
+    // started it, so it cannot land in the next one.
+    void cleanup()
+    {
+        if (m_launches && !m_launches->started.isEmpty() && !m_launches->failure)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_exits.isEmpty(), kWaitMs);
+    }
+
     void progressTexts_data()
     {
         QTest::addColumn<double>("progress");

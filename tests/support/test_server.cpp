@@ -84,6 +84,10 @@ TestServer::TestServer()
     d->server.Options(".*", route);
     d->port = d->server.bind_to_any_port("127.0.0.1");
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    // stop() does nothing until the accept loop runs, so a server destroyed right after it was
+    // made would otherwise keep its thread alive for ever.
+    for (int i = 0; i < 5000 && !d->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TestServer::~TestServer()
