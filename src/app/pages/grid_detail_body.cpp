@@ -449,60 +449,44 @@ QCoro::Task<bool> GridDetailBody::showConfirm(QString message)
 
 QCoro::Task<> GridDetailBody::doStart()
 {
-    QPointer self(this);
-    const std::optional<ApiKey> key = activeKey();
-    if (!key) {
-        showErrorNotice(this, missingGridKeyText(m_exchange));
-        co_return;
-    }
-    const QJsonObject reply = co_await m_service->startStrategy(key->id, m_passed.key);
-    if (!self || isClosed())
-        co_return;
-    if (isApiSuccess(reply))
-        finish(QStringLiteral("策略已启动"));
-    else
-        showErrorNotice(this, apiErrorMessage(reply, QStringLiteral("启动策略失败")));
+    return runAction(std::nullopt, &BotApi::startStrategy, QStringLiteral("策略已启动"),
+                     QStringLiteral("启动策略失败"));
 }
 
 QCoro::Task<> GridDetailBody::doStop()
 {
-    QPointer self(this);
-    const bool yes = co_await showConfirm(QStringLiteral("确认暂停这个策略吗？"));
-    if (!self || isClosed() || !yes)
-        co_return;
-    const std::optional<ApiKey> key = activeKey();
-    if (!key) {
-        showErrorNotice(this, missingGridKeyText(m_exchange));
-        co_return;
-    }
-    const QJsonObject reply = co_await m_service->stopStrategy(key->id, m_passed.key);
-    if (!self || isClosed())
-        co_return;
-    if (isApiSuccess(reply))
-        finish(QStringLiteral("策略已暂停"));
-    else
-        showErrorNotice(this, apiErrorMessage(reply, QStringLiteral("暂停策略失败")));
+    return runAction(QStringLiteral("确认暂停这个策略吗？"), &BotApi::stopStrategy,
+                     QStringLiteral("策略已暂停"), QStringLiteral("暂停策略失败"));
 }
 
 QCoro::Task<> GridDetailBody::doDelete()
 {
+    return runAction(QStringLiteral("确认删除这个策略吗？所有活动挂单都会被取消。"),
+                     &BotApi::deleteStrategy, QStringLiteral("策略已删除"),
+                     QStringLiteral("删除策略失败"));
+}
+
+QCoro::Task<> GridDetailBody::runAction(std::optional<QString> confirmText, Action action,
+                                        QString doneText, QString failText)
+{
     QPointer self(this);
-    const bool yes =
-        co_await showConfirm(QStringLiteral("确认删除这个策略吗？所有活动挂单都会被取消。"));
-    if (!self || isClosed() || !yes)
-        co_return;
+    if (confirmText) {
+        const bool yes = co_await showConfirm(*confirmText);
+        if (!self || isClosed() || !yes)
+            co_return;
+    }
     const std::optional<ApiKey> key = activeKey();
     if (!key) {
         showErrorNotice(this, missingGridKeyText(m_exchange));
         co_return;
     }
-    const QJsonObject reply = co_await m_service->deleteStrategy(key->id, m_passed.key);
+    const QJsonObject reply = co_await (m_service.api().*action)(key->id, m_passed.key);
     if (!self || isClosed())
         co_return;
     if (isApiSuccess(reply))
-        finish(QStringLiteral("策略已删除"));
+        finish(doneText);
     else
-        showErrorNotice(this, apiErrorMessage(reply, QStringLiteral("删除策略失败")));
+        showErrorNotice(this, apiErrorMessage(reply, failText));
 }
 
 QCoro::Task<> GridDetailBody::doEdit()

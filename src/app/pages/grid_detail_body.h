@@ -67,6 +67,11 @@ private:
     QCoro::Task<> doStart();
     QCoro::Task<> doStop();
     QCoro::Task<> doDelete();
+    // Confirms when asked to, runs one strategy operation for the active key, and closes with
+    // `doneText` or announces the failure.
+    using Action = QCoro::Task<QJsonObject> (BotApi::*)(QString, QString) const;
+    QCoro::Task<> runAction(std::optional<QString> confirmText, Action action, QString doneText,
+                            QString failText);
     QCoro::Task<> doEdit();
     QCoro::Task<bool> showConfirm(QString message);
     void announceDetailError(const QString &message);
