@@ -39,7 +39,6 @@ FundingHistoryPage::FundingHistoryPage(FundingRate row, QWidget *parent, ApiClie
     , m_api(client)
     , m_model(new FundingHistoryModel(this))
 {
-    const AppTheme &theme = AppTheme::dark();
     setObjectName(QStringLiteral("fundingHistoryPage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -58,19 +57,13 @@ FundingHistoryPage::FundingHistoryPage(FundingRate row, QWidget *parent, ApiClie
     m_stats = buildStatistics();
     column->addWidget(m_stats);
 
-    m_body = new QStackedWidget;
-    m_body->setObjectName(QStringLiteral("historyBody"));
-    m_spinnerState = centredSpinner(QStringLiteral("loadingState"));
-    m_errorState =
-        new StateMessage(IconGlyph::Warning, theme.colors.loss, QString(), theme.colors.mutedText);
-    m_errorState->setObjectName(QStringLiteral("errorState"));
-    m_emptyState = new StateMessage(IconGlyph::Inbox, theme.colors.dimText,
-                                    QStringLiteral("暂无历史数据"), theme.colors.dimText);
-    m_emptyState->setObjectName(QStringLiteral("emptyState"));
     m_tableState = buildTable();
-    for (QWidget *state :
-         std::initializer_list<QWidget *>{m_spinnerState, m_errorState, m_tableState, m_emptyState})
-        m_body->addWidget(state);
+    const BodyStates states = makeBodyStates(QStringLiteral("historyBody"), m_tableState,
+                                             IconGlyph::Inbox, QStringLiteral("暂无历史数据"));
+    m_body = states.stack;
+    m_spinnerState = states.spinner;
+    m_errorState = states.error;
+    m_emptyState = states.empty;
     column->addWidget(m_body, 1);
 
     redraw();

@@ -65,7 +65,6 @@ FundingRatesPage::FundingRatesPage(QWidget *parent)
     : QWidget(parent)
     , m_model(new FundingRatesModel(this))
 {
-    const AppTheme &theme = AppTheme::dark();
     setObjectName(QStringLiteral("fundingRatesPage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -94,19 +93,14 @@ FundingRatesPage::FundingRatesPage(QWidget *parent)
     column->addWidget(hairlineRule());
     column->addWidget(buildSearchBox());
 
-    m_body = new QStackedWidget;
-    m_body->setObjectName(QStringLiteral("fundingBody"));
-    m_spinnerState = centredSpinner(QStringLiteral("loadingState"));
-    m_errorState =
-        new StateMessage(IconGlyph::Warning, theme.colors.loss, QString(), theme.colors.mutedText);
-    m_errorState->setObjectName(QStringLiteral("errorState"));
-    m_emptyState = new StateMessage(IconGlyph::Search, theme.colors.dimText,
-                                    QStringLiteral("没有找到匹配的交易对"), theme.colors.dimText);
-    m_emptyState->setObjectName(QStringLiteral("emptyState"));
     m_listState = buildList();
-    for (QWidget *state :
-         std::initializer_list<QWidget *>{m_spinnerState, m_errorState, m_listState, m_emptyState})
-        m_body->addWidget(state);
+    const BodyStates states =
+        makeBodyStates(QStringLiteral("fundingBody"), m_listState, IconGlyph::Search,
+                       QStringLiteral("没有找到匹配的交易对"));
+    m_body = states.stack;
+    m_spinnerState = states.spinner;
+    m_errorState = states.error;
+    m_emptyState = states.empty;
     column->addWidget(m_body, 1);
 
     redraw();

@@ -4,6 +4,7 @@
 #include "widgets/spinner.h"
 
 #include <QLabel>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 StateMessage::StateMessage(IconGlyph glyph, const QColor &iconColour, const QString &text,
@@ -50,4 +51,21 @@ QWidget *centredSpinner(const QString &objectName)
     column->addWidget(new Spinner(32), 0, Qt::AlignCenter);
     column->addStretch(1);
     return page;
+}
+
+BodyStates makeBodyStates(const QString &objectName, QWidget *content, IconGlyph emptyGlyph,
+                          const QString &emptyText)
+{
+    const AppTheme &theme = AppTheme::dark();
+    BodyStates states{
+        new QStackedWidget, centredSpinner(QStringLiteral("loadingState")),
+        new StateMessage(IconGlyph::Warning, theme.colors.loss, QString(), theme.colors.mutedText),
+        new StateMessage(emptyGlyph, theme.colors.dimText, emptyText, theme.colors.dimText)};
+    states.stack->setObjectName(objectName);
+    states.error->setObjectName(QStringLiteral("errorState"));
+    states.empty->setObjectName(QStringLiteral("emptyState"));
+    for (QWidget *state :
+         {states.spinner, static_cast<QWidget *>(states.error), content, states.empty})
+        states.stack->addWidget(state);
+    return states;
 }

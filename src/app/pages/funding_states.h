@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QStackedWidget;
 
 class StateMessage final : public QWidget
 {
@@ -26,3 +27,16 @@ private:
 
 // A spinner in the middle of the body.
 [[nodiscard]] QWidget *centredSpinner(const QString &objectName);
+
+// The body of a funding screen, showing one of its states at a time: loading, error, the
+// content, or an empty result.
+struct BodyStates
+{
+    QStackedWidget *stack;
+    QWidget *spinner;
+    StateMessage *error;
+    QWidget *empty;
+};
+
+[[nodiscard]] BodyStates makeBodyStates(const QString &objectName, QWidget *content,
+                                        IconGlyph emptyGlyph, const QString &emptyText);
