@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# Installs what is missing, builds everything optimised (-O2 -g) with AddressSanitizer and UndefinedBehaviorSanitizer,
 # runs the fuzz target for a bounded time, smoke-runs the benchmarks, then runs every test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -7,7 +7,7 @@ bash "$root/scripts/setup.sh"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build="$root/build-test"
-cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTORVANE_SANITIZE=ON \
+cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANE_SANITIZE=ON \
     -DTORVANE_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 

@@ -34,7 +34,6 @@ class NoticeLog final : public QObject
 {
 public:
     explicit NoticeLog(NoticeArea *area)
-        : m_area(area)
     {
         area->installEventFilter(this);
     }
@@ -67,7 +66,6 @@ protected:
     }
 
 private:
-    NoticeArea *m_area;
     QStringList m_texts;
     QStringList m_kinds;
 };

@@ -28,6 +28,10 @@ Navigator::~Navigator()
         disconnect(screen, nullptr, this, nullptr);
         delete screen;
     }
+    // Screens already closed wait for their deferred deletion as children: QWidget's destructor
+    // deletes them, and their signals must not reach this half-destroyed navigator.
+    for (QObject *child : children())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 Navigator *Navigator::of(const QWidget *from)
