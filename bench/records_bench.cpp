@@ -1,8 +1,8 @@
 // The grid list's work per reply: parse a list of 200 strategies with 50 filled orders per side,
 // decode every record, and turn every figure a strategy card shows into text.
-#include "models/strategy.h"
-#include "utils/fmt.h"
-#include "utils/number_text.h"
+#include "core/models/strategy.h"
+#include "core/utils/fmt.h"
+#include "core/utils/number_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

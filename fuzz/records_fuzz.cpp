@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes through JSON parsing, every strategy record decoder and the number
 // formatting, and checks the properties that must hold whatever arrives.
-#include "models/strategy.h"
-#include "utils/fmt.h"
-#include "utils/json_text.h"
-#include "utils/number_text.h"
+#include "core/models/strategy.h"
+#include "core/utils/fmt.h"
+#include "core/utils/json_text.h"
+#include "core/utils/number_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

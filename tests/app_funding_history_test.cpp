@@ -2,13 +2,13 @@
 // statistics and distribution bars, the body's states, the current rate, and the request's
 // percent-encoded instrument id.
 #include "app_funding_support.h"
-#include "pages/funding_history_page.h"
-#include "pages/funding_row_delegate.h"
-#include "pages/funding_texts.h"
-#include "theme/funding_style.h"
-#include "widgets/chip.h"
-#include "widgets/header_bar.h"
-#include "widgets/navigator.h"
+#include "app/funding/funding_history_page.h"
+#include "app/funding/funding_row_delegate.h"
+#include "app/funding/funding_texts.h"
+#include "app/theme/funding_style.h"
+#include "app/widgets/chip.h"
+#include "app/widgets/header_bar.h"
+#include "app/widgets/navigator.h"
 
 #include <QAbstractItemModelTester>
 #include <QListView>

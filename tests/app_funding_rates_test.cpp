@@ -2,13 +2,13 @@
 // rate texts and colours, the fallbacks, the body's states, reloads that keep the view, the
 // countdown while hidden, and opening a row's history.
 #include "app_funding_support.h"
-#include "pages/funding_history_page.h"
-#include "pages/funding_rates_page.h"
-#include "pages/funding_row_delegate.h"
-#include "pages/funding_texts.h"
-#include "theme/funding_style.h"
-#include "widgets/navigator.h"
-#include "widgets/pull_to_refresh.h"
+#include "app/funding/funding_history_page.h"
+#include "app/funding/funding_rates_page.h"
+#include "app/funding/funding_row_delegate.h"
+#include "app/funding/funding_texts.h"
+#include "app/theme/funding_style.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/pull_to_refresh.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>

@@ -3,13 +3,13 @@
 // server, or answers them slowly or emptily for the states between. scripts/funding_screenshots.sh
 // runs it; the pictures go to the folder given.
 #include "app_funding_support.h"
-#include "pages/funding_history_page.h"
-#include "pages/funding_rates_page.h"
-#include "pages/home_page.h"
+#include "app/funding/funding_history_page.h"
+#include "app/funding/funding_rates_page.h"
+#include "app/home/home_page.h"
 #include "support/sandbox_process.h"
-#include "theme/app_theme.h"
-#include "torvane_app.h"
-#include "widgets/navigator.h"
+#include "app/theme/app_theme.h"
+#include "app/torvane_app.h"
+#include "app/widgets/navigator.h"
 
 #include <QComboBox>
 #include <QDir>

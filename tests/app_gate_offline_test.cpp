@@ -1,9 +1,9 @@
 // The start-up gates when things go wrong: a client that cannot be prepared, and a server that
 // cannot be reached.
 #include "app_helpers.h"
-#include "pages/login_page.h"
-#include "theme/app_theme.h"
-#include "torvane_app.h"
+#include "app/account/login_page.h"
+#include "app/theme/app_theme.h"
+#include "app/torvane_app.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,12 +2,12 @@
 // failure streak, the actions and their confirmations, history paging, the pending quantities,
 // the back handling of the sub-views and the edit screen that closes the detail too.
 #include "app_grid_fixture.h"
-#include "pages/binance/bn_create_page.h"
-#include "pages/binance/bn_detail_page.h"
-#include "pages/okx/okx_detail_page.h"
-#include "theme/app_theme.h"
-#include "widgets/header_bar.h"
-#include "widgets/stat_row.h"
+#include "app/grid/binance/bn_create_page.h"
+#include "app/grid/binance/bn_detail_page.h"
+#include "app/grid/okx/okx_detail_page.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/header_bar.h"
+#include "app/widgets/stat_row.h"
 
 #include <QPushButton>
 #include <QTimer>

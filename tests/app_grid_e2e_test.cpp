@@ -1,14 +1,14 @@
 // The grid screens against the real sandbox: a strategy is created through the Binance form,
 // paused from its card, started and deleted from its detail screen.
 #include "app_grid_fixture.h"
-#include "pages/binance/bn_create_page.h"
-#include "pages/binance/bn_detail_page.h"
-#include "pages/grid_list_page.h"
-#include "providers/auth_provider.h"
-#include "services/cf_api.h"
+#include "app/grid/binance/bn_create_page.h"
+#include "app/grid/binance/bn_detail_page.h"
+#include "app/grid/grid_list_page.h"
+#include "core/providers/auth_provider.h"
+#include "core/services/cf_api.h"
 #include "support/sandbox_process.h"
-#include "theme/app_theme.h"
-#include "widgets/strategy_card.h"
+#include "app/theme/app_theme.h"
+#include "app/grid/strategy_card.h"
 
 #include <QLineEdit>
 #include <QPushButton>

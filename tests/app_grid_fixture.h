@@ -3,14 +3,14 @@
 // and strategy records in the bot services' shape.
 #pragma once
 
-#include "models/api_key.h"
-#include "providers/key_provider.h"
-#include "services/api_client.h"
+#include "core/models/api_key.h"
+#include "core/providers/key_provider.h"
+#include "core/services/api_client.h"
 #include "support/await.h"
 #include "support/test_server.h"
-#include "utils/app_scope.h"
-#include "widgets/navigator.h"
-#include "widgets/notice_area.h"
+#include "app/utils/app_scope.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/notice_area.h"
 
 #include <QAbstractButton>
 #include <QApplication>

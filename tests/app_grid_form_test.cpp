@@ -1,10 +1,10 @@
 // The grid create and edit forms of both exchanges: what they require, the config object they
 // send, the OKX instrument type, the edit pre-fill, and failures that keep the form.
 #include "app_grid_fixture.h"
-#include "pages/binance/bn_create_page.h"
-#include "pages/okx/okx_create_page.h"
-#include "theme/app_theme.h"
-#include "widgets/header_bar.h"
+#include "app/grid/binance/bn_create_page.h"
+#include "app/grid/okx/okx_create_page.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/header_bar.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,16 +2,16 @@
 // streak, pause and start from a card, the account sheet, the way back from a detail screen and
 // the reaction to a change of keys.
 #include "app_grid_fixture.h"
-#include "pages/binance/bn_create_page.h"
-#include "pages/grid_list_page.h"
-#include "pages/okx/okx_detail_page.h"
-#include "theme/app_theme.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/chip.h"
-#include "widgets/elided_label.h"
-#include "widgets/refresh_bar.h"
-#include "widgets/strategy_card.h"
-#include "widgets/summary_bar.h"
+#include "app/grid/binance/bn_create_page.h"
+#include "app/grid/grid_list_page.h"
+#include "app/grid/okx/okx_detail_page.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/bottom_sheet.h"
+#include "app/widgets/chip.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/refresh_bar.h"
+#include "app/grid/strategy_card.h"
+#include "app/widgets/summary_bar.h"
 
 #include <QPushButton>
 #include <QStackedWidget>

@@ -2,13 +2,13 @@
 // states, the account sheet, the detail views and the forms of both exchanges.
 // scripts/grid_screenshots.sh runs it; the pictures go to the folder given.
 #include "app_grid_fixture.h"
-#include "pages/binance/bn_create_page.h"
-#include "pages/binance/bn_detail_page.h"
-#include "pages/grid_list_page.h"
-#include "pages/okx/okx_create_page.h"
-#include "pages/okx/okx_detail_page.h"
-#include "theme/app_theme.h"
-#include "utils/notices.h"
+#include "app/grid/binance/bn_create_page.h"
+#include "app/grid/binance/bn_detail_page.h"
+#include "app/grid/grid_list_page.h"
+#include "app/grid/okx/okx_create_page.h"
+#include "app/grid/okx/okx_detail_page.h"
+#include "app/theme/app_theme.h"
+#include "app/utils/notices.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 // The shared figure widgets of the grid screens: the strategy card's texts, colours and taps, the
 // summary bar and the stat row.
 #include "app_grid_fixture.h"
-#include "theme/app_theme.h"
-#include "widgets/chip.h"
-#include "widgets/stat_row.h"
-#include "widgets/strategy_card.h"
-#include "widgets/summary_bar.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/chip.h"
+#include "app/widgets/stat_row.h"
+#include "app/grid/strategy_card.h"
+#include "app/widgets/summary_bar.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // account-service replies, and finding widgets by name.
 #pragma once
 
-#include "services/api_client.h"
+#include "core/services/api_client.h"
 #include "support/await.h"
 #include "support/test_server.h"
-#include "widgets/notice_area.h"
+#include "app/widgets/notice_area.h"
 
 #include <QApplication>
 #include <QJsonArray>

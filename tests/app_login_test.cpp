@@ -1,11 +1,11 @@
 // The login screen against a scripted account service: the captcha picture, the checks before a
 // request, what is sent, the error box and the fresh captcha after a failure.
 #include "app_helpers.h"
-#include "pages/login_page.h"
-#include "providers/auth_provider.h"
-#include "theme/app_theme.h"
-#include "utils/app_scope.h"
-#include "widgets/notice_area.h"
+#include "app/account/login_page.h"
+#include "core/providers/auth_provider.h"
+#include "app/theme/app_theme.h"
+#include "app/utils/app_scope.h"
+#include "app/widgets/notice_area.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,13 +1,13 @@
 // The Me tab on the offscreen platform against a loopback server: the profile card, the version
 // panel (also with the update server out of reach), the manual update check and signing out.
-#include "pages/me_page.h"
-#include "providers/auth_provider.h"
-#include "services/api_client.h"
+#include "app/account/me_page.h"
+#include "core/providers/auth_provider.h"
+#include "core/services/api_client.h"
 #include "support/await.h"
 #include "update_helpers.h"
-#include "utils/app_scope.h"
-#include "utils/app_update_flow.h"
-#include "widgets/elided_label.h"
+#include "app/utils/app_scope.h"
+#include "app/update/app_update_flow.h"
+#include "app/widgets/elided_label.h"
 
 #include <QJsonObject>
 #include <QPushButton>

@@ -1,15 +1,15 @@
 // Takes the screenshots of the window against a scripted loopback server: start-up, login, the
 // API keys tab and a notice. scripts/screenshots.sh runs it; the pictures go to the folder given.
 #include "app_helpers.h"
-#include "pages/home_page.h"
-#include "pages/login_page.h"
-#include "providers/auth_provider.h"
-#include "providers/key_provider.h"
-#include "theme/app_theme.h"
-#include "torvane_app.h"
-#include "utils/app_scope.h"
-#include "utils/notices.h"
-#include "widgets/confirm_dialog.h"
+#include "app/home/home_page.h"
+#include "app/account/login_page.h"
+#include "core/providers/auth_provider.h"
+#include "core/providers/key_provider.h"
+#include "app/theme/app_theme.h"
+#include "app/torvane_app.h"
+#include "app/utils/app_scope.h"
+#include "app/utils/notices.h"
+#include "app/widgets/confirm_dialog.h"
 
 #include <QComboBox>
 #include <QDir>

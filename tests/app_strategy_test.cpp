@@ -1,9 +1,9 @@
 // The strategy hub with its kind selector, and the refresh bar with its controller.
 #include "app_helpers.h"
-#include "pages/strategy_page.h"
-#include "theme/app_theme.h"
-#include "widgets/refresh_bar.h"
-#include "widgets/strategy_selector.h"
+#include "app/home/strategy_page.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/refresh_bar.h"
+#include "app/home/strategy_selector.h"
 
 #include <QMenu>
 #include <QPointer>

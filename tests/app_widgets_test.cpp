@@ -1,14 +1,14 @@
 // The shared pieces of the window: notices, the confirmation dialog, the bottom sheet, the
 // navigator of pushed screens, pull-to-refresh and elided labels.
 #include "app_helpers.h"
-#include "theme/app_theme.h"
-#include "utils/notices.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/confirm_dialog.h"
-#include "widgets/elided_label.h"
-#include "widgets/navigator.h"
-#include "widgets/notice_area.h"
-#include "widgets/pull_to_refresh.h"
+#include "app/theme/app_theme.h"
+#include "app/utils/notices.h"
+#include "app/widgets/bottom_sheet.h"
+#include "app/widgets/confirm_dialog.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/notice_area.h"
+#include "app/widgets/pull_to_refresh.h"
 
 #include <QPushButton>
 #include <QScrollArea>

@@ -1,6 +1,6 @@
 // How replies are judged and failures explained.
-#include "services/http_failure.h"
-#include "utils/api_feedback.h"
+#include "core/services/http_failure.h"
+#include "core/utils/api_feedback.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,5 +1,5 @@
 // Texts of amounts, prices and times as the grid and DCA screens show them.
-#include "utils/fmt.h"
+#include "core/utils/fmt.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // Funding rates of both services and the history of one contract.
-#include "services/funding_api.h"
+#include "core/services/funding_api.h"
 #include "support/client_fixture.h"
 #include "support/test_server.h"
 

@@ -1,5 +1,5 @@
 // The number <-> text conversions every record and every figure on screen relies on.
-#include "utils/number_text.h"
+#include "core/utils/number_text.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The session state and the key selection against a scriptable loopback server.
-#include "providers/auth_provider.h"
-#include "providers/key_provider.h"
-#include "services/cookie_store.h"
+#include "core/providers/auth_provider.h"
+#include "core/providers/key_provider.h"
+#include "core/services/cookie_store.h"
 #include "support/client_fixture.h"
 #include "support/test_server.h"
 

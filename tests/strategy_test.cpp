@@ -1,5 +1,5 @@
 // Decoding of grid and DCA strategy records from the shapes both bot services send.
-#include "models/strategy.h"
+#include "core/models/strategy.h"
 
 #include <QJsonDocument>
 #include <QTest>

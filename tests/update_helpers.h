@@ -3,10 +3,10 @@
 // the test releases step by step, and screenshots on request.
 #pragma once
 
-#include "services/app_update_service.h"
+#include "core/services/app_update_service.h"
 #include "support/test_server.h"
-#include "theme/app_theme.h"
-#include "widgets/notice_area.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/notice_area.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The update service against a scriptable loopback server: manifests and their fallback, release
 // comparison, installer URLs and names, downloads with their checks, and the declined release.
-#include "services/app_update_service.h"
+#include "core/services/app_update_service.h"
 #include "support/await.h"
 #include "support/test_server.h"
 

@@ -1,8 +1,8 @@
 // The work of one keystroke in the funding rates search: filtering and sorting 2,000 rows, and
 // repainting a full viewport of painted rows. Run it in a Release build.
-#include "pages/funding_rates_model.h"
-#include "pages/funding_row_delegate.h"
-#include "theme/app_theme.h"
+#include "app/funding/funding_rates_model.h"
+#include "app/funding/funding_row_delegate.h"
+#include "app/theme/app_theme.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,9 +1,9 @@
 // The work of one grid list reload with 200 strategies on the two keys: decoding the two list
 // replies, and showing the result on cards that already exist (the in-place update) or on new
 // ones (the first load). Run it in a Release build.
-#include "models/strategy.h"
-#include "theme/app_theme.h"
-#include "widgets/strategy_card.h"
+#include "core/models/strategy.h"
+#include "app/theme/app_theme.h"
+#include "app/grid/strategy_card.h"
 
 #include <QApplication>
 #include <QJsonArray>

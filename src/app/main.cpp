@@ -1,6 +1,6 @@
 // The program entry: start the toolkit and show the Torvane window.
-#include "theme/app_theme.h"
-#include "torvane_app.h"
+#include "app/theme/app_theme.h"
+#include "app/torvane_app.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // a temporary directory.
 #pragma once
 
-#include "services/api_client.h"
+#include "core/services/api_client.h"
 #include "support/await.h"
 
 #include <QTemporaryDir>

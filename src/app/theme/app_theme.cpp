@@ -1,4 +1,4 @@
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -154,6 +154,43 @@ ChipStyle AppTheme::tintChip(const QColor &role, qreal alpha, int fontPx) const
                      .border = Qt::transparent,
                      .fontPx = fontPx,
                      .bold = true};
+}
+
+int textRolePx(TextRole role)
+{
+    switch (role) {
+    case TextRole::micro:
+        return 10;
+    case TextRole::caption:
+        return 11;
+    case TextRole::small:
+        return 12;
+    case TextRole::label:
+        return 13;
+    case TextRole::body:
+        return 14;
+    case TextRole::emphasis:
+        return 15;
+    case TextRole::subtitle:
+        return 16;
+    case TextRole::heading:
+        return 18;
+    case TextRole::title:
+        return 22;
+    case TextRole::display:
+        return 24;
+    }
+    return 14;
+}
+
+QFont AppTheme::font(TextRole role, QFont::Weight weight) const
+{
+    return textFont(textRolePx(role), weight);
+}
+
+QFont AppTheme::figureFont(TextRole role, QFont::Weight weight) const
+{
+    return monoFont(textRolePx(role), weight);
 }
 
 QFont AppTheme::textFont(int pixelSize, QFont::Weight weight) const

@@ -34,6 +34,23 @@ struct ColorRoles
     QColor scrim;         // the veil behind dialogs and sheets
 };
 
+// The sizes text comes in, named by what they are for. Screens ask for a role, never a size.
+enum class TextRole {
+    micro,    // 10 px: chart labels, tiny tags
+    caption,  // 11 px: chips, footnotes, small hints
+    small,    // 12 px: field labels, secondary lines, list captions
+    label,    // 13 px: figure-row labels, buttons of dialogs, notices
+    body,     // 14 px: normal text, list rows, inputs
+    emphasis, // 15 px: card titles, sheet rows
+    subtitle, // 16 px: dialog titles, section heads
+    heading,  // 18 px: header bar titles, large figures
+    title,    // 22 px: screen titles of the start-up screens
+    display,  // 24 px: the largest figure or logo text
+};
+
+// The pixel size of a text role.
+[[nodiscard]] int textRolePx(TextRole role);
+
 struct CardStyle
 {
     QColor fill;
@@ -140,8 +157,12 @@ public:
     [[nodiscard]] ChipStyle tintChip(const QColor &role, qreal alpha, int fontPx = 11) const;
 
     // Inter for text, with a CJK face for the Chinese texts and the system face last.
-    [[nodiscard]] QFont textFont(int pixelSize, QFont::Weight weight = QFont::Normal) const;
+    [[nodiscard]] QFont font(TextRole role, QFont::Weight weight = QFont::Normal) const;
     // The monospace face every figure and masked key is drawn in.
+    [[nodiscard]] QFont figureFont(TextRole role, QFont::Weight weight = QFont::Normal) const;
+
+    // The same faces at a size that no role names (component styles carry their own sizes).
+    [[nodiscard]] QFont textFont(int pixelSize, QFont::Weight weight = QFont::Normal) const;
     [[nodiscard]] QFont monoFont(int pixelSize, QFont::Weight weight = QFont::Normal) const;
 
     // Style sheets for the widgets Qt draws itself, generated from the tokens above.

@@ -1,4 +1,4 @@
-#include "theme/funding_style.h"
+#include "app/theme/funding_style.h"
 
 const FundingStyle &FundingStyle::get()
 {

@@ -2,7 +2,7 @@
 // history tables with their distribution bars. Every colour derives from the theme's roles.
 #pragma once
 
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 struct FundingStyle
 {

@@ -1,6 +1,6 @@
-#include "theme/icons.h"
+#include "app/theme/icons.h"
 
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

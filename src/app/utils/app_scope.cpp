@@ -1,7 +1,7 @@
-#include "utils/app_scope.h"
+#include "app/utils/app_scope.h"
 
-#include "providers/auth_provider.h"
-#include "providers/key_provider.h"
+#include "core/providers/auth_provider.h"
+#include "core/providers/key_provider.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "utils/notices.h"
+#include "app/utils/notices.h"
 
-#include "widgets/notice_area.h"
+#include "app/widgets/notice_area.h"
 
 void showSuccessNotice(const QWidget *from, const QString &message)
 {

@@ -1,7 +1,7 @@
-#include "widgets/bottom_sheet.h"
+#include "app/widgets/bottom_sheet.h"
 
-#include "widgets/chip.h"
-#include "widgets/elided_label.h"
+#include "app/widgets/chip.h"
+#include "app/widgets/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

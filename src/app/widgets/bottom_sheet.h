@@ -2,8 +2,8 @@
 // chooseFromSheet covers the common case of picking one row of a list.
 #pragma once
 
-#include "theme/app_theme.h"
-#include "widgets/modal_overlay.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/modal_overlay.h"
 
 #include <QList>
 

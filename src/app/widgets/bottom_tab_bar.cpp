@@ -1,6 +1,6 @@
-#include "widgets/bottom_tab_bar.h"
+#include "app/widgets/bottom_tab_bar.h"
 
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

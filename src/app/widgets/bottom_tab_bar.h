@@ -2,7 +2,7 @@
 // selected one in the accent colour.
 #pragma once
 
-#include "theme/icons.h"
+#include "app/theme/icons.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "widgets/chip.h"
+#include "app/widgets/chip.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 // A small pill-shaped tag (exchange, account, interval), painted from its chip style.
 #pragma once
 
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QWidget>
 

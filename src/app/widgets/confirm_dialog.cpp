@@ -1,7 +1,7 @@
-#include "widgets/confirm_dialog.h"
+#include "app/widgets/confirm_dialog.h"
 
-#include "theme/app_theme.h"
-#include "widgets/modal_overlay.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/modal_overlay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "widgets/cross_fade.h"
+#include "app/widgets/cross_fade.h"
 
 #include <QPainter>
 #include <QPixmap>

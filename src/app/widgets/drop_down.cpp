@@ -1,7 +1,7 @@
-#include "widgets/drop_down.h"
+#include "app/widgets/drop_down.h"
 
-#include "theme/app_theme.h"
-#include "theme/icons.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/icons.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "widgets/elided_label.h"
+#include "app/widgets/elided_label.h"
 
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
-#include "widgets/header_bar.h"
+#include "app/widgets/header_bar.h"
 
-#include "theme/app_theme.h"
-#include "widgets/elided_label.h"
-#include "widgets/icon_button.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

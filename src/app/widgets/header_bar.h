@@ -2,7 +2,7 @@
 // and actions at the right, on the bar colour with a hairline at the bottom.
 #pragma once
 
-#include "theme/icons.h"
+#include "app/theme/icons.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "widgets/icon_button.h"
+#include "app/widgets/icon_button.h"
 
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 IconButton::IconButton(IconGlyph glyph, const QColor &colour, int iconPx, QWidget *parent)
     : QToolButton(parent)

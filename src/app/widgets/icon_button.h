@@ -1,7 +1,7 @@
 // A flat round button showing one glyph of the icon set, as used in header bars and rows.
 #pragma once
 
-#include "theme/icons.h"
+#include "app/theme/icons.h"
 
 #include <QToolButton>
 

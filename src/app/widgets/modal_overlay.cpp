@@ -1,6 +1,6 @@
-#include "widgets/modal_overlay.h"
+#include "app/widgets/modal_overlay.h"
 
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // whole window that blocks the screens below, and a result the opener awaits as a coroutine.
 #pragma once
 
-#include "widgets/completion.h"
+#include "app/widgets/completion.h"
 
 #include <QPointer>
 #include <QVariant>

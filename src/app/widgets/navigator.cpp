@@ -1,6 +1,6 @@
-#include "widgets/navigator.h"
+#include "app/widgets/navigator.h"
 
-#include "widgets/modal_overlay.h"
+#include "app/widgets/modal_overlay.h"
 
 #include <QApplication>
 #include <QKeyEvent>

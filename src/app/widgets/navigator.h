@@ -3,7 +3,7 @@
 // no screen open it is announced as rootBackRequested for the main screen to handle.
 #pragma once
 
-#include "widgets/screen.h"
+#include "app/widgets/screen.h"
 
 #include <QList>
 #include <QWidget>

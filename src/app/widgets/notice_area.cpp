@@ -1,6 +1,6 @@
-#include "widgets/notice_area.h"
+#include "app/widgets/notice_area.h"
 
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QEvent>
 #include <QLabel>

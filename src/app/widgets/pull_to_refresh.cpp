@@ -1,6 +1,6 @@
-#include "widgets/pull_to_refresh.h"
+#include "app/widgets/pull_to_refresh.h"
 
-#include "widgets/spinner.h"
+#include "app/widgets/spinner.h"
 
 #include <QAbstractScrollArea>
 #include <QMouseEvent>

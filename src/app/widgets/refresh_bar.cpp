@@ -1,6 +1,6 @@
-#include "widgets/refresh_bar.h"
+#include "app/widgets/refresh_bar.h"
 
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

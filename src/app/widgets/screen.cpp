@@ -1,6 +1,6 @@
-#include "widgets/screen.h"
+#include "app/widgets/screen.h"
 
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QPalette>
 

@@ -2,7 +2,7 @@
 // (or nothing) back to the screen that opened it.
 #pragma once
 
-#include "widgets/completion.h"
+#include "app/widgets/completion.h"
 
 #include <QString>
 #include <QWidget>

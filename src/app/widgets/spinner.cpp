@@ -1,6 +1,6 @@
-#include "widgets/spinner.h"
+#include "app/widgets/spinner.h"
 
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,6 +1,6 @@
-#include "widgets/stat_row.h"
+#include "app/widgets/stat_row.h"
 
-#include "theme/app_theme.h"
+#include "app/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

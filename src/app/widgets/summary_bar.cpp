@@ -1,7 +1,7 @@
-#include "widgets/summary_bar.h"
+#include "app/widgets/summary_bar.h"
 
-#include "theme/app_theme.h"
-#include "widgets/stat_row.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/stat_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

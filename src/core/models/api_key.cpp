@@ -1,6 +1,6 @@
-#include "models/api_key.h"
+#include "core/models/api_key.h"
 
-#include "utils/json_text.h"
+#include "core/utils/json_text.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
-#include "models/funding_rate.h"
+#include "core/models/funding_rate.h"
 
-#include "utils/json_text.h"
-#include "utils/number_text.h"
+#include "core/utils/json_text.h"
+#include "core/utils/number_text.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "models/strategy.h"
+#include "core/models/strategy.h"
 
-#include "utils/json_text.h"
-#include "utils/number_text.h"
+#include "core/utils/json_text.h"
+#include "core/utils/number_text.h"
 
 #include <QJsonArray>
 

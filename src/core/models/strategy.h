@@ -2,7 +2,7 @@
 // leniently and never fail; a DCA record fails only when a nested member has the wrong kind.
 #pragma once
 
-#include "utils/json_body.h"
+#include "core/utils/json_body.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "models/user.h"
+#include "core/models/user.h"
 
-#include "utils/json_text.h"
+#include "core/utils/json_text.h"
 
 User User::fromJson(const QJsonObject &json)
 {

@@ -1,6 +1,6 @@
-#include "providers/auth_provider.h"
+#include "core/providers/auth_provider.h"
 
-#include "utils/json_text.h"
+#include "core/utils/json_text.h"
 
 #include <QPointer>
 

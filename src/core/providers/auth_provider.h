@@ -1,8 +1,8 @@
 // The session state of the window: who is signed in, and the sign-in and sign-out actions.
 #pragma once
 
-#include "models/user.h"
-#include "services/cf_api.h"
+#include "core/models/user.h"
+#include "core/services/cf_api.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "providers/key_provider.h"
+#include "core/providers/key_provider.h"
 
 #include <QJsonArray>
 #include <QPointer>

@@ -1,8 +1,8 @@
 // The active exchange key of each exchange, shared by the whole window and kept in memory only.
 #pragma once
 
-#include "models/api_key.h"
-#include "services/cf_api.h"
+#include "core/models/api_key.h"
+#include "core/services/cf_api.h"
 
 #include <QObject>
 

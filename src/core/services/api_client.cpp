@@ -1,10 +1,10 @@
-#include "services/api_client.h"
+#include "core/services/api_client.h"
 
-#include "build_config.h"
-#include "services/cookie_store.h"
-#include "services/http_failure.h"
-#include "utils/json_text.h"
-#include "utils/url_policy.h"
+#include "core/build_config.h"
+#include "core/services/cookie_store.h"
+#include "core/services/http_failure.h"
+#include "core/utils/json_text.h"
+#include "core/utils/url_policy.h"
 
 #include <QDir>
 #include <QJsonArray>

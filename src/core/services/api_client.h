@@ -2,7 +2,7 @@
 // or network failure of `request` comes back as an ordinary JSON object.
 #pragma once
 
-#include "utils/json_body.h"
+#include "core/utils/json_body.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,9 +1,9 @@
-#include "services/app_update_service.h"
+#include "core/services/app_update_service.h"
 
-#include "build_config.h"
-#include "utils/json_text.h"
-#include "utils/number_text.h"
-#include "utils/url_policy.h"
+#include "core/build_config.h"
+#include "core/utils/json_text.h"
+#include "core/utils/number_text.h"
+#include "core/utils/url_policy.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "services/bn_api.h"
+#include "core/services/bn_api.h"
 
 namespace {
 JsonBody idBody(const QString &strategyKey)

@@ -2,7 +2,7 @@
 // that only this service has.
 #pragma once
 
-#include "services/bot_api.h"
+#include "core/services/bot_api.h"
 
 class BnApi final : public BotApi
 {

@@ -1,7 +1,7 @@
-#include "services/bot_api.h"
+#include "core/services/bot_api.h"
 
-#include "services/cf_api.h"
-#include "utils/json_text.h"
+#include "core/services/cf_api.h"
+#include "core/utils/json_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // Whale OI endpoints, which only the Binance service has).
 #pragma once
 
-#include "services/api_client.h"
+#include "core/services/api_client.h"
 
 class BotApi
 {

@@ -1,4 +1,4 @@
-#include "services/cf_api.h"
+#include "core/services/cf_api.h"
 
 #include <QUrl>
 

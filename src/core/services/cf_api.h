@@ -1,7 +1,7 @@
 // The account service under "/cfapi/": session, captcha, exchange keys and request signing.
 #pragma once
 
-#include "services/api_client.h"
+#include "core/services/api_client.h"
 
 class CfApi final
 {

@@ -1,4 +1,4 @@
-#include "services/cookie_store.h"
+#include "core/services/cookie_store.h"
 
 #include <QDateTime>
 #include <QDir>

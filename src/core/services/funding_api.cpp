@@ -1,4 +1,4 @@
-#include "services/funding_api.h"
+#include "core/services/funding_api.h"
 
 #include <QJsonArray>
 #include <QUrl>

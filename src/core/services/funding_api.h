@@ -1,8 +1,8 @@
 // Funding rates of both bot services: plain unsigned GETs.
 #pragma once
 
-#include "models/funding_rate.h"
-#include "services/api_client.h"
+#include "core/models/funding_rate.h"
+#include "core/services/api_client.h"
 
 #include <QList>
 

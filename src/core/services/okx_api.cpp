@@ -1,1 +1,1 @@
-#include "services/okx_api.h"
+#include "core/services/okx_api.h"

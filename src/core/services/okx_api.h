@@ -1,7 +1,7 @@
 // The OKX bot service under "/okxbot": grid and DCA strategies.
 #pragma once
 
-#include "services/bot_api.h"
+#include "core/services/bot_api.h"
 
 class OkxApi final : public BotApi
 {

@@ -1,7 +1,7 @@
-#include "utils/api_feedback.h"
+#include "core/utils/api_feedback.h"
 
-#include "services/http_failure.h"
-#include "utils/json_text.h"
+#include "core/services/http_failure.h"
+#include "core/utils/json_text.h"
 
 #include <array>
 

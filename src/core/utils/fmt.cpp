@@ -1,6 +1,6 @@
-#include "utils/fmt.h"
+#include "core/utils/fmt.h"
 
-#include "utils/number_text.h"
+#include "core/utils/number_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "utils/json_body.h"
+#include "core/utils/json_body.h"
 
-#include "utils/number_text.h"
+#include "core/utils/number_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "utils/json_text.h"
+#include "core/utils/json_text.h"
 
-#include "utils/number_text.h"
+#include "core/utils/number_text.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "utils/number_text.h"
+#include "core/utils/number_text.h"
 
 #include <algorithm>
 #include <array>

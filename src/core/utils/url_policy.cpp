@@ -1,4 +1,4 @@
-#include "utils/url_policy.h"
+#include "core/utils/url_policy.h"
 
 #include <QHostAddress>
 

@@ -1,0 +1,14 @@
+#include "app/grid/binance/bn_detail_page.h"
+
+#include "app/grid/binance/bn_create_page.h"
+
+BnDetailPage::BnDetailPage(Strategy strategy, QWidget *parent)
+    : GridDetailBody(GridExchange::binance, std::move(strategy), parent)
+{
+    setObjectName(QStringLiteral("bnDetailPage"));
+}
+
+Screen *BnDetailPage::makeEditor(const Strategy &strategy) const
+{
+    return new BnCreatePage(strategy);
+}

@@ -1,0 +1,16 @@
+// The detail screen of a grid strategy on the active Binance key.
+#pragma once
+
+#include "app/grid/grid_detail_body.h"
+
+class BnDetailPage final : public GridDetailBody
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BnDetailPage)
+
+public:
+    explicit BnDetailPage(Strategy strategy, QWidget *parent = nullptr);
+
+protected:
+    [[nodiscard]] Screen *makeEditor(const Strategy &strategy) const override;
+};

@@ -1,0 +1,14 @@
+#include "app/grid/okx/okx_detail_page.h"
+
+#include "app/grid/okx/okx_create_page.h"
+
+OkxDetailPage::OkxDetailPage(Strategy strategy, QWidget *parent)
+    : GridDetailBody(GridExchange::okx, std::move(strategy), parent)
+{
+    setObjectName(QStringLiteral("okxDetailPage"));
+}
+
+Screen *OkxDetailPage::makeEditor(const Strategy &strategy) const
+{
+    return new OkxCreatePage(strategy);
+}

@@ -1,0 +1,472 @@
+#include "app/grid/strategy_card.h"
+
+#include "app/theme/app_theme.h"
+#include "app/theme/icons.h"
+#include "core/utils/fmt.h"
+#include "core/utils/number_text.h"
+#include "app/widgets/chip.h"
+#include "app/widgets/stat_row.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMarginX = 12;
+constexpr int kMarginY = 5;
+constexpr int kPadding = 14;
+constexpr int kChipGap = 6;
+
+ChipStyle chipStyleOf(const StrategyCardTag &tag)
+{
+    return ChipStyle{.text = tag.textColor,
+                     .fill = tag.background,
+                     .border = tag.border.value_or(QColor(Qt::transparent)),
+                     .fontPx = 11,
+                     .bold = true};
+}
+
+QLabel *plainLabel(const QFont &font, const QColor &colour, const QString &name)
+{
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    setLabelColor(label, colour);
+    return label;
+}
+
+QColor signColour(double value)
+{
+    const ColorRoles &c = AppTheme::dark().colors;
+    return value >= 0 ? c.profit : c.loss;
+}
+
+} // namespace
+
+// The title: wraps onto a second line and cuts the rest of the text there with an ellipsis.
+class CardTitle final : public QWidget
+{
+public:
+    CardTitle()
+    {
+        setObjectName(QStringLiteral("cardTitle"));
+        setFont(AppTheme::dark().textFont(15, QFont::DemiBold));
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setText(const QString &text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        updateGeometry();
+        update();
+    }
+    [[nodiscard]] QString text() const { return m_text; }
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        return static_cast<int>(lines(width).size()) * fontMetrics().lineSpacing();
+    }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(m_text), heightForWidth(200)};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override
+    {
+        return {40, fontMetrics().lineSpacing()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(AppTheme::dark().colors.text);
+        const int step = fontMetrics().lineSpacing();
+        int y = 0;
+        for (const QString &line : lines(width())) {
+            painter.drawText(QRect(0, y, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += step;
+        }
+    }
+
+private:
+    [[nodiscard]] QStringList lines(int width) const
+    {
+        if (m_text.isEmpty() || width <= 0)
+            return {m_text};
+        QTextLayout layout(m_text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList out;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (out.size() == 1) {
+                // The second line takes the rest of the text and cuts it when it does not fit.
+                out << fontMetrics().elidedText(m_text.mid(line.textStart()), Qt::ElideRight,
+                                                width);
+                break;
+            }
+            out << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return out;
+    }
+
+    QString m_text;
+};
+
+// The chips, laid out in rows that wrap, 6 apart both ways.
+class CardChips final : public QWidget
+{
+public:
+    CardChips()
+    {
+        setObjectName(QStringLiteral("cardChips"));
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setTags(const QList<StrategyCardTag> &tags)
+    {
+        while (m_chips.size() > tags.size())
+            delete m_chips.takeLast();
+        for (qsizetype i = 0; i < tags.size(); ++i) {
+            if (i == m_chips.size()) {
+                auto *chip = new Chip(tags.at(i).text, chipStyleOf(tags.at(i)), this);
+                chip->setObjectName(QStringLiteral("cardChip%1").arg(i));
+                chip->show();
+                m_chips.append(chip);
+            } else {
+                m_chips.at(i)->setText(tags.at(i).text);
+                m_chips.at(i)->setChipStyle(chipStyleOf(tags.at(i)));
+            }
+        }
+        place(width());
+        updateGeometry();
+    }
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return arrange(width, false); }
+    [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, heightForWidth(200)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(width()); }
+
+private:
+    void place(int width) { arrange(width, true); }
+
+    int arrange(int width, bool move) const
+    {
+        int x = 0;
+        int y = 0;
+        int rowHeight = 0;
+        for (Chip *chip : m_chips) {
+            const QSize size = chip->sizeHint();
+            if (x > 0 && x + size.width() > width) {
+                x = 0;
+                y += rowHeight + kChipGap;
+                rowHeight = 0;
+            }
+            if (move)
+                chip->setGeometry(QRect(QPoint(x, y), size));
+            x += size.width() + kChipGap;
+            rowHeight = qMax(rowHeight, size.height());
+        }
+        return y + rowHeight;
+    }
+
+    QList<Chip *> m_chips;
+};
+
+// The round pause/start button; its press never reaches the card under it.
+class CardToggle final : public QAbstractButton
+{
+public:
+    CardToggle()
+    {
+        setObjectName(QStringLiteral("toggleButton"));
+        setFixedSize(32, 32);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    void setRunning(bool running)
+    {
+        if (m_running == running)
+            return;
+        m_running = running;
+        setProperty("running", running);
+        setToolTip(running ? QStringLiteral("暂停") : QStringLiteral("启动"));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorRoles &c = AppTheme::dark().colors;
+        const QColor colour = m_running.value_or(false) ? c.loss : c.profit;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(colour, isDown() ? 0.2 : 0.1));
+        painter.drawEllipse(rect());
+        const QPixmap icon =
+            iconPixmap(m_running.value_or(false) ? IconGlyph::Pause : IconGlyph::Play, colour, 12,
+                       devicePixelRatioF());
+        painter.drawPixmap(QPoint((width() - 12) / 2, (height() - 12) / 2), icon);
+    }
+
+private:
+    std::optional<bool> m_running;
+};
+
+StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onToggle,
+                           const QList<StrategyCardTag> &tags, QWidget *parent)
+    : QWidget(parent)
+    , m_onTap(std::move(onTap))
+    , m_onToggle(std::move(onToggle))
+    , m_chips(new CardChips)
+    , m_title(new CardTitle)
+    , m_badge(new QLabel)
+    , m_toggle(new CardToggle)
+{
+    const AppTheme &theme = AppTheme::dark();
+    const ColorRoles &c = theme.colors;
+    setObjectName(QStringLiteral("strategyCard"));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kMarginX + kPadding, kMarginY + kPadding, kMarginX + kPadding,
+                               kMarginY + 10);
+    column->setSpacing(0);
+
+    column->addWidget(m_chips);
+    column->addSpacing(8);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    auto *titleColumn = new QVBoxLayout;
+    titleColumn->setSpacing(6);
+    titleColumn->addWidget(m_title);
+    m_badge->setObjectName(QStringLiteral("statusBadge"));
+    m_badge->setFont(theme.textFont(11, QFont::DemiBold));
+    titleColumn->addWidget(m_badge, 0, Qt::AlignLeft);
+    titleRow->addLayout(titleColumn, 1);
+    titleRow->addWidget(m_toggle, 0, Qt::AlignTop);
+    column->addLayout(titleRow);
+    connect(m_toggle, &QAbstractButton::clicked, this, [this]() {
+        if (m_onToggle)
+            m_onToggle();
+    });
+
+    column->addSpacing(10);
+    auto *firstRow = new QHBoxLayout;
+    firstRow->setSpacing(8);
+    m_price = metricCell(firstRow, QStringLiteral("现价"), QStringLiteral("priceValue"));
+    m_delta = metricCell(firstRow, QStringLiteral("相对基准"), QStringLiteral("deltaValue"));
+    column->addLayout(firstRow);
+    column->addSpacing(4);
+    auto *secondRow = new QHBoxLayout;
+    secondRow->setSpacing(8);
+    m_totalTrade =
+        metricCell(secondRow, QStringLiteral("累计成交"), QStringLiteral("totalTradeValue"));
+    m_todayTrade =
+        metricCell(secondRow, QStringLiteral("今日成交"), QStringLiteral("todayTradeValue"));
+    column->addLayout(secondRow);
+
+    column->addSpacing(8);
+    auto *ordersRow = new QHBoxLayout;
+    m_liveOrders = plainLabel(theme.textFont(12), c.dimText, QStringLiteral("liveOrdersText"));
+    m_doneOrders = plainLabel(theme.textFont(12), c.dimText, QStringLiteral("doneOrdersText"));
+    ordersRow->addWidget(m_liveOrders);
+    ordersRow->addStretch(1);
+    ordersRow->addWidget(m_doneOrders);
+    column->addLayout(ordersRow);
+
+    column->addSpacing(6);
+    auto *rule = new QWidget;
+    rule->setObjectName(QStringLiteral("footerRule"));
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette rulePalette = rule->palette();
+    rulePalette.setColor(QPalette::Window, c.hairline);
+    rule->setPalette(rulePalette);
+    column->addWidget(rule);
+    column->addSpacing(6);
+
+    auto *footer = new QHBoxLayout;
+    footer->setSpacing(4);
+    const QFont footFont = theme.monoFont(12);
+    auto *profitLabel = plainLabel(footFont, c.mutedText, QString());
+    profitLabel->setText(QStringLiteral("收益 "));
+    footer->addWidget(profitLabel);
+    m_profit = plainLabel(footFont, c.profit, QStringLiteral("profitValue"));
+    footer->addWidget(m_profit);
+    footer->addStretch(1);
+    auto *exposureLabel = plainLabel(footFont, c.mutedText, QString());
+    exposureLabel->setText(QStringLiteral("敞口 "));
+    footer->addWidget(exposureLabel);
+    m_exposure = plainLabel(footFont, c.profit, QStringLiteral("exposureValue"));
+    footer->addWidget(m_exposure);
+    column->addLayout(footer);
+
+    setStrategy(strategy, tags);
+}
+
+QLabel *StrategyCard::metricCell(QLayout *row, const QString &label, const QString &name)
+{
+    const AppTheme &theme = AppTheme::dark();
+    auto *cell = new QWidget;
+    auto *column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *caption = plainLabel(theme.textFont(11), theme.colors.dimText, QString());
+    caption->setText(label);
+    column->addWidget(caption);
+    QLabel *value = plainLabel(theme.monoFont(14, QFont::DemiBold), theme.colors.text, name);
+    column->addWidget(value);
+    static_cast<QBoxLayout *>(row)->addWidget(cell, 1);
+    return value;
+}
+
+void StrategyCard::setStrategy(const Strategy &strategy, const QList<StrategyCardTag> &tags)
+{
+    const ColorRoles &c = AppTheme::dark().colors;
+    m_strategy = strategy;
+    setTags(tags);
+    m_title->setText(strategyTitle(strategy));
+    setBadge(isRunning());
+    m_toggle->setRunning(isRunning());
+
+    const double price = strategy.currentAsk > 0 ? strategy.currentAsk : strategy.currentBid;
+    m_price->setText(price > 0 ? QStringLiteral("$") + fmtPrice(price, strategy.pricePrecision)
+                               : QStringLiteral("--"));
+    const PriceDelta delta = priceDelta(price, strategy.config.basePrice);
+    m_delta->setText(delta.text + QLatin1Char('%'));
+    setLabelColor(m_delta, delta.direction == Direction::up     ? c.profit
+                           : delta.direction == Direction::down ? c.loss
+                                                                : c.text);
+
+    const ProfitReport &report = strategy.profitReport;
+    m_totalTrade->setText(QStringLiteral("$") + fmt(strategy.tradeStats.totalTradeMoney, 0));
+    m_todayTrade->setText(QStringLiteral("$") +
+                          fmt(report.todayBuyMoney + report.todaySellMoney, 0));
+
+    m_liveOrders->setText(
+        QStringLiteral("活动单 买 %1 / 卖 %2").arg(strategy.buyLiveN).arg(strategy.sellLiveN));
+    m_doneOrders->setText(
+        QStringLiteral("待处理 买 %1 / 卖 %2").arg(strategy.doneBuyN).arg(strategy.doneSellN));
+    setLabelColor(m_doneOrders, strategy.doneBuyN + strategy.doneSellN > 0 ? c.loss : c.dimText);
+
+    m_profit->setText(QStringLiteral("$") + fmt(report.profit, 2));
+    setLabelColor(m_profit, signColour(report.profit));
+    m_exposure->setText(QStringLiteral("$") + fmt(report.positionLoss, 2));
+    setLabelColor(m_exposure, signColour(report.positionLoss));
+}
+
+QString StrategyCard::title() const
+{
+    return m_title->text();
+}
+
+void StrategyCard::setTags(const QList<StrategyCardTag> &tags)
+{
+    if (tags == m_tags && m_chips->isHidden() == tags.isEmpty())
+        return;
+    m_tags = tags;
+    m_chips->setTags(tags);
+    // Without chips the card starts directly with the title row.
+    m_chips->setVisible(!tags.isEmpty());
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    if (QSpacerItem *gap = column->itemAt(1)->spacerItem()) {
+        gap->changeSize(0, tags.isEmpty() ? 0 : 8, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column->invalidate();
+    }
+}
+
+void StrategyCard::setBadge(bool running)
+{
+    if (m_badgeRunning == running)
+        return;
+    m_badgeRunning = running;
+    const QColor colour = running ? AppTheme::dark().colors.profit : AppTheme::dark().colors.loss;
+    m_badge->setText(running ? QStringLiteral("运行中") : QStringLiteral("已暂停"));
+    m_badge->setProperty("running", running);
+    m_badge->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px;"
+                       " padding: 2px 8px; }")
+            .arg(colour.name(QColor::HexArgb), withAlpha(colour, 0.1).name(QColor::HexArgb)));
+}
+
+void StrategyCard::paintEvent(QPaintEvent *)
+{
+    const CardStyle &style = AppTheme::dark().card;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box =
+        QRectF(rect()).adjusted(kMarginX + 0.5, kMarginY + 0.5, -kMarginX - 0.5, -kMarginY - 0.5);
+    QPainterPath path;
+    path.addRoundedRect(box, style.radius, style.radius);
+    painter.fillPath(path, style.fill);
+    painter.setPen(QPen(style.border, 1));
+    painter.drawPath(path);
+}
+
+void StrategyCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        m_onTap)
+        m_onTap();
+}
+
+StrategyCard::PriceDelta StrategyCard::priceDelta(double price, double base)
+{
+    if (base == 0 || price == 0)
+        return {QStringLiteral("0.00"), Direction::neutral};
+    const double percent = (price - base) / base * 100;
+    if (percent >= 0)
+        return {QStringLiteral("+") + fixedDecimal(percent, 2), Direction::up};
+    return {fixedDecimal(percent, 2), Direction::down};
+}
+
+QString StrategyCard::formatPercent(double ratio)
+{
+    const double value = ratio * 100;
+    if (value == 0)
+        return QStringLiteral("0%");
+    return trimTrailingZeros(fixedDecimal(value, 2)) + QLatin1Char('%');
+}
+
+QString StrategyCard::trimTrailingZeros(const QString &text)
+{
+    if (!text.contains(QLatin1Char('.')) || !text.endsWith(QLatin1Char('0')))
+        return text;
+    QString out = text;
+    while (out.endsWith(QLatin1Char('0')))
+        out.chop(1);
+    if (out.endsWith(QLatin1Char('.')))
+        out.chop(1);
+    return out;
+}
+
+QString StrategyCard::strategyTitle(const Strategy &strategy)
+{
+    return strategy.displayId() + QStringLiteral("  步长") +
+           formatPercent(strategy.config.stepRatio) + QStringLiteral("  止盈") +
+           formatPercent(strategy.config.profitRatio);
+}

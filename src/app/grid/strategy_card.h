@@ -1,0 +1,84 @@
+// The card of one grid strategy on the grid list: chips, title and status, price against base,
+// traded money, order counts, profit and exposure, and the round pause/start button.
+#pragma once
+
+#include "core/models/strategy.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class CardTitle;
+class CardChips;
+class QLabel;
+class CardToggle;
+
+struct StrategyCardTag
+{
+    QString text;
+    QColor textColor;
+    QColor background;
+    std::optional<QColor> border; // absent: a transparent border
+
+    friend bool operator==(const StrategyCardTag &, const StrategyCardTag &) = default;
+};
+
+class StrategyCard final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StrategyCard)
+
+public:
+    using Action = std::function<void()>;
+
+    StrategyCard(const Strategy &strategy, Action onTap, Action onToggle,
+                 const QList<StrategyCardTag> &tags = {}, QWidget *parent = nullptr);
+
+    // Shows another state of the strategy in place, without rebuilding the card.
+    void setStrategy(const Strategy &strategy, const QList<StrategyCardTag> &tags);
+    [[nodiscard]] const Strategy &strategy() const { return m_strategy; }
+    [[nodiscard]] bool isRunning() const { return m_strategy.status == 1; }
+    // The title as composed, before any ellipsis.
+    [[nodiscard]] QString title() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    enum class Direction { up, down, neutral };
+    struct PriceDelta
+    {
+        QString text; // without "%"
+        Direction direction;
+    };
+
+    [[nodiscard]] static PriceDelta priceDelta(double price, double base);
+    [[nodiscard]] static QString formatPercent(double ratio);
+    [[nodiscard]] static QString trimTrailingZeros(const QString &text);
+    [[nodiscard]] static QString strategyTitle(const Strategy &strategy);
+    void setTags(const QList<StrategyCardTag> &tags);
+    void setBadge(bool running);
+    QLabel *metricCell(QLayout *row, const QString &label, const QString &name);
+
+    Strategy m_strategy;
+    QList<StrategyCardTag> m_tags;
+    Action m_onTap;
+    Action m_onToggle;
+    CardChips *m_chips;
+    CardTitle *m_title;
+    QLabel *m_badge;
+    CardToggle *m_toggle;
+    QLabel *m_price;
+    QLabel *m_delta;
+    QLabel *m_totalTrade;
+    QLabel *m_todayTrade;
+    QLabel *m_liveOrders;
+    QLabel *m_doneOrders;
+    QLabel *m_profit;
+    QLabel *m_exposure;
+    std::optional<bool> m_badgeRunning;
+};

@@ -1,0 +1,68 @@
+#include "app/home/strategy_page.h"
+
+#include "app/grid/grid_list_page.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/cross_fade.h"
+#include "app/widgets/header_bar.h"
+
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// The screen of a kind whose list is not part of the window yet: its top bar with the selector,
+// and nothing below.
+class KindWithoutList final : public QWidget
+{
+public:
+    KindWithoutList(StrategyType type, StrategySelector::ChangeCallback onChanged)
+    {
+        setObjectName(QStringLiteral("strategyKindPage"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto *header = new HeaderBar;
+        header->setLeading(new StrategySelector(type, std::move(onChanged)));
+        column->addWidget(header);
+        column->addStretch(1);
+    }
+};
+
+} // namespace
+
+StrategyPage::StrategyPage(QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("strategyPage"));
+    m_body = buildBody();
+    m_layout->addWidget(m_body);
+}
+
+void StrategyPage::onChanged(StrategyType type)
+{
+    if (type == m_current)
+        return;
+    m_current = type;
+    crossFade(this, AppTheme::dark().animationMs);
+    // A fresh list screen for the new kind; the old one goes with its requests.
+    QWidget *old = m_body;
+    m_body = buildBody();
+    m_layout->addWidget(m_body);
+    m_layout->setCurrentWidget(m_body);
+    if (old) {
+        m_layout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+}
+
+QWidget *StrategyPage::buildBody()
+{
+    auto onChanged = [this](StrategyType type) {
+        this->onChanged(type);
+    };
+    if (m_current == StrategyType::grid)
+        return new GridListPage(m_current, onChanged);
+    return new KindWithoutList(m_current, onChanged);
+}

@@ -1,0 +1,54 @@
+#include "app/home/strategy_selector.h"
+
+#include "app/theme/app_theme.h"
+#include "app/theme/icons.h"
+
+#include <QMenu>
+
+StrategySelector::StrategySelector(StrategyType current, ChangeCallback onChanged, QWidget *parent)
+    : QToolButton(parent)
+    , m_current(current)
+    , m_onChanged(std::move(onChanged))
+    , m_menu(new QMenu(this))
+{
+    const AppTheme &theme = AppTheme::dark();
+    setObjectName(QStringLiteral("strategySelector"));
+    setText(strategyTypeLabel(current));
+    setFont(theme.textFont(18, QFont::DemiBold));
+    setIcon(makeIcon(IconGlyph::ArrowDown, theme.colors.mutedText, 20));
+    setIconSize(QSize(20, 20));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setLayoutDirection(Qt::RightToLeft); // the arrow after the label
+    setCursor(Qt::PointingHandCursor);
+    setAutoRaise(true);
+    setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent;"
+                                 " padding: 4px 6px; }")
+                      .arg(theme.colors.text.name(QColor::HexArgb)));
+
+    m_menu->setObjectName(QStringLiteral("strategySelectorMenu"));
+    m_menu->setFont(theme.textFont(15));
+    m_menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3;"
+                                         " padding: 4px; }"
+                                         "QMenu::item { padding: 8px 28px 8px 14px; }"
+                                         "QMenu::item:selected { background: %4; }")
+                              .arg(theme.colors.bar.name(QColor::HexArgb),
+                                   theme.colors.text.name(QColor::HexArgb),
+                                   theme.colors.hairline.name(QColor::HexArgb),
+                                   withAlpha(theme.colors.accent, 0.15).name(QColor::HexArgb)));
+    for (StrategyType type : {StrategyType::grid, StrategyType::dca, StrategyType::whaleoi}) {
+        QAction *action = m_menu->addAction(strategyTypeLabel(type));
+        action->setCheckable(true);
+        action->setChecked(type == current);
+        connect(action, &QAction::triggered, this, [this, type]() {
+            if (m_onChanged)
+                m_onChanged(type);
+        });
+    }
+    connect(this, &QToolButton::clicked, this, &StrategySelector::openMenu);
+}
+
+void StrategySelector::openMenu()
+{
+    // popup, not exec: choosing nothing simply closes the menu.
+    m_menu->popup(mapToGlobal(QPoint(0, height())));
+}

@@ -1,7 +1,0 @@
-#include "pages/binance/bn_create_page.h"
-
-BnCreatePage::BnCreatePage(std::optional<Strategy> strategy, QWidget *parent)
-    : GridForm(GridExchange::binance, std::move(strategy), parent)
-{
-    setObjectName(QStringLiteral("bnCreatePage"));
-}
