@@ -131,6 +131,8 @@ private slots:
 
     void lifecycle_data();
     void lifecycle();
+    void reportedNumbers_data();
+    void reportedNumbers();
     void configRefused_data();
     void configRefused();
     void requestRefused_data();
@@ -194,8 +196,9 @@ QJsonObject gridConfig(const QString &exchange, const QString &market, double ba
     config.insert(QStringLiteral("stepRatio"), stepRatio);
     config.insert(QStringLiteral("profitRatio"), 0.0005);
     config.insert(QStringLiteral("stepAmount"), stepAmount);
-    config.insert(QStringLiteral("maxPrice"), base * 1.5);
-    config.insert(QStringLiteral("minPrice"), base * 0.5);
+    // Half the base price either way, in cents: decimals a user could type.
+    config.insert(QStringLiteral("maxPrice"), std::round(base * 150) / 100);
+    config.insert(QStringLiteral("minPrice"), std::round(base * 50) / 100);
     config.insert(QStringLiteral("orderNum"), orderNum);
     config.insert(QStringLiteral("feeRatio"), 0.0002);
     return config;
@@ -227,6 +230,31 @@ QJsonObject waitFor(const std::function<QJsonObject()> &read,
         QTest::qSleep(50);
     }
     return {};
+}
+
+// Every number in `value` that is a negative zero or needs more than ten decimals to be read
+// back exactly, by its path; empty when there is none.
+QStringList noisyNumbers(const QJsonValue &value, const QString &path = QStringLiteral("$"))
+{
+    QStringList out;
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            out += noisyNumbers(it.value(), path + QLatin1Char('.') + it.key());
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            out += noisyNumbers(array.at(i), path + QStringLiteral("[%1]").arg(i));
+    } else if (value.isDouble()) {
+        const double number = value.toDouble();
+        const QString text = QString::number(number, 'f', QLocale::FloatingPointShortest);
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        if (number == 0 && std::signbit(number))
+            out += path + QStringLiteral(" = -0");
+        else if (point >= 0 && text.size() - point - 1 > 10)
+            out += path + QStringLiteral(" = ") + text;
+    }
+    return out;
 }
 
 bool hasTraded(const QJsonObject &strategy)
@@ -515,7 +543,7 @@ void SandboxGridTest::lifecycle()
          {"/v1/grid/detail", "/v1/grid/start", "/v1/grid/stop", "/v1/grid/delete"}) {
         const HttpReply reply = bot(exchange, QLatin1String(path), byKey(key));
         QCOMPARE(reply.status, 404);
-        QCOMPARE(reply.error(), QStringLiteral("strategy not found"));
+        QCOMPARE(reply.error(), QStringLiteral("策略不存在或已删除"));
     }
     QVERIFY(!contains(list(*m_user, exchange, k.main, k.mainBody), key));
     QVERIFY(!bot(exchange, QStringLiteral("/v1/grid/history"), historyBody)
@@ -523,6 +551,60 @@ void SandboxGridTest::lifecycle()
                  .value(QLatin1String("data"))
                  .toArray()
                  .isEmpty());
+}
+
+void SandboxGridTest::reportedNumbers_data()
+{
+    QTest::addColumn<QString>("exchange");
+    QTest::addColumn<QString>("market");
+    QTest::addColumn<double>("stepAmount");
+
+    QTest::newRow("okx perpetual") << kOkx << "BTC-USDT-SWAP" << 0.0002;
+    QTest::newRow("binance") << kBinance << "ETHUSDT" << 0.01;
+}
+
+void SandboxGridTest::reportedNumbers()
+{
+    QFETCH(QString, exchange);
+    QFETCH(QString, market);
+    QFETCH(double, stepAmount);
+
+    // Ratios as the form sends them: its percents divided by 100, with the binary noise that
+    // leaves (0.07 / 100 is 0.0007000000000000001).
+    const double base = marketPrice(exchange, market);
+    QVERIFY(base > 0);
+    QJsonObject config = gridConfig(exchange, market, base, stepAmount, 2, 0.07 / 100);
+    config.insert(QStringLiteral("profitRatio"), 0.14 / 100);
+    config.insert(QStringLiteral("feeRatio"), 0.035 / 100);
+    const HttpReply created = bot(exchange, QStringLiteral("/v1/grid/create"),
+                                  QJsonObject{{QStringLiteral("config"), config}});
+    QCOMPARE(created.status, 200);
+    QCOMPARE(noisyNumbers(created.json), QStringList());
+    const QJsonObject fresh = created.object().value(QLatin1String("data")).toObject();
+    const QString key = fresh.value(QLatin1String("key")).toString();
+    const QJsonObject echoed = fresh.value(QLatin1String("config")).toObject();
+    QCOMPARE(number(echoed, QStringLiteral("stepRatio")), 0.0007);
+    QCOMPARE(number(echoed, QStringLiteral("profitRatio")), 0.0014);
+    QCOMPARE(number(echoed, QStringLiteral("feeRatio")), 0.00035);
+
+    // Sums of fills and fees, the position's gain or loss, and what the history reports.
+    const QJsonObject traded =
+        waitFor([&] { return detail(exchange, key); }, hasTraded, std::chrono::seconds(60));
+    QVERIFY2(!traded.isEmpty(), "no matched pair within a minute of market steps");
+    QCOMPARE(bot(exchange, QStringLiteral("/v1/grid/stop"), byKey(key)).status, 200);
+    const Keys &k = keys(exchange);
+    const HttpReply listed = bot(exchange, QStringLiteral("/v1/grid/list"), apiKeyData(k.mainBody));
+    QCOMPARE(listed.status, 200);
+    QCOMPARE(noisyNumbers(listed.json), QStringList());
+    const HttpReply shown = bot(exchange, QStringLiteral("/v1/grid/detail"), byKey(key));
+    QCOMPARE(shown.status, 200);
+    QCOMPARE(noisyNumbers(shown.json), QStringList());
+    const HttpReply history =
+        bot(exchange, QStringLiteral("/v1/grid/history"),
+            QJsonObject{{marketKey(exchange), market}, {QStringLiteral("limit"), 500}});
+    QCOMPARE(history.status, 200);
+    QCOMPARE(noisyNumbers(history.json), QStringList());
+    QCOMPARE(bot(exchange, QStringLiteral("/v1/grid/delete"), byKey(key)).status, 200);
 }
 
 void SandboxGridTest::configRefused_data()
@@ -540,50 +622,44 @@ void SandboxGridTest::configRefused_data()
         return QJsonObject{{QLatin1String(name), value}};
     };
     const QString none;
-    row("okx, no instId", kOkx, QStringLiteral("instId"), {}, "instId is required");
-    row("binance, no symbol", kBinance, QStringLiteral("symbol"), {}, "symbol is required");
+    // The texts speak the form's words and units: the client shows them as they are.
+    row("okx, no instId", kOkx, QStringLiteral("instId"), {}, "请填写交易对");
+    row("binance, no symbol", kBinance, QStringLiteral("symbol"), {}, "请填写交易对");
     row("binance, OKX instrument", kBinance, none, set("symbol", "BTC-USDT-SWAP"),
-        "symbol must be a Binance symbol such as BTCUSDT");
+        "交易对格式不正确，请填写 BTCUSDT 这样的币安交易对");
     row("binance, lower case", kBinance, none, set("symbol", "btcusdt"),
-        "symbol must be a Binance symbol such as BTCUSDT");
+        "交易对格式不正确，请填写 BTCUSDT 这样的币安交易对");
     row("okx, Binance symbol", kOkx, none, set("instId", "BTCUSDT"),
-        "instId must be an OKX instrument such as BTC-USDT-SWAP or BTC-USDT");
+        "交易对格式不正确，请填写 BTC-USDT-SWAP 或 BTC-USDT 这样的 OKX 交易对");
     row("binance, unknown coin", kBinance, none, set("symbol", "NOPEUSDT"),
-        "unknown symbol NOPEUSDT");
+        "暂不支持交易对 NOPEUSDT");
     row("okx, unknown quote", kOkx, none, set("instId", "BTC-EUR-SWAP"),
-        "unknown instId BTC-EUR-SWAP");
+        "暂不支持交易对 BTC-EUR-SWAP");
     row("okx, spot type on a perpetual", kOkx, none, set("instType", "SPOT"),
-        "instType SPOT does not match instId BTC-USDT-SWAP");
-    row("okx, odd type", kOkx, none, set("instType", "FUTURES"), "instType must be SWAP or SPOT");
-    row("price as text", kBinance, none, set("basePrice", "65000"), "basePrice must be a number");
-    row("no fee", kOkx, QStringLiteral("feeRatio"), {}, "feeRatio must be a number");
-    row("base price 0", kBinance, none, set("basePrice", 0), "basePrice must be above 0");
-    row("negative min price", kOkx, none, set("minPrice", -1), "minPrice must be above 0");
-    row("no step amount", kBinance, none, set("stepAmount", 0), "stepAmount must be above 0");
+        "类型 SPOT 与交易对 BTC-USDT-SWAP 不符");
+    row("okx, odd type", kOkx, none, set("instType", "FUTURES"), "类型只能是 SWAP 或 SPOT");
+    row("price as text", kBinance, none, set("basePrice", "65000"), "基准价必须是数字");
+    row("no fee", kOkx, QStringLiteral("feeRatio"), {}, "手续费必须是数字");
+    row("base price 0", kBinance, none, set("basePrice", 0), "基准价必须大于 0");
+    row("negative min price", kOkx, none, set("minPrice", -1), "最低价必须大于 0");
+    row("no step amount", kBinance, none, set("stepAmount", 0), "单格数量必须大于 0");
     row("min above max", kOkx, none,
         QJsonObject{{QStringLiteral("minPrice"), 70000}, {QStringLiteral("maxPrice"), 60000}},
-        "minPrice must be below maxPrice");
+        "最低价必须低于最高价");
     row("min equals max", kBinance, none,
         QJsonObject{{QStringLiteral("minPrice"), 65000}, {QStringLiteral("maxPrice"), 65000}},
-        "minPrice must be below maxPrice");
-    row("base outside range", kOkx, none, set("basePrice", 99000),
-        "basePrice must lie between minPrice and maxPrice");
-    row("step 0", kBinance, none, set("stepRatio", 0),
-        "stepRatio must be at least 0.0001 and below 0.5");
-    row("step half the price", kOkx, none, set("stepRatio", 0.5),
-        "stepRatio must be at least 0.0001 and below 0.5");
+        "最低价必须低于最高价");
+    row("base outside range", kOkx, none, set("basePrice", 99000), "基准价须在最低价与最高价之间");
+    row("step 0", kBinance, none, set("stepRatio", 0), "网格步长须在 0.01% 到 50% 之间");
+    row("step half the price", kOkx, none, set("stepRatio", 0.5), "网格步长须在 0.01% 到 50% 之间");
     row("negative profit ratio", kBinance, none, set("profitRatio", -0.01),
-        "profitRatio must be at least 0.0001 and below 0.5");
+        "止盈比例须在 0.01% 到 50% 之间");
     row("fractional order count", kOkx, none, set("orderNum", 2.5),
-        "orderNum must be a whole number from 1 to 50");
-    row("no orders", kBinance, none, set("orderNum", 0),
-        "orderNum must be a whole number from 1 to 50");
-    row("too many orders", kOkx, none, set("orderNum", 51),
-        "orderNum must be a whole number from 1 to 50");
-    row("negative fee", kBinance, none, set("feeRatio", -0.0001),
-        "feeRatio must be at least 0 and below 0.01");
-    row("fee of one percent", kOkx, none, set("feeRatio", 0.01),
-        "feeRatio must be at least 0 and below 0.01");
+        "单边挂单数须为 1 到 50 之间的整数");
+    row("no orders", kBinance, none, set("orderNum", 0), "单边挂单数须为 1 到 50 之间的整数");
+    row("too many orders", kOkx, none, set("orderNum", 51), "单边挂单数须为 1 到 50 之间的整数");
+    row("negative fee", kBinance, none, set("feeRatio", -0.0001), "手续费须低于 1%，且不能为负");
+    row("fee of one percent", kOkx, none, set("feeRatio", 0.01), "手续费须低于 1%，且不能为负");
 }
 
 void SandboxGridTest::configRefused()
@@ -641,26 +717,26 @@ void SandboxGridTest::requestRefused_data()
         for (const char *action : {"detail", "start", "stop", "delete"}) {
             const QString path = QStringLiteral("/v1/grid/") + QLatin1String(action);
             QTest::newRow(tag + action + " without key")
-                << exchange << path << QJsonObject() << 400 << "key is required";
+                << exchange << path << QJsonObject() << 400 << "缺少策略标识";
             QTest::newRow(tag + action + " of an unknown strategy")
-                << exchange << path << unknown << 404 << "strategy not found";
+                << exchange << path << unknown << 404 << "策略不存在或已删除";
         }
         QTest::newRow(tag + "list without apiKey")
-            << exchange << "/v1/grid/list" << QJsonObject() << 400 << "apiKey is required";
+            << exchange << "/v1/grid/list" << QJsonObject() << 400 << "缺少 API Key";
         QTest::newRow(tag + "list of another api key")
             << exchange << "/v1/grid/list" << apiKeyData(secondKey(okxKey())) << 403
-            << "apiKey does not match the signed key";
+            << "API Key 与所选密钥不符";
         QTest::newRow(tag + "create without config")
             << exchange << "/v1/grid/create"
             << QJsonObject{{QStringLiteral("config"), QStringLiteral("BTC")}} << 400
-            << "config must be an object";
+            << "缺少策略参数";
         QTest::newRow(tag + "update without key")
             << exchange << "/v1/grid/update" << QJsonObject{{QStringLiteral("config"), config}}
-            << 400 << "key is required";
+            << 400 << "缺少策略标识";
         const QString marketName = marketKey(exchange);
         QTest::newRow(tag + "history without market")
             << exchange << "/v1/grid/history" << QJsonObject{{QStringLiteral("limit"), 50}} << 400
-            << marketName + " is required";
+            << "缺少交易对";
         for (const QJsonValue &limit :
              {QJsonValue(0), QJsonValue(-5), QJsonValue(2.5), QJsonValue(QStringLiteral("50"))}) {
             QTest::newRow(tag + "history, limit " +
@@ -668,14 +744,14 @@ void SandboxGridTest::requestRefused_data()
                 << exchange << "/v1/grid/history"
                 << QJsonObject{{marketName, QStringLiteral("BTCUSDT")},
                                {QStringLiteral("limit"), limit}}
-                << 400 << "limit must be a whole number above 0";
+                << 400 << "条数须为大于 0 的整数";
         }
     }
     QTest::newRow("okx, update of an unknown strategy")
         << kOkx << "/v1/grid/update"
         << QJsonObject{{QStringLiteral("key"), unknown.value(QLatin1String("key"))},
                        {QStringLiteral("config"), config}}
-        << 404 << "strategy not found";
+        << 404 << "策略不存在或已删除";
 }
 
 void SandboxGridTest::requestRefused()

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -68,6 +69,7 @@ private slots:
 
     void concurrentClients();
     void stateAndLogHygiene();
+    void demoPasswordKept();
     void commandLine_data();
     void commandLine();
 
@@ -337,25 +339,29 @@ void SandboxTest::keysNeedSession_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("cookie");
+    QTest::addColumn<QString>("error");
 
+    // The key routes answer the English API keys screen; signing answers the strategy screens.
+    const QString english = QStringLiteral("not signed in");
+    const QString chinese = QStringLiteral("登录已失效，请重新登录");
     const QString forged = QStringLiteral("torvane_session=") + QString(64, QLatin1Char('a'));
     QTest::newRow("list") << "GET"
                           << "/cfapi/torvane/keys"
-                          << "";
+                          << "" << english;
     QTest::newRow("add") << "POST"
                          << "/cfapi/torvane/keys"
-                         << "";
+                         << "" << english;
     QTest::newRow("delete") << "DELETE"
                             << "/cfapi/torvane/keys/1"
-                            << "";
+                            << "" << english;
     QTest::newRow("sign") << "POST"
                           << "/cfapi/torvane/sign"
-                          << "";
+                          << "" << chinese;
     QTest::newRow("list, forged cookie") << "GET"
-                                         << "/cfapi/torvane/keys" << forged;
+                                         << "/cfapi/torvane/keys" << forged << english;
     QTest::newRow("sign, garbage cookie") << "POST"
                                           << "/cfapi/torvane/sign"
-                                          << "torvane_session=x; other=y";
+                                          << "torvane_session=x; other=y" << chinese;
 }
 
 void SandboxTest::keysNeedSession()
@@ -363,6 +369,7 @@ void SandboxTest::keysNeedSession()
     QFETCH(QString, method);
     QFETCH(QString, path);
     QFETCH(QString, cookie);
+    QFETCH(QString, error);
     Http http(*m_sandbox);
     http.setCookie(cookie.toStdString());
     const std::string body = method == QLatin1String("POST")
@@ -370,7 +377,7 @@ void SandboxTest::keysNeedSession()
                                  : std::string();
     const HttpReply reply = http.send(method.toStdString(), path.toStdString(), body);
     QCOMPARE(reply.status, 401);
-    QCOMPARE(reply.error(), QStringLiteral("not signed in"));
+    QCOMPARE(reply.error(), error);
 }
 
 void SandboxTest::signRefused_data()
@@ -379,13 +386,15 @@ void SandboxTest::signRefused_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("error");
 
+    const char *unknownKey = "API 密钥不存在，请在 API 页面重新选择";
     QTest::newRow("data not an object")
-        << R"({"key_id": "1", "data": [1]})" << 400 << "data must be a JSON object";
-    QTest::newRow("data missing") << R"({"key_id": "1"})" << 400 << "data must be a JSON object";
-    QTest::newRow("unknown key") << R"({"key_id": "999999", "data": {}})" << 403 << "unknown key";
+        << R"({"key_id": "1", "data": [1]})" << 400 << "签名内容格式不正确";
+    QTest::newRow("data missing") << R"({"key_id": "1"})" << 400 << "签名内容格式不正确";
+    QTest::newRow("body not an object") << R"([{"key_id": "1"}])" << 400 << "请求格式不正确";
+    QTest::newRow("unknown key") << R"({"key_id": "999999", "data": {}})" << 403 << unknownKey;
     QTest::newRow("key id not a number")
-        << R"({"key_id": "1 OR 1", "data": {}})" << 403 << "unknown key";
-    QTest::newRow("key id missing") << R"({"data": {}})" << 403 << "unknown key";
+        << R"({"key_id": "1 OR 1", "data": {}})" << 403 << unknownKey;
+    QTest::newRow("key id missing") << R"({"data": {}})" << 403 << unknownKey;
 }
 
 void SandboxTest::signRefused()
@@ -409,7 +418,7 @@ void SandboxTest::botRequests_data()
     const QJsonObject byKey{{QStringLiteral("key"), QStringLiteral("s-1")}};
     const QString emptyList = QStringLiteral(R"({"code":0,"data":[]})");
     const QString emptyObject = QStringLiteral(R"({"code":0,"data":{}})");
-    const QString notFound = QStringLiteral(R"({"error":"strategy not found"})");
+    const QString notFound = QStringLiteral(R"({"error":"策略不存在或已删除"})");
 
     for (const QString &exchange : {QStringLiteral("okx"), QStringLiteral("binance")}) {
         const QByteArray tag = exchange.toLatin1();
@@ -425,10 +434,10 @@ void SandboxTest::botRequests_data()
                 << exchange << "/v1/" + kind + "/stop" << byKey << 404 << notFound;
             QTest::newRow(k + "start without key")
                 << exchange << "/v1/" + kind + "/start" << QJsonObject() << 400
-                << R"({"error":"key is required"})";
+                << R"({"error":"缺少策略标识"})";
             QTest::newRow(k + "update without config")
                 << exchange << "/v1/" + kind + "/update" << byKey << 400
-                << R"({"error":"config must be an object"})";
+                << R"({"error":"缺少策略参数"})";
         }
     }
     const QJsonObject bnHistory{{QStringLiteral("symbol"), QStringLiteral("BTCUSDT")},
@@ -437,7 +446,7 @@ void SandboxTest::botRequests_data()
                                           << "/v1/grid/history" << bnHistory << 200 << emptyList;
     QTest::newRow("okx grid history asks for instId")
         << "okx"
-        << "/v1/grid/history" << bnHistory << 400 << R"({"error":"instId is required"})";
+        << "/v1/grid/history" << bnHistory << 400 << R"({"error":"缺少交易对"})";
     QTest::newRow("whale oi list") << "binance"
                                    << "/v1/whaleoi/list" << apiKeyData() << 200 << emptyList;
     QTest::newRow("whale oi tickers") << "binance"
@@ -453,10 +462,10 @@ void SandboxTest::botRequests_data()
                                      << "/v1/whaleoi/detail" << byKey << 404 << notFound;
     QTest::newRow("no whale oi on okx")
         << "okx"
-        << "/v1/whaleoi/list" << apiKeyData() << 404 << R"({"error":"not found"})";
+        << "/v1/whaleoi/list" << apiKeyData() << 404 << R"({"error":"服务器不支持这项操作"})";
     QTest::newRow("unknown path") << "binance"
                                   << "/v1/grid/explode" << byKey << 404
-                                  << R"({"error":"not found"})";
+                                  << R"({"error":"服务器不支持这项操作"})";
 }
 
 void SandboxTest::botRequests()
@@ -489,15 +498,15 @@ void SandboxTest::envelopeRefused_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("payload tampered") << "payload" << 401 << "bad envelope signature";
-    QTest::newRow("key id swapped") << "key_id" << 401 << "bad envelope signature";
-    QTest::newRow("expiry pushed back") << "expires" << 401 << "bad envelope signature";
-    QTest::newRow("signature missing") << "drop sig" << 401 << "invalid envelope";
-    QTest::newRow("member added") << "extra" << 401 << "invalid envelope";
-    QTest::newRow("number instead of text") << "number" << 401 << "invalid envelope";
-    QTest::newRow("not an object") << "array" << 401 << "invalid envelope";
-    QTest::newRow("no session") << "no cookie" << 401 << "not signed in";
-    QTest::newRow("other exchange") << "other exchange" << 403 << "key belongs to another exchange";
+    QTest::newRow("payload tampered") << "payload" << 401 << "请求签名无效";
+    QTest::newRow("key id swapped") << "key_id" << 401 << "请求签名无效";
+    QTest::newRow("expiry pushed back") << "expires" << 401 << "请求签名无效";
+    QTest::newRow("signature missing") << "drop sig" << 401 << "签名请求格式不正确";
+    QTest::newRow("member added") << "extra" << 401 << "签名请求格式不正确";
+    QTest::newRow("number instead of text") << "number" << 401 << "签名请求格式不正确";
+    QTest::newRow("not an object") << "array" << 401 << "签名请求格式不正确";
+    QTest::newRow("no session") << "no cookie" << 401 << "登录已失效，请重新登录";
+    QTest::newRow("other exchange") << "other exchange" << 403 << "所选 API 密钥不属于该交易所";
 }
 
 void SandboxTest::envelopeRefused()
@@ -574,7 +583,7 @@ void SandboxTest::envelopeExpires()
     QTest::qSleep(2200);
     const HttpReply reply = http.post("/bnbot/v1/grid/list", QJsonValue(envelope));
     QCOMPARE(reply.status, 401);
-    QCOMPARE(reply.error(), QStringLiteral("envelope expired"));
+    QCOMPARE(reply.error(), QStringLiteral("请求已过期，请重试"));
 }
 
 void SandboxTest::otherUsersKeyRefused()
@@ -604,14 +613,14 @@ void SandboxTest::otherUsersKeyRefused()
         "/cfapi/torvane/sign", QJsonObject{{QStringLiteral("key_id"), QString::number(aliceKey)},
                                            {QStringLiteral("data"), apiKeyData()}});
     QCOMPARE(signing.status, 403);
-    QCOMPARE(signing.error(), QStringLiteral("unknown key"));
+    QCOMPARE(signing.error(), QStringLiteral("API 密钥不存在，请在 API 页面重新选择"));
 
     // An envelope alice got signed is worthless with bob's session.
     const QJsonObject envelope = sign(aliceAgain, QString::number(aliceKey), apiKeyData());
     QVERIFY(!envelope.isEmpty());
     const HttpReply reply = bob.post("/okxbot/v1/grid/list", QJsonValue(envelope));
     QCOMPARE(reply.status, 403);
-    QCOMPARE(reply.error(), QStringLiteral("unknown key"));
+    QCOMPARE(reply.error(), QStringLiteral("API 密钥不存在，请在 API 页面重新选择"));
     QCOMPARE(aliceAgain.post("/okxbot/v1/grid/list", QJsonValue(envelope)).status, 200);
 
     QCOMPARE(bob.del("/cfapi/torvane/keys/" + std::to_string(aliceKey)).status, 404);
@@ -638,13 +647,13 @@ void SandboxTest::badInput_data()
                                           << "{'a':1}" << 400 << "invalid JSON";
     QTest::newRow("sign, broken JSON") << "POST"
                                        << "/cfapi/torvane/sign"
-                                       << "nul" << 400 << "invalid JSON";
+                                       << "nul" << 400 << "请求格式不正确";
     QTest::newRow("sign, nested too deep")
         << "POST"
-        << "/cfapi/torvane/sign" << deep << 400 << "invalid JSON";
+        << "/cfapi/torvane/sign" << deep << 400 << "请求格式不正确";
     QTest::newRow("bot, broken JSON") << "POST"
                                       << "/bnbot/v1/grid/list"
-                                      << "{" << 400 << "invalid JSON";
+                                      << "{" << 400 << "请求格式不正确";
     QTest::newRow("login with GET") << "GET"
                                     << "/cfapi/login"
                                     << "" << 405 << "method not allowed";
@@ -656,10 +665,10 @@ void SandboxTest::badInput_data()
                                    << "{}" << 405 << "method not allowed";
     QTest::newRow("bot list with GET") << "GET"
                                        << "/okxbot/v1/grid/list"
-                                       << "" << 405 << "method not allowed";
+                                       << "" << 405 << "服务器不支持这种请求方式";
     QTest::newRow("funding with POST") << "POST"
                                        << "/bnbot/v1/funding/rates"
-                                       << "{}" << 405 << "method not allowed";
+                                       << "{}" << 405 << "服务器不支持这种请求方式";
     QTest::newRow("unknown path") << "GET"
                                   << "/cfapi/nothing"
                                   << "" << 404 << "not found";
@@ -815,7 +824,9 @@ void SandboxTest::fundingHistory()
     const HttpReply reply = http.get(path.toStdString());
     QCOMPARE(reply.status, status);
     if (status == 404)
-        QCOMPARE(reply.error(), QStringLiteral("unknown instrument"));
+        QCOMPARE(reply.error(), QStringLiteral("没有这个合约"));
+    if (status == 400)
+        QCOMPARE(reply.error(), QStringLiteral("缺少交易对"));
     if (status != 200)
         return;
 
@@ -935,6 +946,61 @@ void SandboxTest::stateAndLogHygiene()
     QVERIFY(log.contains("POST /cfapi/login 200"));
     QVERIFY(log.contains("GET /okxbot/v1/funding/history?instId=BTC-USDT-SWAP 200"));
     QVERIFY(!log.contains("payload"));
+}
+
+void SandboxTest::demoPasswordKept()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString state = dir.path() + QStringLiteral("/state");
+    const QString user = QStringLiteral("demo");
+    auto canSignIn = [&](const SandboxProcess &sandbox, const QString &password) {
+        Http http(sandbox);
+        return signIn(http, user, password);
+    };
+
+    // The first start makes the password and keeps it, owner-only, for the starts to come.
+    QString kept;
+    {
+        SandboxProcess first(SandboxProcess::Options{state, user, {}, {}});
+        first.useStoredDemoPassword();
+        QVERIFY2(first.start(), qPrintable(first.errorString()));
+        kept = first.demoPassword();
+        QCOMPARE(kept.size(), 20);
+        QCOMPARE(QFileInfo(first.demoPasswordFile()).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        Http http(first);
+        QVERIFY(signIn(http, user, kept));
+        QCOMPARE(http.post("/cfapi/logout", std::string("{}")).status, 200);
+        QVERIFY(first.stop());
+    }
+    auto keptAgain = [&](const QString &why) {
+        SandboxProcess again(SandboxProcess::Options{state, user, {}, {}});
+        again.useStoredDemoPassword();
+        if (!again.start())
+            return why + QStringLiteral(": ") + again.errorString();
+        if (again.demoPassword() != kept)
+            return why + QStringLiteral(": the kept password changed");
+        if (!canSignIn(again, kept))
+            return why + QStringLiteral(": the kept password does not sign in");
+        return QString();
+    };
+    // A user who signed out signs in again after a restart with the password printed before.
+    QCOMPARE(keptAgain(QStringLiteral("second start")), QString());
+
+    // A password given on the command line wins for its run, and is not kept.
+    const QString given = QStringLiteral("given-on-the-command-line");
+    {
+        SandboxProcess withGiven(SandboxProcess::Options{state, user, given, {}});
+        QVERIFY2(withGiven.start(), qPrintable(withGiven.errorString()));
+        QVERIFY(canSignIn(withGiven, given));
+        QVERIFY(!canSignIn(withGiven, kept));
+        QFile file(withGiven.demoPasswordFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), kept.toUtf8() + '\n');
+        QVERIFY(withGiven.stop());
+    }
+    QCOMPARE(keptAgain(QStringLiteral("start after a given password")), QString());
 }
 
 void SandboxTest::commandLine_data()

@@ -1,6 +1,8 @@
 // Envelope, session and key checks in front of every bot-service handler.
 #include "bot_service.h"
 
+#include "refusals.h"
+
 namespace sandbox {
 
 std::string_view servicePrefix(Exchange exchange)
@@ -25,7 +27,7 @@ Reply BotService::handle(Exchange exchange, const BotHandler &handler, const htt
 {
     const auto user = m_sessions.current(req);
     if (!user)
-        return error(401, "not signed in");
+        return error(401, refusal::kNotSignedIn);
 
     auto parsed = parseJsonBody(req);
     if (auto *refused = std::get_if<Reply>(&parsed))
@@ -37,9 +39,9 @@ Reply BotService::handle(Exchange exchange, const BotHandler &handler, const htt
 
     const auto key = m_db.findKey(content.keyId);
     if (!key || key->userId != user->id)
-        return error(403, "unknown key");
+        return error(403, refusal::kUnknownKey);
     if (key->exchange != exchangeName(exchange))
-        return error(403, "key belongs to another exchange");
+        return error(403, refusal::kWrongExchangeKey);
 
     return handler(BotRequest{exchange, *user, *key, content.data});
 }

@@ -2,6 +2,7 @@
 #include "envelope.h"
 
 #include "crypto.h"
+#include "refusals.h"
 
 #include <array>
 #include <charconv>
@@ -72,7 +73,7 @@ Json EnvelopeSigner::sign(std::int64_t keyId, const Json &data) const
 
 std::variant<EnvelopeContent, std::string> EnvelopeSigner::verify(const Json &envelope) const
 {
-    const std::string invalid = "invalid envelope";
+    const std::string invalid(refusal::kEnvelopeInvalid);
     if (!envelope.is_object() || envelope.size() != kMembers.size())
         return invalid;
     std::array<std::string, kMembers.size()> values;
@@ -86,7 +87,7 @@ std::variant<EnvelopeContent, std::string> EnvelopeSigner::verify(const Json &en
 
     const auto sig = crypto::fromHex(sigHex);
     if (!sig || !crypto::equalConstantTime(*sig, mac(keyIdText, payload, expiresText, nonce)))
-        return std::string("bad envelope signature");
+        return std::string(refusal::kEnvelopeForged);
 
     // Only signed values are interpreted from here on.
     const auto keyId = parseDecimal(keyIdText);
@@ -94,7 +95,7 @@ std::variant<EnvelopeContent, std::string> EnvelopeSigner::verify(const Json &en
     if (!keyId || !expires)
         return invalid;
     if (unixNow() > *expires)
-        return std::string("envelope expired");
+        return std::string(refusal::kEnvelopeExpired);
     Json data = Json::parse(payload, nullptr, /*allow_exceptions=*/false);
     if (data.is_discarded() || !data.is_object())
         return invalid;

@@ -24,7 +24,7 @@ public:
     EnvelopeSigner(std::string macKey, std::chrono::seconds lifetime);
 
     [[nodiscard]] Json sign(std::int64_t keyId, const Json &data) const;
-    // The signed content, or the reason for refusing the envelope.
+    // The signed content, or the reason for refusing the envelope, worded for the user.
     [[nodiscard]] std::variant<EnvelopeContent, std::string> verify(const Json &envelope) const;
 
 private:

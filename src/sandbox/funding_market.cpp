@@ -1,6 +1,8 @@
 // Deterministic instruments and funding rates for both bot services.
 #include "funding_market.h"
 
+#include "refusals.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -243,10 +245,10 @@ void FundingMarket::addRoutes(Router &router) const
         router.add("GET", prefix + "/v1/funding/history",
                    [this, exchange, param, nowMs](const httplib::Request &req, auto) {
                        if (!req.has_param(param.c_str()))
-                           return error(400, param + " is required");
+                           return error(400, refusal::kMarketMissing);
                        auto rows = history(exchange, req.get_param_value(param.c_str()), nowMs());
                        if (!rows)
-                           return error(404, "unknown instrument");
+                           return error(404, refusal::kUnknownInstrument);
                        return ok(std::move(*rows));
                    });
     }

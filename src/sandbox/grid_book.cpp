@@ -3,6 +3,7 @@
 
 #include "crypto.h"
 #include "grid_wire.h"
+#include "refusals.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +43,7 @@ Exchange exchangeFromName(const std::string &name)
 
 Reply notFound()
 {
-    return error(404, "strategy not found");
+    return error(404, refusal::kStrategyNotFound);
 }
 
 Reply done(Json data)
@@ -201,8 +202,7 @@ Reply GridBook::update(const GridOwner &owner, const std::string &key,
     if (!strategy)
         return notFound();
     if (parsed.market.id != strategy->market.id && !strategy->done.empty())
-        return error(409, "the market cannot change while filled orders wait for their "
-                          "counter-orders");
+        return error(409, "还有成交的订单在等待对手单，暂不能更换交易对");
     strategy->config = parsed.config;
     strategy->market = parsed.market;
     // Waiting fills keep their price; they now hold the level of the new grid nearest to it.

@@ -1,6 +1,8 @@
-// Checks of grid parameters. Every refusal names the offending key so the client can show the
-// server's text as it is.
+// Checks of grid parameters. The client shows a refusal as it is under the create form, so every
+// refusal names the form's field and speaks in the form's units (percents for the ratios).
 #include "grid_config.h"
+
+#include "refusals.h"
 
 #include <cmath>
 
@@ -12,6 +14,12 @@ namespace {
 constexpr double kMinRatio = 0.0001;
 constexpr double kMaxRatio = 0.5;
 constexpr double kMaxFeeRatio = 0.01;
+// The form sends percents divided by 100, which leaves binary noise in the ratios (0.07 / 100 is
+// 0.0007000000000000001), and a client that computes a price leaves it there too. The config is
+// kept, run and reported at the decimals a user can mean: ratios to eight (a percent to six),
+// prices and amounts to ten (the finest tick of any market).
+constexpr int kRatioDecimals = 8;
+constexpr int kPriceDecimals = 10;
 
 std::optional<double> number(const Json &config, const char *name)
 {
@@ -62,21 +70,20 @@ std::variant<ParsedGridConfig, std::string> parseGridConfig(Exchange exchange, c
                                                             const SimMarket &market)
 {
     if (!config.is_object())
-        return std::string("config must be an object");
+        return std::string(refusal::kConfigMissing);
 
     const bool okx = exchange == Exchange::Okx;
-    const char *marketKey = okx ? "instId" : "symbol";
-    const auto id = stringMember(config, marketKey);
+    const auto id = stringMember(config, okx ? "instId" : "symbol");
     if (!id || id->empty())
-        return std::string(marketKey) + " is required";
+        return std::string("请填写交易对");
     const auto shape = parseMarketId(exchange, *id);
     if (!shape) {
-        return okx ? "instId must be an OKX instrument such as BTC-USDT-SWAP or BTC-USDT"
-                   : "symbol must be a Binance symbol such as BTCUSDT";
+        return okx ? "交易对格式不正确，请填写 BTC-USDT-SWAP 或 BTC-USDT 这样的 OKX 交易对"
+                   : "交易对格式不正确，请填写 BTCUSDT 这样的币安交易对";
     }
     const auto info = market.find(exchange, *id);
     if (!info)
-        return std::string("unknown ") + marketKey + " " + *id;
+        return "暂不支持交易对 " + *id;
 
     GridConfig out;
     out.market = *id;
@@ -88,50 +95,57 @@ std::variant<ParsedGridConfig, std::string> parseGridConfig(Exchange exchange, c
         } else {
             const auto given = stringMember(config, "instType");
             if (!given || (upper(*given) != "SWAP" && upper(*given) != "SPOT"))
-                return std::string("instType must be SWAP or SPOT");
+                return std::string("类型只能是 SWAP 或 SPOT");
             out.instType = upper(*given);
             if (out.instType != implied)
-                return "instType " + out.instType + " does not match instId " + *id;
+                return "类型 " + out.instType + " 与交易对 " + *id + " 不符";
         }
     }
 
     struct Field
     {
         const char *name;
+        const char *label; // the form's word for it
         double *target;
+        int decimals = kPriceDecimals;
     };
     for (const Field field :
-         {Field{"basePrice", &out.basePrice}, Field{"stepRatio", &out.stepRatio},
-          Field{"profitRatio", &out.profitRatio}, Field{"stepAmount", &out.stepAmount},
-          Field{"maxPrice", &out.maxPrice}, Field{"minPrice", &out.minPrice},
-          Field{"feeRatio", &out.feeRatio}}) {
+         {Field{"basePrice", "基准价", &out.basePrice},
+          Field{"stepRatio", "网格步长", &out.stepRatio, kRatioDecimals},
+          Field{"profitRatio", "止盈比例", &out.profitRatio, kRatioDecimals},
+          Field{"stepAmount", "单格数量", &out.stepAmount},
+          Field{"maxPrice", "最高价", &out.maxPrice}, Field{"minPrice", "最低价", &out.minPrice},
+          Field{"feeRatio", "手续费", &out.feeRatio, kRatioDecimals}}) {
         const auto value = number(config, field.name);
         if (!value)
-            return std::string(field.name) + " must be a number";
-        *field.target = *value;
+            return std::string(field.label) + "必须是数字";
+        *field.target = roundTo(*value, field.decimals);
     }
     const auto orderNum = number(config, "orderNum");
     if (!orderNum || *orderNum != std::trunc(*orderNum) || *orderNum < 1 ||
         *orderNum > kMaxOrderNum)
-        return "orderNum must be a whole number from 1 to " + std::to_string(kMaxOrderNum);
+        return "单边挂单数须为 1 到 " + std::to_string(kMaxOrderNum) + " 之间的整数";
     out.orderNum = static_cast<int>(*orderNum);
 
     for (const Field field :
-         {Field{"basePrice", &out.basePrice}, Field{"maxPrice", &out.maxPrice},
-          Field{"minPrice", &out.minPrice}, Field{"stepAmount", &out.stepAmount}}) {
+         {Field{"basePrice", "基准价", &out.basePrice}, Field{"maxPrice", "最高价", &out.maxPrice},
+          Field{"minPrice", "最低价", &out.minPrice},
+          Field{"stepAmount", "单格数量", &out.stepAmount}}) {
         if (!(*field.target > 0))
-            return std::string(field.name) + " must be above 0";
+            return std::string(field.label) + "必须大于 0";
     }
     if (!(out.minPrice < out.maxPrice))
-        return std::string("minPrice must be below maxPrice");
+        return std::string("最低价必须低于最高价");
     if (out.basePrice < out.minPrice || out.basePrice > out.maxPrice)
-        return std::string("basePrice must lie between minPrice and maxPrice");
+        return std::string("基准价须在最低价与最高价之间");
+    const std::string ratioRange =
+        "须在 " + percentText(kMinRatio) + " 到 " + percentText(kMaxRatio) + " 之间";
     if (!ratioInRange(out.stepRatio))
-        return std::string("stepRatio must be at least 0.0001 and below 0.5");
+        return "网格步长" + ratioRange;
     if (!ratioInRange(out.profitRatio))
-        return std::string("profitRatio must be at least 0.0001 and below 0.5");
+        return "止盈比例" + ratioRange;
     if (!(out.feeRatio >= 0 && out.feeRatio < kMaxFeeRatio))
-        return std::string("feeRatio must be at least 0 and below 0.01");
+        return "手续费须低于 " + percentText(kMaxFeeRatio) + "，且不能为负";
 
     return ParsedGridConfig{std::move(out), *info};
 }

@@ -2,6 +2,7 @@
 #include "grid_routes.h"
 
 #include "grid_config.h"
+#include "refusals.h"
 
 #include <algorithm>
 
@@ -37,24 +38,24 @@ void addGridRoutes(BotService &bots, Exchange exchange, GridBook &book, const Si
     bots.add(exchange, "/v1/grid/list", [&book](const BotRequest &request) {
         const auto apiKey = stringMember(request.data, "apiKey");
         if (!apiKey)
-            return error(400, "apiKey is required");
+            return error(400, refusal::kApiKeyMissing);
         // The list is the signed key's; a body naming another key is a client mix-up.
         if (*apiKey != request.key.apiKey)
-            return error(403, "apiKey does not match the signed key");
+            return error(403, refusal::kApiKeyMismatch);
         return book.list(ownerOf(request));
     });
 
     bots.add(exchange, "/v1/grid/detail", [&book](const BotRequest &request) {
         const auto key = strategyKey(request.data);
         if (!key)
-            return error(400, "key is required");
+            return error(400, refusal::kStrategyKeyMissing);
         return book.detail(ownerOf(request), *key);
     });
 
     bots.add(exchange, "/v1/grid/create", [&book, &market](const BotRequest &request) {
         const Json *config = configOf(request.data);
         if (!config)
-            return error(400, "config must be an object");
+            return error(400, refusal::kConfigMissing);
         auto parsed = parseGridConfig(request.exchange, *config, market);
         if (const auto *why = std::get_if<std::string>(&parsed))
             return error(400, *why);
@@ -64,10 +65,10 @@ void addGridRoutes(BotService &bots, Exchange exchange, GridBook &book, const Si
     bots.add(exchange, "/v1/grid/update", [&book, &market](const BotRequest &request) {
         const auto key = strategyKey(request.data);
         if (!key)
-            return error(400, "key is required");
+            return error(400, refusal::kStrategyKeyMissing);
         const Json *config = configOf(request.data);
         if (!config)
-            return error(400, "config must be an object");
+            return error(400, refusal::kConfigMissing);
         auto parsed = parseGridConfig(request.exchange, *config, market);
         if (const auto *why = std::get_if<std::string>(&parsed))
             return error(400, *why);
@@ -79,7 +80,7 @@ void addGridRoutes(BotService &bots, Exchange exchange, GridBook &book, const Si
                  [&book, running](const BotRequest &request) {
                      const auto key = strategyKey(request.data);
                      if (!key)
-                         return error(400, "key is required");
+                         return error(400, refusal::kStrategyKeyMissing);
                      return book.setRunning(ownerOf(request), *key, running);
                  });
     }
@@ -87,7 +88,7 @@ void addGridRoutes(BotService &bots, Exchange exchange, GridBook &book, const Si
     bots.add(exchange, "/v1/grid/delete", [&book](const BotRequest &request) {
         const auto key = strategyKey(request.data);
         if (!key)
-            return error(400, "key is required");
+            return error(400, refusal::kStrategyKeyMissing);
         return book.remove(ownerOf(request), *key);
     });
 
@@ -96,11 +97,11 @@ void addGridRoutes(BotService &bots, Exchange exchange, GridBook &book, const Si
         const char *marketKey = request.exchange == Exchange::Binance ? "symbol" : "instId";
         const auto id = stringMember(request.data, marketKey);
         if (!id || id->empty())
-            return error(400, std::string(marketKey) + " is required");
+            return error(400, refusal::kMarketMissing);
         int limit = kDefaultHistory;
         if (const auto it = request.data.find("limit"); it != request.data.end()) {
             if (!it->is_number_integer() || it->get<std::int64_t>() < 1)
-                return error(400, "limit must be a whole number above 0");
+                return error(400, refusal::kLimitInvalid);
             // Larger limits are served as the largest page there is, not refused.
             limit = static_cast<int>(
                 std::min<std::int64_t>(it->get<std::int64_t>(), GridBook::kMaxHistory));

@@ -29,11 +29,13 @@ std::string priceText(double value, int decimals)
     return buffer;
 }
 
-// Money and amounts in reports: cents of a cent are noise, binary fractions more so.
+// Money and amounts in reports to eight decimals, as the exchanges count them: a sum of fills
+// carries binary noise, and a zero result must read as zero, never as "-0.0".
+constexpr int kReportDecimals = 8;
+
 double tidy(double value)
 {
-    const double rounded = roundTo(value, 8);
-    return rounded == 0 ? 0 : rounded; // no "-0.0"
+    return roundTo(value, kReportDecimals);
 }
 
 Json orderIdJson(Exchange exchange, std::int64_t id)

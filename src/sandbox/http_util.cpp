@@ -1,6 +1,8 @@
 // Reply helpers, guarded JSON parsing and cookie reading.
 #include "http_util.h"
 
+#include "refusals.h"
+
 #include <httplib.h>
 
 #include <ctime>
@@ -55,10 +57,10 @@ Reply error(int status, std::string_view text)
 std::variant<Json, Reply> parseJsonBody(const httplib::Request &req)
 {
     if (nestingDepth(req.body) > kMaxJsonDepth)
-        return error(400, "invalid JSON");
+        return error(400, badBodyText(req.path, false));
     Json value = Json::parse(req.body, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded())
-        return error(400, "invalid JSON");
+        return error(400, badBodyText(req.path, false));
     return value;
 }
 
@@ -66,7 +68,7 @@ std::variant<Json, Reply> parseJsonObject(const httplib::Request &req)
 {
     auto parsed = parseJsonBody(req);
     if (const Json *value = std::get_if<Json>(&parsed); value && !value->is_object())
-        return error(400, "request body must be a JSON object");
+        return error(400, badBodyText(req.path, true));
     return parsed;
 }
 

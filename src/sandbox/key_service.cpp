@@ -1,6 +1,8 @@
 // Exchange keys per user and the signing of bot requests for them.
 #include "key_service.h"
 
+#include "refusals.h"
+
 #include <charconv>
 
 namespace sandbox {
@@ -138,7 +140,7 @@ Reply KeyService::sign(const httplib::Request &req)
 {
     const auto user = m_sessions.current(req);
     if (!user)
-        return error(401, "not signed in");
+        return error(401, refusal::kNotSignedIn);
     auto parsed = parseJsonObject(req);
     if (auto *refused = std::get_if<Reply>(&parsed))
         return std::move(*refused);
@@ -146,12 +148,12 @@ Reply KeyService::sign(const httplib::Request &req)
 
     const auto data = body.find("data");
     if (data == body.end() || !data->is_object())
-        return error(400, "data must be a JSON object");
+        return error(400, refusal::kSignData);
     const auto keyId = keyIdOf(body);
     const auto key = keyId ? m_db.findKey(*keyId) : std::nullopt;
     // Another user's key gets the same answer as a key that does not exist.
     if (!key || key->userId != user->id)
-        return error(403, "unknown key");
+        return error(403, refusal::kUnknownKey);
     return ok(Json{{"signed", m_signer.sign(key->id, *data)}});
 }
 

@@ -96,7 +96,13 @@ std::optional<MarketId> parseMarketId(Exchange exchange, std::string_view id)
 double roundTo(double value, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
+    const double scaled = value * scale;
+    // From 2^52 on a double holds no fraction at this scale, and a huge value would not survive
+    // the scaling: it is as round as it gets.
+    if (!(std::abs(scaled) < 0x1p52))
+        return value;
+    const double rounded = std::round(scaled) / scale;
+    return rounded == 0 ? 0.0 : rounded; // a tiny loss rounds to zero, not to "-0.0"
 }
 
 SimMarket::SimMarket(std::uint64_t seed)

@@ -49,7 +49,7 @@ struct PriceMove
     double to = 0;
 };
 
-// `value` rounded to `decimals` places, as the nearest double to that decimal.
+// `value` rounded to `decimals` places, as the nearest double to that decimal; never -0.
 [[nodiscard]] double roundTo(double value, int decimals);
 
 class SimMarket final

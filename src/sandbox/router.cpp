@@ -1,6 +1,8 @@
 // Path and method dispatch with honest 404 and 405 answers.
 #include "router.h"
 
+#include "refusals.h"
+
 #include <httplib.h>
 
 namespace sandbox {
@@ -37,13 +39,13 @@ Reply Router::dispatch(const httplib::Request &req) const
         }
     }
     if (!methods)
-        return error(404, "not found");
+        return error(404, statusText(404, req.path));
 
     // HEAD is answered like GET; the server leaves the body out.
     const std::string method = req.method == "HEAD" ? std::string("GET") : req.method;
     if (const auto handler = methods->find(method); handler != methods->end())
         return handler->second(req, tail);
-    Reply refused = error(405, "method not allowed");
+    Reply refused = error(405, statusText(405, req.path));
     std::string allowed;
     for (const auto &[name, unused] : *methods)
         allowed += (allowed.empty() ? "" : ", ") + name;

@@ -13,6 +13,7 @@
 #include "market_clock.h"
 #include "market_sim.h"
 #include "passwords.h"
+#include "refusals.h"
 #include "router.h"
 #include "sessions.h"
 #include "state_dir.h"
@@ -97,26 +98,6 @@ void logRequest(const httplib::Request &req, const httplib::Response &res)
     std::fflush(stderr);
 }
 
-const char *statusText(int status)
-{
-    switch (status) {
-    case 400:
-        return "bad request";
-    case 404:
-        return "not found";
-    case 405:
-        return "method not allowed";
-    case 413:
-        return "request body too large";
-    case 414:
-        return "path too long";
-    case 416:
-        return "range not satisfiable";
-    default:
-        return status >= 500 ? "internal error" : "request refused";
-    }
-}
-
 void setJson(httplib::Response &res, int status, const Json &body)
 {
     res.status = status;
@@ -165,14 +146,21 @@ struct SandboxServer::Parts
 SandboxServer::SandboxServer(const Options &options)
     : m(std::make_unique<Parts>(options))
 {
-    const bool generated = !options.demoPassword;
-    const std::string password = generated ? generatePassword() : *options.demoPassword;
+    // Without --demo-password the demo account keeps one password for the life of the state
+    // folder, made on its first start, so a user who signs out can sign in again with the
+    // password printed before. It is kept in clear, owner-only, because it is printed again at
+    // every start; one given on the command line is not kept.
+    const std::filesystem::path passwordFile = options.stateDir / kDemoPasswordFile;
+    const std::string password = options.demoPassword
+                                     ? *options.demoPassword
+                                     : loadOrCreateLine(passwordFile, generatePassword);
     const PasswordHash hash = hashPassword(password);
     m->db.setPassword(options.demoUser, hash.salt, hash.hash, hash.rounds);
     m->signInHint =
-        generated
-            ? "sign in as \"" + options.demoUser + "\" with password \"" + password + "\""
-            : "sign in as \"" + options.demoUser + "\" with the password given by --demo-password";
+        options.demoPassword
+            ? "sign in as \"" + options.demoUser + "\" with the password given by --demo-password"
+            : "sign in as \"" + options.demoUser + "\" with password \"" + password +
+                  "\" (kept in " + passwordFile.string() + ")";
 
     m->accounts.addRoutes(m->router);
     m->keys.addRoutes(m->router);
@@ -192,7 +180,7 @@ SandboxServer::SandboxServer(const Options &options)
     http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
         requestStart = std::chrono::steady_clock::now();
         if (req.path.size() > kMaxPathLength) {
-            setJson(res, 414, Json{{"error", statusText(414)}});
+            setJson(res, 414, Json{{"error", statusText(414, req.path)}});
             return httplib::Server::HandlerResponse::Handled;
         }
         // Without a length or chunked encoding a request has no body, but the HTTP layer
@@ -206,15 +194,15 @@ SandboxServer::SandboxServer(const Options &options)
     });
     // Failures the HTTP layer produces itself (unparsable request, body too large) get a JSON
     // body too; replies that already have one are left alone.
-    http.set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
+    http.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request &req, httplib::Response &res) {
             if (!res.body.empty())
                 return httplib::Server::HandlerResponse::Unhandled;
-            setJson(res, res.status, Json{{"error", statusText(res.status)}});
+            setJson(res, res.status, Json{{"error", statusText(res.status, req.path)}});
             return httplib::Server::HandlerResponse::Handled;
         }));
     http.set_exception_handler(
-        [](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {
+        [](const httplib::Request &req, httplib::Response &res, std::exception_ptr ep) {
             try {
                 if (ep)
                     std::rethrow_exception(ep);
@@ -223,7 +211,7 @@ SandboxServer::SandboxServer(const Options &options)
             } catch (...) {
                 std::fprintf(stderr, "request failed\n");
             }
-            setJson(res, 500, Json{{"error", "internal error"}});
+            setJson(res, 500, Json{{"error", statusText(500, req.path)}});
         });
 
     auto handler = [this](const httplib::Request &req, httplib::Response &res) {

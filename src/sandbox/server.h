@@ -13,10 +13,14 @@ struct Response;
 
 namespace sandbox {
 
+// The demo account's password in the state folder, when none is given on the command line.
+inline constexpr const char *kDemoPasswordFile = "demo-password";
+
 class SandboxServer final
 {
 public:
-    // Opens (or creates) the state and makes sure the demo account exists with a known password.
+    // Opens (or creates) the state and makes sure the demo account exists with a known password:
+    // the one given, else the one kept in the state folder (made on first start).
     explicit SandboxServer(const Options &options);
     ~SandboxServer();
     SandboxServer(const SandboxServer &) = delete;
@@ -30,7 +34,7 @@ public:
     void stop();
     [[nodiscard]] bool isRunning() const;
 
-    // How to sign in, for the start-up message; names the password only when it was generated.
+    // How to sign in, for the start-up message; names the password unless it was given.
     [[nodiscard]] const std::string &signInHint() const;
 
 private:

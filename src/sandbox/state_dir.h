@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace sandbox {
@@ -14,5 +15,12 @@ void prepareStateDir(const std::filesystem::path &dir);
 // owner-only (0600); a file of another size is refused rather than silently replaced, since
 // replacing it would make every stored secret unreadable.
 [[nodiscard]] std::string loadOrCreateSecret(const std::filesystem::path &file, std::size_t size);
+
+// The one line of text kept in `file`, or, on first use, `make()` stored there. The file is
+// owner-only (0600) and written whole under a temporary name, flushed and renamed into place,
+// so a crash leaves either no file or the complete text. A file without text is refused rather
+// than replaced: someone may have meant to write their own text there.
+[[nodiscard]] std::string loadOrCreateLine(const std::filesystem::path &file,
+                                           const std::function<std::string()> &make);
 
 } // namespace sandbox

@@ -2,6 +2,8 @@
 // a strategy up.
 #include "strategy_placeholders.h"
 
+#include "refusals.h"
+
 namespace sandbox {
 
 namespace {
@@ -18,7 +20,7 @@ Reply emptyObject(const BotRequest &)
 
 Reply notFound(const BotRequest &)
 {
-    return error(404, "strategy not found");
+    return error(404, refusal::kStrategyNotFound);
 }
 
 bool hasKey(const Json &data)
@@ -36,23 +38,23 @@ bool hasConfig(const Json &data)
 Reply byKey(const BotRequest &request)
 {
     if (!hasKey(request.data))
-        return error(400, "key is required");
+        return error(400, refusal::kStrategyKeyMissing);
     return notFound(request);
 }
 
 Reply create(const BotRequest &request)
 {
     if (!hasConfig(request.data))
-        return error(400, "config must be an object");
-    return error(400, "strategies cannot be created in this sandbox");
+        return error(400, refusal::kConfigMissing);
+    return error(400, "沙盒暂不支持创建定投策略");
 }
 
 Reply update(const BotRequest &request)
 {
     if (!hasKey(request.data))
-        return error(400, "key is required");
+        return error(400, refusal::kStrategyKeyMissing);
     if (!hasConfig(request.data))
-        return error(400, "config must be an object");
+        return error(400, refusal::kConfigMissing);
     return notFound(request);
 }
 
@@ -62,10 +64,10 @@ Reply history(const BotRequest &request)
     const char *market = request.exchange == Exchange::Binance ? "symbol" : "instId";
     const auto value = stringMember(request.data, market);
     if (!value || value->empty())
-        return error(400, std::string(market) + " is required");
+        return error(400, refusal::kMarketMissing);
     const auto limit = request.data.find("limit");
     if (limit != request.data.end() && !limit->is_number_integer())
-        return error(400, "limit must be an integer");
+        return error(400, "条数须为整数");
     return notFound(request);
 }
 

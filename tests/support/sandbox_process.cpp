@@ -52,6 +52,11 @@ QString SandboxProcess::logFile() const
     return m_options.stateDir + QStringLiteral("/sandbox.log");
 }
 
+QString SandboxProcess::demoPasswordFile() const
+{
+    return m_options.stateDir + QStringLiteral("/demo-password");
+}
+
 QByteArray SandboxProcess::log() const
 {
     QFile file(logFile());
@@ -90,10 +95,11 @@ bool SandboxProcess::start(std::chrono::milliseconds timeout)
     // a request would fill up and stall the server.
     m_process->setStandardErrorFile(logFile(), QIODevice::Append);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList arguments{QStringLiteral("--listen"),        QStringLiteral("127.0.0.1:0"),
-                          QStringLiteral("--state"),         m_options.stateDir,
-                          QStringLiteral("--demo-user"),     m_options.demoUser,
-                          QStringLiteral("--demo-password"), m_options.demoPassword};
+    QStringList arguments{QStringLiteral("--listen"),    QStringLiteral("127.0.0.1:0"),
+                          QStringLiteral("--state"),     m_options.stateDir,
+                          QStringLiteral("--demo-user"), m_options.demoUser};
+    if (!m_storedPassword)
+        arguments += {QStringLiteral("--demo-password"), m_options.demoPassword};
     arguments += m_options.extraArguments;
     m_process->start(executable(), arguments);
 
@@ -116,6 +122,14 @@ bool SandboxProcess::start(std::chrono::milliseconds timeout)
             if (!m_baseUrl.isValid() || m_baseUrl.port() <= 0) {
                 m_error = QStringLiteral("unreadable start-up line: ") + QString::fromUtf8(output);
                 return false;
+            }
+            if (m_storedPassword) {
+                QFile file(demoPasswordFile());
+                if (!file.open(QIODevice::ReadOnly)) {
+                    m_error = QStringLiteral("no demo password kept: ") + file.errorString();
+                    return false;
+                }
+                m_options.demoPassword = QString::fromUtf8(file.readLine()).trimmed();
             }
             return true;
         }

@@ -1,5 +1,6 @@
 // Runs the built torvane-sandbox server as a child process for tests: a loopback port of its
-// own, a fresh (or given) state folder and a demo account with a random password.
+// own, a fresh (or given) state folder and a demo account with a random password (or the one
+// the server keeps in its state folder).
 #pragma once
 
 #include <QByteArray>
@@ -29,6 +30,10 @@ public:
     SandboxProcess(const SandboxProcess &) = delete;
     SandboxProcess &operator=(const SandboxProcess &) = delete;
 
+    // Starts the server without --demo-password, so that it uses the password kept in its state
+    // folder (made there on a first start); demoPassword() then reads that file once started.
+    void useStoredDemoPassword() { m_storedPassword = true; }
+
     // Starts the server and waits, at most `timeout`, for it to report its address.
     [[nodiscard]] bool start(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Asks the server to stop (SIGTERM), waits at most `timeout`, then kills it. True when it
@@ -40,6 +45,8 @@ public:
     [[nodiscard]] int port() const { return m_baseUrl.port(); }
     [[nodiscard]] QString demoUser() const { return m_options.demoUser; }
     [[nodiscard]] QString demoPassword() const { return m_options.demoPassword; }
+    // Where the server keeps the demo password it made.
+    [[nodiscard]] QString demoPasswordFile() const;
     [[nodiscard]] QString stateDir() const { return m_options.stateDir; }
     // The server's request log (its standard error), kept in the state folder.
     [[nodiscard]] QString logFile() const;
@@ -52,6 +59,7 @@ public:
 
 private:
     Options m_options;
+    bool m_storedPassword = false;
     std::unique_ptr<QTemporaryDir> m_tempDir;
     std::unique_ptr<QProcess> m_process;
     QUrl m_baseUrl;
