@@ -27,10 +27,16 @@ private:
     TestServer m_server;
     QTemporaryDir m_cookies;
     std::shared_ptr<std::atomic<bool>> m_signedIn = std::make_shared<std::atomic<bool>>(false);
+    // Whether the one signed in is "other" rather than "demo"; each has keys of their own.
+    std::shared_ptr<std::atomic<bool>> m_other = std::make_shared<std::atomic<bool>>(false);
 
     static QJsonObject demoUser()
     {
         return QJsonObject{{QStringLiteral("uid"), 42}, {QStringLiteral("username"), "demo"}};
+    }
+    static QJsonObject otherUser()
+    {
+        return QJsonObject{{QStringLiteral("uid"), 43}, {QStringLiteral("username"), "other"}};
     }
 
     HomePage *homeOf(const TorvaneApp &app) const
@@ -51,16 +57,18 @@ private Q_SLOTS:
         AppTheme::dark().apply(*qApp);
         initSharedClient(m_server.baseUrl(), m_cookies);
         auto signedIn = m_signedIn;
+        auto other = m_other;
         m_server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/me"),
-                    [signedIn](const RecordedRequest &) {
-                        return *signedIn ? CannedReply::json(200, demoUser())
-                                         : CannedReply::json(
-                                               401, QJsonObject{{"error", "not signed in"}});
+                    [signedIn, other](const RecordedRequest &) {
+                        if (!*signedIn)
+                            return CannedReply::json(401, QJsonObject{{"error", "not signed in"}});
+                        return CannedReply::json(200, *other ? otherUser() : demoUser());
                     });
         m_server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/login"),
-                    [signedIn](const RecordedRequest &) {
+                    [signedIn, other](const RecordedRequest &req) {
                         *signedIn = true;
-                        return CannedReply::json(200, demoUser());
+                        *other = bodyOf(req).value(QStringLiteral("username")) == "other";
+                        return CannedReply::json(200, *other ? otherUser() : demoUser());
                     });
         m_server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/logout"),
                     [signedIn](const RecordedRequest &) {
@@ -70,15 +78,22 @@ private Q_SLOTS:
         m_server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/captcha"),
                     captchaReply(QStringLiteral("t1"), QStringLiteral("AB12")));
         m_server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/torvane/keys"),
-                    CannedReply::json(200, QJsonArray{keyJson("1", "okx", "OKX main"),
-                                                      keyJson("2", "binance", "BN main"),
-                                                      keyJson("3", "okx", "OKX spare")}));
+                    [other](const RecordedRequest &) {
+                        if (*other)
+                            return CannedReply::json(
+                                200, QJsonArray{keyJson("11", "okx", "OKX other"),
+                                                keyJson("12", "binance", "BN other")});
+                        return CannedReply::json(200, QJsonArray{keyJson("1", "okx", "OKX main"),
+                                                                 keyJson("2", "binance", "BN main"),
+                                                                 keyJson("3", "okx", "OKX spare")});
+                    });
     }
 
     void init()
     {
         m_server.clearRequests();
         *m_signedIn = false;
+        *m_other = false;
     }
 
     void aKeptSessionOpensTheMainTabsWithKeysChosen()
@@ -143,6 +158,58 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(updateCheck.size(), 1); // once per run, after the first session check
         QVERIFY(gate->updateCheckStarted());
+    }
+
+    void theSelectionBelongsToTheUserWhoMadeIt()
+    {
+        *m_signedIn = true;
+        TorvaneApp app;
+        app.show();
+        AuthProvider &auth = app.scope().auth();
+        KeyProvider &keys = app.scope().keys();
+        QTRY_VERIFY_WITH_TIMEOUT(homeOf(app) && keys.okxKey() && keys.bnKey(), kWaitMs);
+        const ApiKey spare = ApiKey::fromJson(keyJson("3", "okx", "OKX spare"));
+        keys.setOkxKey(spare);
+
+        auto signInAs = [&](const char *name) {
+            QCOMPARE(await(auth.logout()), std::nullopt);
+            QTRY_VERIFY_WITH_TIMEOUT(loginOf(app), kWaitMs);
+            m_server.clearRequests();
+            QSignalSpy notified(&keys, &KeyProvider::changed);
+            QCOMPARE(await(auth.login(QString::fromLatin1(name), QStringLiteral("pw"),
+                                      QStringLiteral("t1"), QStringLiteral("AB12"))),
+                     std::nullopt);
+            QTRY_VERIFY_WITH_TIMEOUT(homeOf(app), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!notified.isEmpty(), kWaitMs); // at the latest by autoLoadKeys
+        };
+        // Every request signed since the last sign-in was for one of the keys in `owned`.
+        auto signedOnlyFor = [&](const QStringList &owned) {
+            for (const RecordedRequest &r :
+                 m_server.requestsTo(QStringLiteral("/cfapi/torvane/sign")))
+                QVERIFY2(owned.contains(bodyOf(r).value(QStringLiteral("key_id")).toString()),
+                         r.body.constData());
+        };
+
+        // The same user again keeps what they chose.
+        signInAs("demo");
+        QCOMPARE(keys.okxKey()->id, QStringLiteral("3"));
+        QCOMPARE(keys.bnKey()->id, QStringLiteral("2"));
+
+        // Someone else starts from their own keys: nothing of the first user's is used.
+        signInAs("other");
+        QTRY_COMPARE_WITH_TIMEOUT(keys.okxKey() ? keys.okxKey()->id : QString(),
+                                  QStringLiteral("11"), kWaitMs);
+        QCOMPARE(keys.bnKey() ? keys.bnKey()->id : QString(), QStringLiteral("12"));
+        QTest::qWait(50);
+        signedOnlyFor({QStringLiteral("11"), QStringLiteral("12")});
+
+        // And the first user, back again, gets theirs chosen afresh.
+        signInAs("demo");
+        QTRY_COMPARE_WITH_TIMEOUT(keys.okxKey() ? keys.okxKey()->id : QString(),
+                                  QStringLiteral("1"), kWaitMs);
+        QCOMPARE(keys.bnKey() ? keys.bnKey()->id : QString(), QStringLiteral("2"));
+        QTest::qWait(50);
+        signedOnlyFor({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     }
 
     void tabsKeepTheirScreens()
