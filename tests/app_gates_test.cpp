@@ -168,13 +168,22 @@ private Q_SLOTS:
         AuthProvider &auth = app.scope().auth();
         KeyProvider &keys = app.scope().keys();
         QTRY_VERIFY_WITH_TIMEOUT(homeOf(app) && keys.okxKey() && keys.bnKey(), kWaitMs);
-        const ApiKey spare = ApiKey::fromJson(keyJson("3", "okx", "OKX spare"));
-        keys.setOkxKey(spare);
+        keys.setOkxKey(ApiKey::fromJson(keyJson("3", "okx", "OKX spare")));
 
+        auto chosen = [&]() {
+            return (keys.okxKey() ? keys.okxKey()->id : QString()) + QLatin1Char('/') +
+                   (keys.bnKey() ? keys.bnKey()->id : QString());
+        };
+        // The selection the new main screen finds: connected after the gate, this runs right after
+        // the gate has built the screen and before the automatic key choice.
+        QStringList seenBySignIn;
+        connect(&auth, &AuthProvider::changed, &app, [&]() {
+            if (auth.isLoggedIn() && homeOf(app))
+                seenBySignIn << chosen();
+        });
         auto signInAs = [&](const char *name) {
             QCOMPARE(await(auth.logout()), std::nullopt);
             QTRY_VERIFY_WITH_TIMEOUT(loginOf(app), kWaitMs);
-            m_server.clearRequests();
             QSignalSpy notified(&keys, &KeyProvider::changed);
             QCOMPARE(await(auth.login(QString::fromLatin1(name), QStringLiteral("pw"),
                                       QStringLiteral("t1"), QStringLiteral("AB12"))),
@@ -182,34 +191,21 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(homeOf(app), kWaitMs);
             QTRY_VERIFY_WITH_TIMEOUT(!notified.isEmpty(), kWaitMs); // at the latest by autoLoadKeys
         };
-        // Every request signed since the last sign-in was for one of the keys in `owned`.
-        auto signedOnlyFor = [&](const QStringList &owned) {
-            for (const RecordedRequest &r :
-                 m_server.requestsTo(QStringLiteral("/cfapi/torvane/sign")))
-                QVERIFY2(owned.contains(bodyOf(r).value(QStringLiteral("key_id")).toString()),
-                         r.body.constData());
-        };
 
         // The same user again keeps what they chose.
         signInAs("demo");
-        QCOMPARE(keys.okxKey()->id, QStringLiteral("3"));
-        QCOMPARE(keys.bnKey()->id, QStringLiteral("2"));
+        QCOMPARE(seenBySignIn, QStringList{QStringLiteral("3/2")});
+        QCOMPARE(chosen(), QStringLiteral("3/2"));
 
-        // Someone else starts from their own keys: nothing of the first user's is used.
+        // Someone else finds nothing of the first user's, and gets their own keys chosen.
         signInAs("other");
-        QTRY_COMPARE_WITH_TIMEOUT(keys.okxKey() ? keys.okxKey()->id : QString(),
-                                  QStringLiteral("11"), kWaitMs);
-        QCOMPARE(keys.bnKey() ? keys.bnKey()->id : QString(), QStringLiteral("12"));
-        QTest::qWait(50);
-        signedOnlyFor({QStringLiteral("11"), QStringLiteral("12")});
+        QCOMPARE(seenBySignIn.last(), QStringLiteral("/"));
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(), QStringLiteral("11/12"), kWaitMs);
 
-        // And the first user, back again, gets theirs chosen afresh.
+        // And so does the first user, back again.
         signInAs("demo");
-        QTRY_COMPARE_WITH_TIMEOUT(keys.okxKey() ? keys.okxKey()->id : QString(),
-                                  QStringLiteral("1"), kWaitMs);
-        QCOMPARE(keys.bnKey() ? keys.bnKey()->id : QString(), QStringLiteral("2"));
-        QTest::qWait(50);
-        signedOnlyFor({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+        QCOMPARE(seenBySignIn.last(), QStringLiteral("/"));
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(), QStringLiteral("1/2"), kWaitMs);
     }
 
     void tabsKeepTheirScreens()
