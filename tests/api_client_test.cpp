@@ -48,6 +48,8 @@ private Q_SLOTS:
     void unreachableServerIsAFailureWithoutStatus();
     void inactivityTimeoutIsAFailure();
     void oversizedReplyIsRefused();
+    void redirectsStayOnTheServer_data();
+    void redirectsStayOnTheServer();
     void plainGetReturnsBodyOrRaises();
     void requestBeforeInitRaises();
     void initRefusesPlainHttpOverANetwork_data();
@@ -181,6 +183,64 @@ void ApiClientTest::oversizedReplyIsRefused()
     QVERIFY2(reply.value(QStringLiteral("error")).toString().contains(QStringLiteral("32 MiB")),
              QJsonDocument(reply).toJson().left(300).constData());
     QVERIFY(!reply.contains(QStringLiteral("data")));
+}
+
+void ApiClientTest::redirectsStayOnTheServer_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("target"); // "same", "other port" or "other name"
+    QTest::addColumn<bool>("followed");
+
+    const QString post = QStringLiteral("POST");
+    const QString get = QStringLiteral("GET");
+    QTest::newRow("307 to the same server is followed") << post << 307 << "same" << true;
+    QTest::newRow("302 to the same server is followed") << get << 302 << "same" << true;
+    QTest::newRow("307 to another port is refused") << post << 307 << "other port" << false;
+    QTest::newRow("302 to another port is refused") << get << 302 << "other port" << false;
+    QTest::newRow("307 to another name of the host is refused")
+        << post << 307 << "other name" << false;
+}
+
+void ApiClientTest::redirectsStayOnTheServer()
+{
+    QFETCH(QString, method);
+    QFETCH(int, status);
+    QFETCH(QString, target);
+    QFETCH(bool, followed);
+
+    TestServer server;
+    TestServer elsewhere;
+    const QString moved = QStringLiteral("/moved");
+    const CannedReply arrived = CannedReply::json(200, QJsonObject{{QStringLiteral("ok"), true}});
+    server.on(method, moved, arrived);
+    elsewhere.on(method, moved, arrived);
+    QString location = server.baseUrl().toString() + moved;
+    if (target == QLatin1String("other port"))
+        location = elsewhere.baseUrl().toString() + moved;
+    else if (target == QLatin1String("other name"))
+        location = QStringLiteral("http://localhost:%1%2").arg(server.port()).arg(moved);
+    server.on(method, QStringLiteral("/cfapi/login"), CannedReply::redirect(status, location));
+    ClientFixture fx(server.baseUrl());
+
+    std::optional<JsonBody> body;
+    if (method == QLatin1String("POST"))
+        body = JsonBody().insert(QStringLiteral("password"), QStringLiteral("secret"));
+    const QJsonObject reply =
+        await(fx.client->request(method, QStringLiteral("/cfapi/login"), body));
+
+    QVERIFY(elsewhere.requests().isEmpty());
+    const auto atMoved = server.requestsTo(moved);
+    if (!followed) {
+        QVERIFY2(!reply.value(QStringLiteral("error")).toString().isEmpty(),
+                 QJsonDocument(reply).toJson().constData());
+        QVERIFY(!reply.contains(QStringLiteral("ok")));
+        QVERIFY(atMoved.isEmpty());
+        return;
+    }
+    QCOMPARE(reply, (QJsonObject{{QStringLiteral("ok"), true}}));
+    QCOMPARE(atMoved.size(), 1);
+    QCOMPARE(atMoved[0].body, body ? body->toJson() : QByteArray());
 }
 
 void ApiClientTest::plainGetReturnsBodyOrRaises()

@@ -27,10 +27,16 @@ private:
     TestServer m_server;
     QTemporaryDir m_cookies;
     std::shared_ptr<std::atomic<bool>> m_signedIn = std::make_shared<std::atomic<bool>>(false);
+    // Whether the one signed in is "other" rather than "demo"; each has keys of their own.
+    std::shared_ptr<std::atomic<bool>> m_other = std::make_shared<std::atomic<bool>>(false);
 
     static QJsonObject demoUser()
     {
         return QJsonObject{{QStringLiteral("uid"), 42}, {QStringLiteral("username"), "demo"}};
+    }
+    static QJsonObject otherUser()
+    {
+        return QJsonObject{{QStringLiteral("uid"), 43}, {QStringLiteral("username"), "other"}};
     }
 
     HomePage *homeOf(const TorvaneApp &app) const
@@ -51,16 +57,18 @@ private Q_SLOTS:
         AppTheme::dark().apply(*qApp);
         initSharedClient(m_server.baseUrl(), m_cookies);
         auto signedIn = m_signedIn;
+        auto other = m_other;
         m_server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/me"),
-                    [signedIn](const RecordedRequest &) {
-                        return *signedIn ? CannedReply::json(200, demoUser())
-                                         : CannedReply::json(
-                                               401, QJsonObject{{"error", "not signed in"}});
+                    [signedIn, other](const RecordedRequest &) {
+                        if (!*signedIn)
+                            return CannedReply::json(401, QJsonObject{{"error", "not signed in"}});
+                        return CannedReply::json(200, *other ? otherUser() : demoUser());
                     });
         m_server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/login"),
-                    [signedIn](const RecordedRequest &) {
+                    [signedIn, other](const RecordedRequest &req) {
                         *signedIn = true;
-                        return CannedReply::json(200, demoUser());
+                        *other = bodyOf(req).value(QStringLiteral("username")) == "other";
+                        return CannedReply::json(200, *other ? otherUser() : demoUser());
                     });
         m_server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/logout"),
                     [signedIn](const RecordedRequest &) {
@@ -70,15 +78,22 @@ private Q_SLOTS:
         m_server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/captcha"),
                     captchaReply(QStringLiteral("t1"), QStringLiteral("AB12")));
         m_server.on(QStringLiteral("GET"), QStringLiteral("/cfapi/torvane/keys"),
-                    CannedReply::json(200, QJsonArray{keyJson("1", "okx", "OKX main"),
-                                                      keyJson("2", "binance", "BN main"),
-                                                      keyJson("3", "okx", "OKX spare")}));
+                    [other](const RecordedRequest &) {
+                        if (*other)
+                            return CannedReply::json(
+                                200, QJsonArray{keyJson("11", "okx", "OKX other"),
+                                                keyJson("12", "binance", "BN other")});
+                        return CannedReply::json(200, QJsonArray{keyJson("1", "okx", "OKX main"),
+                                                                 keyJson("2", "binance", "BN main"),
+                                                                 keyJson("3", "okx", "OKX spare")});
+                    });
     }
 
     void init()
     {
         m_server.clearRequests();
         *m_signedIn = false;
+        *m_other = false;
     }
 
     void aKeptSessionOpensTheMainTabsWithKeysChosen()
@@ -143,6 +158,54 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(updateCheck.size(), 1); // once per run, after the first session check
         QVERIFY(gate->updateCheckStarted());
+    }
+
+    void theSelectionBelongsToTheUserWhoMadeIt()
+    {
+        *m_signedIn = true;
+        TorvaneApp app;
+        app.show();
+        AuthProvider &auth = app.scope().auth();
+        KeyProvider &keys = app.scope().keys();
+        QTRY_VERIFY_WITH_TIMEOUT(homeOf(app) && keys.okxKey() && keys.bnKey(), kWaitMs);
+        keys.setOkxKey(ApiKey::fromJson(keyJson("3", "okx", "OKX spare")));
+
+        auto chosen = [&]() {
+            return (keys.okxKey() ? keys.okxKey()->id : QString()) + QLatin1Char('/') +
+                   (keys.bnKey() ? keys.bnKey()->id : QString());
+        };
+        // The selection the new main screen finds: connected after the gate, this runs right after
+        // the gate has built the screen and before the automatic key choice.
+        QStringList seenBySignIn;
+        connect(&auth, &AuthProvider::changed, &app, [&]() {
+            if (auth.isLoggedIn() && homeOf(app))
+                seenBySignIn << chosen();
+        });
+        auto signInAs = [&](const char *name) {
+            QCOMPARE(await(auth.logout()), std::nullopt);
+            QTRY_VERIFY_WITH_TIMEOUT(loginOf(app), kWaitMs);
+            QSignalSpy notified(&keys, &KeyProvider::changed);
+            QCOMPARE(await(auth.login(QString::fromLatin1(name), QStringLiteral("pw"),
+                                      QStringLiteral("t1"), QStringLiteral("AB12"))),
+                     std::nullopt);
+            QTRY_VERIFY_WITH_TIMEOUT(homeOf(app), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!notified.isEmpty(), kWaitMs); // at the latest by autoLoadKeys
+        };
+
+        // The same user again keeps what they chose.
+        signInAs("demo");
+        QCOMPARE(seenBySignIn, QStringList{QStringLiteral("3/2")});
+        QCOMPARE(chosen(), QStringLiteral("3/2"));
+
+        // Someone else finds nothing of the first user's, and gets their own keys chosen.
+        signInAs("other");
+        QCOMPARE(seenBySignIn.last(), QStringLiteral("/"));
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(), QStringLiteral("11/12"), kWaitMs);
+
+        // And so does the first user, back again.
+        signInAs("demo");
+        QCOMPARE(seenBySignIn.last(), QStringLiteral("/"));
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(), QStringLiteral("1/2"), kWaitMs);
     }
 
     void tabsKeepTheirScreens()

@@ -50,6 +50,8 @@ class BotApiTest final : public QObject
 
 private Q_SLOTS:
     void envelopeIsForwardedUnchanged();
+    void envelopeTextReachesTheBotByteForByte_data();
+    void envelopeTextReachesTheBotByteForByte();
     void signingFailures_data();
     void signingFailures();
     void botRepliesReachTheCaller_data();
@@ -75,6 +77,51 @@ void BotApiTest::envelopeIsForwardedUnchanged()
     const auto bot = server.requestsTo(QStringLiteral("/okxbot/v1/grid/stop"));
     QCOMPARE(bot.size(), 1);
     QCOMPARE(QJsonDocument::fromJson(bot[0].body).object(), kEnvelope);
+}
+
+void BotApiTest::envelopeTextReachesTheBotByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("signReply");
+    QTest::addColumn<QByteArray>("envelope");
+
+    QTest::newRow("member order and number forms")
+        << QByteArray(R"({"signed":{"z":"1","a":65000.0,"n":[1.50,2]}})")
+        << QByteArray(R"({"z":"1","a":65000.0,"n":[1.50,2]})");
+    QTest::newRow("pretty-printed reply")
+        << QByteArray("{\n  \"code\": 0,\n  \"signed\" : {\n    \"b\": 1e3,\n    \"a\": -0.0\n  "
+                      "}\n}\n")
+        << QByteArray("{\n    \"b\": 1e3,\n    \"a\": -0.0\n  }");
+    QTest::newRow("brackets, quotes and escapes inside strings")
+        << QByteArray(
+               R"({"note":"}{\"signed\":[","signed":{"p":"{\"apiKey\":\"k\"}","s":"a\\","t":"\u00e9"},"after":[{"signed":1}]})")
+        << QByteArray(R"({"p":"{\"apiKey\":\"k\"}","s":"a\\","t":"\u00e9"})");
+    QTest::newRow("a nested signed member is not the envelope")
+        << QByteArray(R"({"data":{"signed":{"x":1}},"signed":{"y":2.0}})")
+        << QByteArray(R"({"y":2.0})");
+    QTest::newRow("escaped key") << QByteArray(R"({"sig\u006eed":{"k":"v"}})")
+                                 << QByteArray(R"({"k":"v"})");
+    QTest::newRow("repeated key: the last one, as decoded")
+        << QByteArray(R"({"signed":{"a":1},"signed":{"b":2.50}})") << QByteArray(R"({"b":2.50})");
+    QTest::newRow("text beyond ASCII") << QByteArray(R"({"signed":{"名":"中文","e":[]}})")
+                                       << QByteArray(R"({"名":"中文","e":[]})");
+}
+
+void BotApiTest::envelopeTextReachesTheBotByteForByte()
+{
+    QFETCH(QByteArray, signReply);
+    QFETCH(QByteArray, envelope);
+
+    TestServer server;
+    server.on(POST, SIGN, CannedReply::raw(200, signReply, QStringLiteral("application/json")));
+    const QString path = QStringLiteral("/bnbot/v1/grid/start");
+    server.on(POST, path, CannedReply::json(200, QJsonObject{{QStringLiteral("code"), 0}}));
+    ClientFixture fx(server.baseUrl());
+
+    QCOMPARE(await(BnApi(*fx.client).startStrategy(QStringLiteral("k1"), QStringLiteral("s1"))),
+             (QJsonObject{{QStringLiteral("code"), 0}}));
+    const auto bot = server.requestsTo(path);
+    QCOMPARE(bot.size(), 1);
+    QCOMPARE(bot[0].body, envelope);
 }
 
 void BotApiTest::signingFailures_data()

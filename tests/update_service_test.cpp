@@ -292,6 +292,66 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestsTo(kVersionTxt).size(), versionTxtStatus != 0 ? 1 : 0);
     }
 
+    // A file of `size` bytes that holds version 1.7.0 ("endless": one that never ends).
+    static CannedReply sized(const QString &path, const QString &size)
+    {
+        const bool json = path == kManifest;
+        const QByteArray head = json ? QByteArray(R"({"version":"1.7.0","pad":")") : "1.7.0";
+        const QByteArray tail = json ? QByteArray(R"("})") : "\n";
+        const QString type =
+            json ? QStringLiteral("application/json") : QStringLiteral("text/plain");
+        const char fill = json ? 'x' : ' ';
+        if (size == QLatin1String("endless"))
+            return CannedReply::endless(200, head, QByteArray(4096, fill), type);
+        const qint64 total = AppUpdateService::kMaxManifestBytes + (size == "limit" ? 0 : 1);
+        return CannedReply::raw(
+            200, head + QByteArray(total - head.size() - tail.size(), fill) + tail, type);
+    }
+
+    void oversizedManifestFilesAreCutOff_data()
+    {
+        QTest::addColumn<QString>("manifest");   // "endless", "limit", "beyond" or "missing"
+        QTest::addColumn<QString>("versionTxt"); // the same, or "" when not served
+        QTest::addColumn<QString>("message");    // "" when 1.7.0 is offered
+
+        const QString manifestTooLarge = QStringLiteral("update.json exceeds the 64 KiB limit");
+        const QString versionTooLarge = QStringLiteral("version.txt exceeds the 64 KiB limit");
+        QTest::newRow("update.json that never ends") << "endless"
+                                                     << "" << manifestTooLarge;
+        QTest::newRow("update.json announced beyond the limit") << "beyond"
+                                                                << "" << manifestTooLarge;
+        QTest::newRow("update.json of exactly the limit") << "limit"
+                                                          << ""
+                                                          << "";
+        QTest::newRow("version.txt that never ends") << "missing"
+                                                     << "endless" << versionTooLarge;
+        QTest::newRow("version.txt announced beyond the limit") << "missing"
+                                                                << "beyond" << versionTooLarge;
+        QTest::newRow("version.txt of exactly the limit") << "missing"
+                                                          << "limit"
+                                                          << "";
+    }
+
+    void oversizedManifestFilesAreCutOff()
+    {
+        QFETCH(QString, manifest);
+        QFETCH(QString, versionTxt);
+        QFETCH(QString, message);
+        m_server->on(QStringLiteral("GET"), kManifest,
+                     manifest == QLatin1String("missing") ? CannedReply::json(404, QJsonObject{})
+                                                          : sized(kManifest, manifest));
+        if (!versionTxt.isEmpty())
+            m_server->on(QStringLiteral("GET"), kVersionTxt, sized(kVersionTxt, versionTxt));
+        AppUpdateService service(config());
+        if (!message.isEmpty()) {
+            QCOMPARE(failureOf(service.checkForUpdate()), message);
+            return;
+        }
+        const std::optional<AppUpdateInfo> info = await(service.checkForUpdate());
+        QVERIFY(info);
+        QCOMPARE(info->releaseId(), QStringLiteral("1.7.0"));
+    }
+
     void latestVersionAndItsOwnFailureText()
     {
         AppUpdateService service(config());

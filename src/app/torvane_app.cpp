@@ -163,9 +163,13 @@ void AuthGate::rebuild()
             replaceContent(new LoginPage(this));
         return;
     }
+    const bool newSignIn = !m_keysLoaded;
+    // Before the main screen reads the selection: one left by another user must not be used.
+    if (newSignIn && m_auth.user())
+        keyProvider(this).beginSession(*m_auth.user());
     if (!qobject_cast<HomePage *>(m_content))
         replaceContent(new HomePage(this));
-    if (!m_keysLoaded) {
+    if (newSignIn) {
         m_keysLoaded = true;
         QTimer::singleShot(0, this, [this]() { keyProvider(this).autoLoadKeys(); });
     }

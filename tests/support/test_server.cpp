@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,7 @@ struct TestServer::Private
     httplib::Server server;
     std::thread thread;
     int port = 0;
+    std::atomic<bool> stopping{false};
     mutable std::mutex mutex;
     QMap<QString, Handler> handlers; // "METHOD path"
     QList<RecordedRequest> requests;
@@ -46,7 +48,23 @@ struct TestServer::Private
         res.status = reply.status;
         for (const QByteArray &cookie : reply.setCookies)
             res.headers.emplace("Set-Cookie", cookie.toStdString());
-        res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+        for (const auto &[name, value] : reply.headers)
+            res.set_header(name.toStdString(), value.toStdString());
+        if (reply.endlessChunk.isEmpty()) {
+            res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+            return;
+        }
+        res.set_chunked_content_provider(
+            reply.contentType.toStdString(), [this, head = reply.body, chunk = reply.endlessChunk](
+                                                 size_t offset, httplib::DataSink &sink) {
+                if (stopping) {
+                    sink.done();
+                    return true;
+                }
+                const QByteArray &next = offset == 0 && !head.isEmpty() ? head : chunk;
+                // A failed write means the client went away: that ends the stream.
+                return sink.write(next.constData(), static_cast<size_t>(next.size()));
+            });
     }
 };
 
@@ -62,12 +80,26 @@ CannedReply CannedReply::json(int status, const QJsonValue &value)
         text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
         text = text.mid(1, text.size() - 2);
     }
-    return CannedReply{status, text, QStringLiteral("application/json"), {}, 0};
+    return CannedReply{status, text, QStringLiteral("application/json"), {}, 0, {}, {}};
 }
 
 CannedReply CannedReply::raw(int status, QByteArray body, QString contentType)
 {
-    return CannedReply{status, std::move(body), std::move(contentType), {}, 0};
+    return CannedReply{status, std::move(body), std::move(contentType), {}, 0, {}, {}};
+}
+
+CannedReply CannedReply::redirect(int status, const QString &location)
+{
+    CannedReply reply = raw(status, QByteArray(), QStringLiteral("text/plain"));
+    reply.headers.append({QByteArrayLiteral("Location"), location.toUtf8()});
+    return reply;
+}
+
+CannedReply CannedReply::endless(int status, QByteArray head, QByteArray chunk, QString contentType)
+{
+    CannedReply reply = raw(status, std::move(head), std::move(contentType));
+    reply.endlessChunk = std::move(chunk);
+    return reply;
 }
 
 TestServer::TestServer()
@@ -92,6 +124,7 @@ TestServer::TestServer()
 
 TestServer::~TestServer()
 {
+    d->stopping = true;
     d->server.stop();
     if (d->thread.joinable())
         d->thread.join();

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 struct RecordedRequest
 {
@@ -34,10 +35,19 @@ struct CannedReply
     QString contentType = QStringLiteral("application/json");
     QList<QByteArray> setCookies; // Set-Cookie header values
     int delayMs = 0;
+    QList<std::pair<QByteArray, QByteArray>> headers; // further headers, name and value
+    // When not empty, `body` is followed by this text again and again, sent in chunks without a
+    // length, until the client goes away or the server stops.
+    QByteArray endlessChunk;
 
     // A JSON reply of any value (object, list, text, number).
     [[nodiscard]] static CannedReply json(int status, const QJsonValue &value);
     [[nodiscard]] static CannedReply raw(int status, QByteArray body, QString contentType);
+    // A redirect to `location` (absolute, or relative to the request).
+    [[nodiscard]] static CannedReply redirect(int status, const QString &location);
+    // `head`, then `chunk` repeated without end.
+    [[nodiscard]] static CannedReply endless(int status, QByteArray head, QByteArray chunk,
+                                             QString contentType);
 };
 
 class TestServer final

@@ -20,6 +20,17 @@ void KeyProvider::setOkxKey(std::optional<ApiKey> key)
     Q_EMIT changed();
 }
 
+void KeyProvider::beginSession(const User &user)
+{
+    const bool keep = !m_owner || *m_owner == user;
+    m_owner = user;
+    if (keep)
+        return;
+    m_bnKey.reset();
+    m_okxKey.reset();
+    Q_EMIT changed();
+}
+
 QCoro::Task<> KeyProvider::autoLoadKeys()
 {
     QPointer self(this);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/models/api_key.h"
+#include "core/models/user.h"
 #include "core/services/cf_api.h"
 
 #include <QObject>
@@ -22,6 +23,11 @@ public:
     void setBnKey(std::optional<ApiKey> key);
     void setOkxKey(std::optional<ApiKey> key);
 
+    // To be called at every sign-in, before `autoLoadKeys` and before any screen reads the
+    // selection. The user who signed in last keeps their selection; for anyone else it is cleared
+    // (and observers notified), since another user's key ids mean nothing to this session.
+    void beginSession(const User &user);
+
     // Fills each selection that is still empty with the first listed key of its exchange, then
     // notifies, even when nothing changed. Failures end it silently.
     QCoro::Task<> autoLoadKeys();
@@ -34,4 +40,5 @@ private:
     ApiClient &m_client;
     std::optional<ApiKey> m_bnKey;
     std::optional<ApiKey> m_okxKey;
+    std::optional<User> m_owner; // who the selection was made for
 };

@@ -27,6 +27,7 @@ struct ApiClient::RawReply
     int status = 0;    // 0 when the server did not answer
     QString errorText; // the HTTP layer's description of a failure
     QJsonValue body;   // decoded body; undefined when there is none
+    QByteArray bytes;  // the body as it arrived
 };
 
 namespace {
@@ -56,6 +57,13 @@ QJsonValue decodeBody(const QByteArray &bytes, const QString &contentType)
     if (bytes.isEmpty())
         return QJsonValue(QJsonValue::Undefined);
     return QString::fromUtf8(bytes);
+}
+
+std::optional<QByteArray> encoded(const std::optional<JsonBody> &data)
+{
+    if (!data)
+        return std::nullopt;
+    return data->toJson();
 }
 
 QUrl joinUrl(const QUrl &base, const QString &path)
@@ -109,7 +117,9 @@ QCoro::Task<> ApiClient::init(ApiClientConfig config)
     auto *cookies = new CookieStore(config.cookieDirectory); // throws when the folder is unusable
     auto *network = new QNetworkAccessManager(this);
     network->setCookieJar(cookies); // takes ownership
-    network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirect elsewhere would carry the request body (a password, an envelope) and the
+    // session to a server this client was never pointed at.
+    network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     network->setTransferTimeout(static_cast<int>(config.timeout.count()));
     m_config = std::move(config);
     m_network = network;
@@ -118,7 +128,7 @@ QCoro::Task<> ApiClient::init(ApiClientConfig config)
 }
 
 QCoro::Task<ApiClient::RawReply> ApiClient::send(QString method, QString path,
-                                                 std::optional<JsonBody> data)
+                                                 std::optional<QByteArray> body)
 {
     if (!m_initialised)
         throw std::logic_error("ApiClient used before init");
@@ -126,11 +136,11 @@ QCoro::Task<ApiClient::RawReply> ApiClient::send(QString method, QString path,
     QNetworkRequest req(joinUrl(m_config.baseUrl, path));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     QNetworkRequest::NoLessSafeRedirectPolicy);
+                     QNetworkRequest::SameOriginRedirectPolicy);
     req.setTransferTimeout(static_cast<int>(m_config.timeout.count()));
 
-    const QByteArray body = data ? data->toJson() : QByteArray();
-    QNetworkReply *reply = m_network->sendCustomRequest(req, method.toLatin1(), body);
+    QNetworkReply *reply =
+        m_network->sendCustomRequest(req, method.toLatin1(), body.value_or(QByteArray()));
 
     // Refuse oversized bodies as soon as they announce or reveal themselves.
     bool tooLarge = false;
@@ -161,8 +171,8 @@ QCoro::Task<ApiClient::RawReply> ApiClient::send(QString method, QString path,
         out.errorText = kTooLarge;
         co_return out;
     }
-    out.body =
-        decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
+    out.bytes = reply->readAll();
+    out.body = decodeBody(out.bytes, reply->header(QNetworkRequest::ContentTypeHeader).toString());
     out.ok = reply->error() == QNetworkReply::NoError && out.status >= 200 && out.status < 300;
     if (!out.ok) {
         out.errorText = reply->errorString();
@@ -175,13 +185,28 @@ QCoro::Task<ApiClient::RawReply> ApiClient::send(QString method, QString path,
 QCoro::Task<QJsonObject> ApiClient::request(QString method, QString path,
                                             std::optional<JsonBody> data)
 {
-    const RawReply reply = co_await send(std::move(method), std::move(path), std::move(data));
+    co_return normalise(co_await send(std::move(method), std::move(path), encoded(data)));
+}
 
+QCoro::Task<ApiClient::Reply> ApiClient::requestWithBody(QString method, QString path,
+                                                         std::optional<JsonBody> data)
+{
+    RawReply reply = co_await send(std::move(method), std::move(path), encoded(data));
+    co_return Reply{normalise(reply), std::move(reply.bytes)};
+}
+
+QCoro::Task<QJsonObject> ApiClient::requestJsonText(QString method, QString path, QByteArray json)
+{
+    co_return normalise(co_await send(std::move(method), std::move(path), std::move(json)));
+}
+
+QJsonObject ApiClient::normalise(const RawReply &reply)
+{
     if (reply.ok) {
         if (reply.body.isObject())
-            co_return reply.body.toObject();
+            return reply.body.toObject();
         QJsonValue payload = reply.body.isUndefined() ? QJsonValue(QJsonValue::Null) : reply.body;
-        co_return QJsonObject{{QStringLiteral("data"), payload}};
+        return QJsonObject{{QStringLiteral("data"), payload}};
     }
 
     if (reply.body.isObject()) {
@@ -194,7 +219,7 @@ QCoro::Task<QJsonObject> ApiClient::request(QString method, QString path,
             result.insert(QStringLiteral("error"), reply.errorText);
         if (reply.status != 0)
             result.insert(QStringLiteral("statusCode"), reply.status);
-        co_return result;
+        return result;
     }
 
     QJsonObject result{{QStringLiteral("error"), reply.errorText.isEmpty()
@@ -202,7 +227,7 @@ QCoro::Task<QJsonObject> ApiClient::request(QString method, QString path,
                                                      : reply.errorText}};
     if (reply.status != 0)
         result.insert(QStringLiteral("statusCode"), reply.status);
-    co_return result;
+    return result;
 }
 
 QCoro::Task<QJsonValue> ApiClient::getPlain(QString path)

@@ -4,6 +4,7 @@
 
 #include "core/utils/json_body.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -57,6 +58,19 @@ public:
     QCoro::Task<QJsonObject> request(QString method, QString path,
                                      std::optional<JsonBody> data = std::nullopt);
 
+    // What `request` yields, together with the reply body exactly as it arrived (empty when
+    // there was none, or it was refused for its size).
+    struct Reply
+    {
+        QJsonObject object;
+        QByteArray body;
+    };
+    QCoro::Task<Reply> requestWithBody(QString method, QString path,
+                                       std::optional<JsonBody> data = std::nullopt);
+
+    // As `request`, with `json`, text that is JSON already, sent as the body byte for byte.
+    QCoro::Task<QJsonObject> requestJsonText(QString method, QString path, QByteArray json);
+
     // A plain GET whose reply is not normalised: the decoded body as it is. An HTTP or network
     // failure is raised as HttpFailure.
     QCoro::Task<QJsonValue> getPlain(QString path);
@@ -68,7 +82,9 @@ public:
 
 private:
     struct RawReply;
-    QCoro::Task<RawReply> send(QString method, QString path, std::optional<JsonBody> data);
+    // `body` is sent as it is; absent sends none.
+    QCoro::Task<RawReply> send(QString method, QString path, std::optional<QByteArray> body);
+    [[nodiscard]] static QJsonObject normalise(const RawReply &reply);
 
     ApiClientConfig m_config;
     QNetworkAccessManager *m_network = nullptr;

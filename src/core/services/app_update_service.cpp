@@ -147,6 +147,7 @@ struct AppUpdateService::Fetched
     int status = 0; // 0 when the server did not answer
     QByteArray body;
     QString description;
+    bool tooLarge = false; // cut off past kMaxManifestBytes; `body` is then empty
 };
 
 QString AppVersionInfo::releaseId() const
@@ -374,13 +375,39 @@ QNetworkReply *AppUpdateService::startGet(const QUrl &url)
 
 QCoro::Task<AppUpdateService::Fetched> AppUpdateService::fetch(QUrl url)
 {
+    const QString tooLarge = QStringLiteral("%1 exceeds the %2 KiB limit")
+                                 .arg(url.fileName())
+                                 .arg(kMaxManifestBytes / 1024);
     QNetworkReply *reply = startGet(url);
-    co_await reply;
-    reply->deleteLater();
     Fetched out;
+    // Read as it arrives, so that a reply that never ends is cut off at the limit instead of
+    // filling memory.
+    auto collect = [&out, reply, tooLarge]() {
+        if (isAborting(reply))
+            return;
+        out.body += reply->readAll();
+        if (out.body.size() > kMaxManifestBytes)
+            abortWith(reply, tooLarge);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge]() {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > kMaxManifestBytes)
+            abortWith(reply, tooLarge);
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, collect);
+
+    co_await reply;
+    // The handlers above refer to this frame; nothing may reach them from now on.
+    reply->disconnect(reply);
+    reply->deleteLater();
+    if (reply->error() == QNetworkReply::NoError)
+        collect();
     out.status = statusOf(reply);
     out.description = descriptionOf(reply);
-    out.body = reply->readAll();
+    if (out.description == tooLarge) {
+        out.tooLarge = true;
+        out.body.clear();
+    }
     co_return out;
 }
 
@@ -402,6 +429,8 @@ QCoro::Task<QJsonObject> AppUpdateService::loadManifest()
         co_await fetch(withCacheBuster(baseUri().resolved(QUrl(QStringLiteral("update.json")))));
     if (reply.status == 404)
         co_return co_await loadVersionFallback();
+    if (reply.tooLarge)
+        throw AppUpdateError(reply.description);
     const bool success = reply.status >= 200 && reply.status < 300;
     // A reply cut off after a good status is a network failure, not a malformed manifest.
     if (reply.status == 0 || reply.status >= 500 || (success && !reply.description.isEmpty()))
@@ -420,6 +449,8 @@ QCoro::Task<QJsonObject> AppUpdateService::loadVersionFallback()
 {
     const Fetched reply =
         co_await fetch(withCacheBuster(baseUri().resolved(QUrl(QStringLiteral("version.txt")))));
+    if (reply.tooLarge)
+        throw AppUpdateError(reply.description);
     if (reply.status == 0 || reply.status >= 400 || !reply.description.isEmpty())
         throw AppUpdateError(
             httpFailureMessage(reply.status, reply.body, reply.description, kVersionTxtFailed));

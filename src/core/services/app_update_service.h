@@ -89,6 +89,8 @@ public:
     using Progress = std::function<void(qint64 received, qint64 total)>;
 
     static inline const QString kDismissedKey = QStringLiteral("dismissed_update_release_id");
+    // The most that is read of "update.json" or "version.txt"; a longer reply is cut off.
+    static constexpr qint64 kMaxManifestBytes = 64 * 1024;
 
     // The one service of the process, created on first use from the build's settings.
     static AppUpdateService &instance();

@@ -1,21 +1,45 @@
 #include "core/services/bot_api.h"
 
 #include "core/services/cf_api.h"
+#include "core/utils/json_member.h"
 #include "core/utils/json_text.h"
+
+#include <QJsonDocument>
 
 namespace {
 
+// The text of the "signed" envelope exactly as the account service wrote it: a bot service may
+// check its signature over that very text, so decoding and writing it again (which reorders members
+// and rewrites 65000.0 as 65000) would spoil it. Absent unless it reads back as the envelope that
+// was judged.
+std::optional<QByteArray> envelopeText(const QByteArray &reply, const QJsonObject &envelope)
+{
+    std::optional<QByteArray> text = rawMemberText(reply, u"signed");
+    if (!text)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(*text, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || doc.object() != envelope)
+        return std::nullopt;
+    return text;
+}
+
 QCoro::Task<QJsonObject> signAndPost(ApiClient &client, QString url, QString keyId, JsonBody data)
 {
-    const QJsonObject signing = co_await CfApi(client).sign(std::move(keyId), std::move(data));
+    const QJsonObject signFailed{{QStringLiteral("error"), QStringLiteral("Sign failed")}};
+    const ApiClient::Reply signing =
+        co_await CfApi(client).signWithText(std::move(keyId), std::move(data));
     // Any "error" key, even a null one, means the signing did not go through.
-    if (signing.contains(QLatin1StringView("error")))
-        co_return signing;
-    const auto envelope = asMap(signing.value(QLatin1StringView("signed")));
+    if (signing.object.contains(QLatin1StringView("error")))
+        co_return signing.object;
+    const auto envelope = asMap(signing.object.value(QLatin1StringView("signed")));
     if (!envelope)
-        co_return QJsonObject{{QStringLiteral("error"), QStringLiteral("Sign failed")}};
-    co_return co_await client.request(QStringLiteral("POST"), std::move(url),
-                                      JsonBody::fromObject(*envelope));
+        co_return signFailed;
+    std::optional<QByteArray> text = envelopeText(signing.body, *envelope);
+    if (!text)
+        co_return signFailed;
+    co_return co_await client.requestJsonText(QStringLiteral("POST"), std::move(url),
+                                              std::move(*text));
 }
 
 } // namespace

@@ -55,10 +55,21 @@ QCoro::Task<QJsonObject> CfApi::deleteKey(QString id)
                             QStringLiteral("/cfapi/torvane/keys/") + segment);
 }
 
+namespace {
+JsonBody signBody(const QString &keyId, const JsonBody &data)
+{
+    return JsonBody().insert(QStringLiteral("key_id"), keyId).insert(QStringLiteral("data"), data);
+}
+} // namespace
+
 QCoro::Task<QJsonObject> CfApi::sign(QString keyId, JsonBody data)
 {
-    JsonBody body;
-    body.insert(QStringLiteral("key_id"), keyId).insert(QStringLiteral("data"), data);
     return m_client.request(QStringLiteral("POST"), QStringLiteral("/cfapi/torvane/sign"),
-                            std::move(body));
+                            signBody(keyId, data));
+}
+
+QCoro::Task<ApiClient::Reply> CfApi::signWithText(QString keyId, JsonBody data)
+{
+    return m_client.requestWithBody(QStringLiteral("POST"), QStringLiteral("/cfapi/torvane/sign"),
+                                    signBody(keyId, data));
 }

@@ -25,6 +25,9 @@ public:
 
     // Asks the account service to sign `data` for the exchange key `keyId`.
     QCoro::Task<QJsonObject> sign(QString keyId, JsonBody data);
+    // The same, with the reply's text as the service sent it: the envelope inside it is passed
+    // on exactly as it was issued.
+    QCoro::Task<ApiClient::Reply> signWithText(QString keyId, JsonBody data);
 
 private:
     ApiClient &m_client;
