@@ -41,6 +41,8 @@ struct TestServer::Private
             handler ? handler(rec)
                     : CannedReply::json(
                           404, QJsonObject{{QStringLiteral("error"), QStringLiteral("no route")}});
+        if (reply.heldUntil.valid())
+            reply.heldUntil.wait();
         if (reply.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         res.status = reply.status;
@@ -62,12 +64,12 @@ CannedReply CannedReply::json(int status, const QJsonValue &value)
         text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
         text = text.mid(1, text.size() - 2);
     }
-    return CannedReply{status, text, QStringLiteral("application/json"), {}, 0};
+    return CannedReply{status, text, QStringLiteral("application/json"), {}, 0, {}};
 }
 
 CannedReply CannedReply::raw(int status, QByteArray body, QString contentType)
 {
-    return CannedReply{status, std::move(body), std::move(contentType), {}, 0};
+    return CannedReply{status, std::move(body), std::move(contentType), {}, 0, {}};
 }
 
 TestServer::TestServer()

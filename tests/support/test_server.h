@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 struct RecordedRequest
@@ -34,6 +35,9 @@ struct CannedReply
     QString contentType = QStringLiteral("application/json");
     QList<QByteArray> setCookies; // Set-Cookie header values
     int delayMs = 0;
+    // When valid, the reply is held back until this is ready or its promise is gone, so a test
+    // decides which of two overlapping requests is answered last.
+    std::shared_future<void> heldUntil;
 
     // A JSON reply of any value (object, list, text, number).
     [[nodiscard]] static CannedReply json(int status, const QJsonValue &value);
