@@ -85,7 +85,7 @@ private:
     bool m_errorShown = false;
     bool m_started = false;
     quint64 m_loadGeneration = 0; // the newest load; only its result is shown
-    int m_loadsRunning = 0;
+    int m_loadsRunning = 0;       // loads still waiting for their replies
     std::optional<QString> m_okxKeyId;
     std::optional<QString> m_bnKeyId;
 
