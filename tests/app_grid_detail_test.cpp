@@ -1,7 +1,16 @@
 // The grid detail screen of both exchanges: the status rule and the key fallback, one notice per
-// failure streak, the actions and their confirmations, history paging, the pending quantities,
-// the back handling of the sub-views and the edit screen that closes the detail too.
+// failure streak, the actions and their confirmations and failures, history paging, the pending
+// quantities, the back handling of the sub-views, the edit screen that closes the detail too, the
+// exchange's accent on the spinners, the controls' place and a slow detail reply.
 #include "app_grid_fixture.h"
+#include "app/grid/binance/bn_create_page.h"
+#include "app/grid/binance/bn_detail_page.h"
+#include "app/grid/okx/okx_detail_page.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/header_bar.h"
+#include "app/widgets/icon_button.h"
+#include "app/widgets/spinner.h"
+#include "app/widgets/stat_row.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/okx/okx_detail_page.h"
@@ -10,7 +19,10 @@
 #include "app/widgets/stat_row.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
+
+#include <future>
 
 namespace {
 
@@ -19,7 +31,7 @@ const QString kOkxDetail = QStringLiteral("/okxbot/v1/grid/detail");
 
 struct DetailScreen
 {
-    DetailScreen(bool okx, const QJsonObject &passed)
+    DetailScreen(bool okx, const QJsonObject &passed, ApiClient &client = ApiClient::shared())
     {
         w.keys().setOkxKey(
             gridKey(QStringLiteral("okx-1"), QStringLiteral("okx"), QStringLiteral("OKX main")));
@@ -27,8 +39,8 @@ struct DetailScreen
             gridKey(QStringLiteral("bn-1"), QStringLiteral("binance"), QStringLiteral("BN main")));
         w.show();
         const Strategy strategy = Strategy::fromJson(passed);
-        page = okx ? static_cast<GridDetailBody *>(new OkxDetailPage(strategy))
-                   : static_cast<GridDetailBody *>(new BnDetailPage(strategy));
+        page = okx ? static_cast<GridDetailBody *>(new OkxDetailPage(strategy, nullptr, client))
+                   : static_cast<GridDetailBody *>(new BnDetailPage(strategy, nullptr, client));
         outcome = openScreen(w, page);
     }
 
@@ -182,6 +194,97 @@ private Q_SLOTS:
         tap(s.widget("startButton"));
         QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("exchange refused"), kGridWaitMs);
         QVERIFY(!s.outcome->done);
+    }
+
+    void actionsThatThrowAreReported_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("start") << 0 << "startButton" << false;
+        QTest::newRow("pause") << 1 << "stopButton" << true;
+        QTest::newRow("delete") << 0 << "deleteButton" << true;
+    }
+
+    void actionsThatThrowAreReported()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, button);
+        QFETCH(bool, asks);
+        // A client that was never prepared throws on every request instead of answering.
+        ApiClient unprepared;
+        DetailScreen s(false, passedStrategy(status), unprepared);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kGridWaitMs);
+        const QString thrown = s.w.log.last();
+        QVERIFY(!thrown.isEmpty());
+        tap(s.widget(button.toLatin1().constData()));
+        if (asks) {
+            QTRY_VERIFY_WITH_TIMEOUT(s.overlay("confirmDialog"), kGridWaitMs);
+            tap(findIn(s.overlay("confirmDialog"), QStringLiteral("dialogConfirm")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 2, kGridWaitMs);
+        QCOMPARE(s.w.log.last(), thrown);
+        QCOMPARE(s.w.log.lastKind(), QStringLiteral("error"));
+        QVERIFY(!s.outcome->done);
+    }
+
+    void aSlowDetailDoesNotStackTheNextLoads()
+    {
+        std::promise<void> release;
+        const std::shared_future<void> held = release.get_future().share();
+        grid.onBot(kBnDetail, [held](const QString &, const QJsonObject &) {
+            CannedReply reply =
+                CannedReply::json(200, okReply(QJsonObject{{QStringLiteral("currentAsk"), 300}}));
+            reply.heldUntil = held;
+            return reply;
+        });
+        DetailScreen s(false, passedStrategy(1));
+        QTRY_COMPARE_WITH_TIMEOUT(grid.server.requestsTo(kBnDetail).size(), 1, kGridWaitMs);
+        auto *timer = findIn<QTimer>(s.page.data(), QStringLiteral("detailRefreshTimer"));
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        timer->setInterval(20);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, kGridWaitMs);
+        timer->stop();
+        release.set_value();
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$300.00"), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kGridWaitMs);
+        QCOMPARE(grid.server.requestsTo(kBnDetail).size(), 1);
+    }
+
+    void theExchangeAccentAndTheBackArrow_data()
+    {
+        QTest::addColumn<bool>("okx");
+        QTest::addColumn<QColor>("accent");
+        QTest::newRow("Binance in amber") << false << AppTheme::dark().colors.amber;
+        QTest::newRow("OKX in blue") << true << AppTheme::dark().colors.accent;
+    }
+
+    void theExchangeAccentAndTheBackArrow()
+    {
+        QFETCH(bool, okx);
+        QFETCH(QColor, accent);
+        grid.onBot(okx ? kOkxDetail : kBnDetail, okReply(QJsonObject{}));
+        DetailScreen s(okx, passedStrategy(1));
+        for (const char *view : {"detailSpinner", "historySpinner"}) {
+            auto *spinner = findIn<Spinner>(s.widget(view), QString());
+            QVERIFY2(spinner, view);
+            QCOMPARE(spinner->colour(), accent);
+        }
+        QCOMPARE(findIn<IconButton>(s.page.data(), QStringLiteral("backButton"))->iconSize(),
+                 QSize(16, 16));
+    }
+
+    void thePauseButtonStandsAtTheRightEdge()
+    {
+        grid.onBot(kBnDetail, okReply(QJsonObject{{QStringLiteral("currentAsk"), 100}}));
+        DetailScreen s(false, passedStrategy(1));
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kGridWaitMs);
+        const auto rightEdge = [&s](const char *name) {
+            QWidget *widget = s.widget(name);
+            return widget->mapTo(s.page.data(), QPoint(widget->width(), 0)).x();
+        };
+        QVERIFY(s.widget("stopButton")->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(rightEdge("stopButton"), rightEdge("paramCard"), kGridWaitMs);
     }
 
     void detailFailuresAreAnnouncedOnce()

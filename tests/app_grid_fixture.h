@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -33,10 +34,7 @@ inline constexpr int kGridWaitMs = 10000;
 class NoticeLog final : public QObject
 {
 public:
-    explicit NoticeLog(NoticeArea *area)
-    {
-        area->installEventFilter(this);
-    }
+    explicit NoticeLog(NoticeArea *area) { area->installEventFilter(this); }
 
     [[nodiscard]] QStringList all() const { return m_texts; }
     [[nodiscard]] qsizetype count() const { return m_texts.size(); }
@@ -178,6 +176,13 @@ public:
     TestServer server;
     QTemporaryDir cookies;
 };
+
+// True once every request of the shared client has been answered and its reply handled: the
+// awaiting coroutines resume as a reply finishes, and the reply is deleted only after that.
+inline bool sharedClientIdle()
+{
+    return ApiClient::shared().findChildren<QNetworkReply *>().isEmpty();
+}
 
 inline QJsonObject okReply(const QJsonValue &data = QJsonValue())
 {

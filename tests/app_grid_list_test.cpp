@@ -1,7 +1,19 @@
 // The grid list: both keys merged and sorted, the totals, the error announced once per failure
-// streak, pause and start from a card, the account sheet, the way back from a detail screen and
-// the reaction to a change of keys.
+// streak, pause and start from a card, the account sheet, the way back from a detail screen, the
+// reaction to a change of keys, overlapping loads, drags that start on a card, and one card per
+// strategy.
 #include "app_grid_fixture.h"
+#include "app/grid/binance/bn_create_page.h"
+#include "app/grid/grid_list_page.h"
+#include "app/grid/okx/okx_detail_page.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/bottom_sheet.h"
+#include "app/widgets/chip.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/pull_to_refresh.h"
+#include "app/widgets/refresh_bar.h"
+#include "app/grid/strategy_card.h"
+#include "app/widgets/summary_bar.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/grid_list_page.h"
 #include "app/grid/okx/okx_detail_page.h"
@@ -15,6 +27,10 @@
 
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QVariantAnimation>
+
+#include <atomic>
+#include <future>
 
 using namespace std::chrono_literals;
 
@@ -277,12 +293,22 @@ private Q_SLOTS:
 
     void pauseAsksFirstStartDoesNot()
     {
-        grid.onBot(
-            kOkxList,
-            okReply(QJsonArray{
-                strategyJson(QStringLiteral("run"), QStringLiteral("BTC-USDT-SWAP"), 1, 10),
-                strategyJson(QStringLiteral("rest"), QStringLiteral("ETH-USDT-SWAP"), 0, 5)}));
-        grid.onBot(QStringLiteral("/okxbot/v1/grid/stop"), okReply());
+        // The pause dialog's request is built inside the await that shows it: this is where a
+        // miscompiled temporary was read after it had been freed.
+        auto paused = std::make_shared<std::atomic<bool>>(false);
+        grid.onBot(kOkxList, [paused](const QString &, const QJsonObject &) {
+            return CannedReply::json(
+                200,
+                okReply(QJsonArray{
+                    strategyJson(QStringLiteral("run"), QStringLiteral("BTC-USDT-SWAP"),
+                                 *paused ? 0 : 1, 10),
+                    strategyJson(QStringLiteral("rest"), QStringLiteral("ETH-USDT-SWAP"), 0, 5)}));
+        });
+        grid.onBot(QStringLiteral("/okxbot/v1/grid/stop"),
+                   [paused](const QString &, const QJsonObject &) {
+                       *paused = true;
+                       return CannedReply::json(200, okReply());
+                   });
         grid.onBot(QStringLiteral("/okxbot/v1/grid/start"),
                    QJsonObject{{QStringLiteral("code"), 5}});
         ListScreen s;
@@ -302,6 +328,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kGridWaitMs);
         QTest::qWait(100);
         QCOMPARE(grid.server.requestsTo(QStringLiteral("/okxbot/v1/grid/stop")).size(), 0);
+        QVERIFY(s.card(QStringLiteral("run"))->isRunning());
 
         const auto listed = grid.server.requestsTo(kOkxList).size();
         tap(toggleOf("run"));
@@ -315,6 +342,10 @@ private Q_SLOTS:
         QCOMPARE(grid.botKeyIds(QStringLiteral("/okxbot/v1/grid/stop")),
                  QStringList{QStringLiteral("okx-1")});
         QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kOkxList).size() > listed, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.card(QStringLiteral("run"))->isRunning(), kGridWaitMs);
+        QCOMPARE(
+            findIn<QLabel>(s.card(QStringLiteral("run")), QStringLiteral("statusBadge"))->text(),
+            QStringLiteral("已暂停"));
 
         // Starting goes out at once; its failure is reported and nothing reloads.
         QTest::qWait(100);
@@ -371,6 +402,161 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kGridWaitMs);
         QVERIFY(!s.summary()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!findIn(s.page, QStringLiteral("gridRefreshBar")), kGridWaitMs);
+    }
+
+    void aSlowReplyForTheFormerKeyLosesToTheNewKey()
+    {
+        std::promise<void> release;
+        const std::shared_future<void> held = release.get_future().share();
+        grid.onBot(kBnList, [held](const QString &keyId, const QJsonObject &) {
+            if (keyId == QLatin1String("bn-old")) {
+                CannedReply reply = CannedReply::json(
+                    200, okReply(QJsonArray{
+                             strategyJson(QStringLiteral("old1"), QStringLiteral("BTCUSDT"), 1)}));
+                reply.heldUntil = held;
+                return reply;
+            }
+            return CannedReply::json(
+                200, okReply(QJsonArray{
+                         strategyJson(QStringLiteral("new1"), QStringLiteral("ETHUSDT"), 1)}));
+        });
+        ListScreen s;
+        s.w.keys().setBnKey(
+            gridKey(QStringLiteral("bn-old"), QStringLiteral("binance"), QStringLiteral("BN old")));
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(grid.botKeyIds(kBnList), QStringList{QStringLiteral("bn-old")},
+                                  kGridWaitMs);
+        s.w.keys().setBnKey(
+            gridKey(QStringLiteral("bn-new"), QStringLiteral("binance"), QStringLiteral("BN new")));
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys(), QStringList{QStringLiteral("new1")}, kGridWaitMs);
+
+        // The former key's reply arrives last and is dropped.
+        release.set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kGridWaitMs);
+        QCOMPARE(s.cardKeys(), QStringList{QStringLiteral("new1")});
+        QCOMPARE(s.w.log.count(), 0);
+
+        // Nor is a reply for a key that is no longer selected announced afterwards.
+        std::promise<void> releaseAgain;
+        const std::shared_future<void> heldAgain = releaseAgain.get_future().share();
+        grid.onBot(kBnList, [heldAgain](const QString &, const QJsonObject &) {
+            CannedReply reply = CannedReply::json(
+                500, QJsonObject{{QStringLiteral("msg"), QStringLiteral("late failure")}});
+            reply.heldUntil = heldAgain;
+            return reply;
+        });
+        const auto asked = grid.server.requestsTo(kBnList).size();
+        PullToRefresh *pull = findIn<PullToRefresh>(s.page, QStringLiteral("pullToRefresh"));
+        pull->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() > asked, kGridWaitMs);
+        s.w.keys().setBnKey(std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kGridWaitMs);
+        releaseAgain.set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kGridWaitMs);
+        QCOMPARE(s.w.log.count(), 0);
+    }
+
+    void aTickSkipsWhileTheLastLoadRuns()
+    {
+        std::promise<void> release;
+        const std::shared_future<void> held = release.get_future().share();
+        grid.onBot(kBnList, [held](const QString &, const QJsonObject &) {
+            CannedReply reply =
+                CannedReply::json(200, okReply(QJsonArray{strategyJson(
+                                           QStringLiteral("b1"), QStringLiteral("BTCUSDT"), 1)}));
+            reply.heldUntil = held;
+            return reply;
+        });
+        int ticks = 0;
+        ListScreen s;
+        s.useKeys(false, true);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size(), 1, kGridWaitMs);
+        auto *bar = findIn<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
+        connect(bar->findChild<QVariantAnimation *>(), &QVariantAnimation::finished, bar,
+                [&ticks]() { ++ticks; });
+        bar->setInterval(30ms);
+        bar->restart();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, kGridWaitMs);
+        bar->setInterval(10s);
+        bar->restart();
+
+        release.set_value();
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys(), QStringList{QStringLiteral("b1")}, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kGridWaitMs);
+        QCOMPARE(grid.server.requestsTo(kBnList).size(), 1);
+    }
+
+    void aDragFromACardRefreshesAndOpensNothing()
+    {
+        grid.onBot(kBnList, okReply(QJsonArray{
+                                strategyJson(QStringLiteral("b1"), QStringLiteral("BTCUSDT"), 1)}));
+        ListScreen s;
+        s.useKeys(false, true);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kGridWaitMs);
+        StrategyCard *card = s.card(QStringLiteral("b1"));
+        QWidget *price = findIn(card, QStringLiteral("priceValue"));
+        const QPoint from = price->rect().center();
+        const QPoint to = from + QPoint(0, 90);
+        // The pull ends on the card itself.
+        QVERIFY(card->rect().contains(price->mapTo(card, to)));
+        const auto before = grid.server.requestsTo(kBnList).size();
+
+        QTest::mousePress(price, Qt::LeftButton, {}, from);
+        QTest::mouseMove(price, from + QPoint(0, 30));
+        QTest::mouseMove(price, to);
+        QTest::mouseRelease(price, Qt::LeftButton, {}, to);
+        QCOMPARE(s.w.navigator->depth(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() > before, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kGridWaitMs);
+        QCOMPARE(s.w.navigator->depth(), 0);
+    }
+
+    void strategiesSharingAKeyKeepTheirOwnCards()
+    {
+        auto withoutKey = [](const char *instId, double today) {
+            QJsonObject json = strategyJson(QString(), QString::fromLatin1(instId), 1, today);
+            json.remove(QStringLiteral("key"));
+            return json;
+        };
+        grid.onBot(kOkxList,
+                   okReply(QJsonArray{
+                       withoutKey("BTC-USDT-SWAP", 40),
+                       withoutKey("ETH-USDT-SWAP", 30),
+                       strategyJson(QStringLiteral("dup"), QStringLiteral("SOL-USDT-SWAP"), 1, 20),
+                       strategyJson(QStringLiteral("dup"), QStringLiteral("XRP-USDT-SWAP"), 1, 10),
+                   }));
+        ListScreen s;
+        s.useKeys(true, false);
+        s.w.show();
+        const QStringList markets{QStringLiteral("BTC-USDT-SWAP"), QStringLiteral("ETH-USDT-SWAP"),
+                                  QStringLiteral("SOL-USDT-SWAP"), QStringLiteral("XRP-USDT-SWAP")};
+        const auto shownMarkets = [&s]() {
+            QStringList out;
+            for (StrategyCard *card : s.page->cards())
+                out << card->strategy().displayId();
+            return out;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shownMarkets(), markets, kGridWaitMs);
+
+        // Each card acts on its own strategy, also after a reload kept the cards.
+        const QList<StrategyCard *> cards = s.page->cards();
+        findIn<PullToRefresh>(s.page, QStringLiteral("pullToRefresh"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !findIn<PullToRefresh>(s.page, QStringLiteral("pullToRefresh"))->isRefreshing(),
+            kGridWaitMs);
+        QCOMPARE(s.page->cards(), cards);
+        for (int i = 0; i < cards.size(); ++i) {
+            tap(findIn(cards.at(i), QStringLiteral("toggleButton")));
+            QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kGridWaitMs);
+            QCOMPARE(
+                findIn<QLabel>(overlay(s.w, "confirmDialog"), QStringLiteral("dialogText"))->text(),
+                QStringLiteral("确认暂停 ") + markets.at(i) + QStringLiteral(" 吗？"));
+            tap(findIn(overlay(s.w, "confirmDialog"), QStringLiteral("dialogCancel")));
+            QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kGridWaitMs);
+        }
     }
 };
 

@@ -1,6 +1,13 @@
-// The shared figure widgets of the grid screens: the strategy card's texts, colours and taps, the
-// summary bar and the stat row.
+// The shared figure widgets of the grid screens: the strategy card's texts, colours, taps and
+// drags, the summary bar, the stat row and the back arrow of the header bar.
 #include "app_grid_fixture.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/chip.h"
+#include "app/widgets/header_bar.h"
+#include "app/widgets/icon_button.h"
+#include "app/widgets/stat_row.h"
+#include "app/grid/strategy_card.h"
+#include "app/widgets/summary_bar.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/stat_row.h"
@@ -190,6 +197,44 @@ private Q_SLOTS:
         tap(findIn(&card, QStringLiteral("priceValue")));
         QCOMPARE(taps, 1);
         QCOMPARE(toggles, 1);
+    }
+
+    void aPressThatMovesIsADragNotATap_data()
+    {
+        const int far = QApplication::startDragDistance();
+        QTest::addColumn<QList<QPoint>>("path"); // moves after the press; the last one releases
+        QTest::addColumn<bool>("tapped");
+        QTest::newRow("still") << QList<QPoint>{{0, 0}} << true;
+        QTest::newRow("a jitter") << QList<QPoint>{{far - 1, 0}} << true;
+        QTest::newRow("as far as a drag") << QList<QPoint>{{0, far}} << false;
+        QTest::newRow("a pull down") << QList<QPoint>{{0, 30}, {0, 60}} << false;
+        QTest::newRow("away and back") << QList<QPoint>{{far + 5, 0}, {0, 0}} << false;
+    }
+
+    void aPressThatMovesIsADragNotATap()
+    {
+        QFETCH(QList<QPoint>, path);
+        QFETCH(bool, tapped);
+        int taps = 0;
+        StrategyCard card(strategyWith({}), [&taps]() { ++taps; }, {});
+        card.resize(400, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto *price = findIn(&card, QStringLiteral("priceValue"));
+        const QPoint from = price->rect().topLeft() + QPoint(2, 2);
+        QTest::mousePress(price, Qt::LeftButton, {}, from);
+        for (const QPoint &step : path)
+            QTest::mouseMove(price, from + step);
+        QTest::mouseRelease(price, Qt::LeftButton, {}, from + path.last());
+        QCOMPARE(taps, tapped ? 1 : 0);
+    }
+
+    void theBackArrowTakesTheBarsIconSize()
+    {
+        HeaderBar bar;
+        QCOMPARE(bar.showBackButton()->iconSize(), QSize(18, 18));
+        HeaderBar smaller;
+        QCOMPARE(smaller.showBackButton(16)->iconSize(), QSize(16, 16));
     }
 
     void chipsInOrderOrNone()

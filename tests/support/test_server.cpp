@@ -43,6 +43,8 @@ struct TestServer::Private
             handler ? handler(rec)
                     : CannedReply::json(
                           404, QJsonObject{{QStringLiteral("error"), QStringLiteral("no route")}});
+        if (reply.heldUntil.valid())
+            reply.heldUntil.wait();
         if (reply.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         res.status = reply.status;

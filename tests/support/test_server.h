@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -39,6 +40,9 @@ struct CannedReply
     // When not empty, `body` is followed by this text again and again, sent in chunks without a
     // length, until the client goes away or the server stops.
     QByteArray endlessChunk;
+    // When valid, the reply is held back until this is ready or its promise is gone, so a test
+    // decides which of two overlapping requests is answered last.
+    std::shared_future<void> heldUntil;
 
     // A JSON reply of any value (object, list, text, number).
     [[nodiscard]] static CannedReply json(int status, const QJsonValue &value);

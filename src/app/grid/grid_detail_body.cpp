@@ -32,6 +32,7 @@ namespace {
 
 constexpr auto kReloadInterval = 8s;
 constexpr int kHistoryPage = 50;
+constexpr int kBackArrowPx = 16; // smaller than the arrow of the tab headers
 
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour,
                   const QString &name = {})
@@ -68,6 +69,18 @@ QString buttonSheet(const QColor &background, const QColor &foreground, int font
         .arg(background.name(QColor::HexArgb), foreground.name(QColor::HexArgb))
         .arg(fontPx)
         .arg(withAlpha(foreground, 0.5).name(QColor::HexArgb));
+}
+
+// A spinner in the exchange's accent, centred on its own page.
+QWidget *spinnerPage(const QString &name, GridExchange exchange)
+{
+    auto *page = new QWidget;
+    page->setObjectName(name);
+    auto *column = new QVBoxLayout(page);
+    auto *spinner = new Spinner(32);
+    spinner->setColour(gridAccent(exchange));
+    column->addWidget(spinner, 0, Qt::AlignCenter);
+    return page;
 }
 
 QWidget *hairline()
@@ -247,11 +260,12 @@ void fillOrderCards(QList<GridOrderCard *> &pool, QVBoxLayout *column, int first
 
 } // namespace
 
-GridDetailBody::GridDetailBody(GridExchange exchange, Strategy strategy, QWidget *parent)
+GridDetailBody::GridDetailBody(GridExchange exchange, Strategy strategy, QWidget *parent,
+                               ApiClient &client)
     : Screen(parent)
     , m_exchange(exchange)
     , m_passed(std::move(strategy))
-    , m_service(exchange)
+    , m_service(exchange, client)
     , m_refresh(new QTimer(this))
     , m_header(new HeaderBar)
     , m_views(new QStackedWidget)
@@ -260,15 +274,12 @@ GridDetailBody::GridDetailBody(GridExchange exchange, Strategy strategy, QWidget
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header->showBackButton();
+    m_header->showBackButton(kBackArrowPx);
     connect(m_header, &HeaderBar::backRequested, this, [this]() { handleBack(); });
     column->addWidget(m_header);
     column->addWidget(m_views, 1);
 
-    m_spinnerView = new QWidget;
-    m_spinnerView->setObjectName(QStringLiteral("detailSpinner"));
-    auto *spinnerColumn = new QVBoxLayout(m_spinnerView);
-    spinnerColumn->addWidget(new Spinner(32), 0, Qt::AlignCenter);
+    m_spinnerView = spinnerPage(QStringLiteral("detailSpinner"), m_exchange);
     m_views->addWidget(m_spinnerView);
     m_mainView = buildMain();
     m_views->addWidget(m_mainView);
@@ -279,7 +290,11 @@ GridDetailBody::GridDetailBody(GridExchange exchange, Strategy strategy, QWidget
 
     m_refresh->setObjectName(QStringLiteral("detailRefreshTimer"));
     m_refresh->setInterval(kReloadInterval);
-    connect(m_refresh, &QTimer::timeout, this, [this]() { loadDetail(); });
+    connect(m_refresh, &QTimer::timeout, this, [this]() {
+        // A reply slower than the period must not gather a queue of loads behind it.
+        if (!m_detailRunning)
+            loadDetail();
+    });
     m_refresh->start();
     connect(this, &Screen::finished, m_refresh, &QTimer::stop);
     redraw();
@@ -342,15 +357,21 @@ QCoro::Task<> GridDetailBody::loadDetail()
         co_return;
     }
     QJsonObject reply;
+    m_detailRunning = true;
     try {
         reply = co_await m_service->getDetail(key->id, m_passed.key);
     } catch (...) {
         const QString message = exceptionMessage(std::current_exception(), fallback);
+        if (self)
+            m_detailRunning = false;
         if (self && !self->isClosed())
             announceDetailError(message);
         co_return;
     }
-    if (!self || isClosed())
+    if (!self)
+        co_return;
+    m_detailRunning = false;
+    if (isClosed())
         co_return;
     const QJsonValue data = reply.value(QLatin1String("data"));
     if (!isApiSuccess(reply) || !data.isObject()) {
@@ -480,7 +501,15 @@ QCoro::Task<> GridDetailBody::runAction(std::optional<QString> confirmText, Acti
         showErrorNotice(this, missingGridKeyText(m_exchange));
         co_return;
     }
-    const QJsonObject reply = co_await (m_service.api().*action)(key->id, m_passed.key);
+    QJsonObject reply;
+    try {
+        reply = co_await (m_service.api().*action)(key->id, m_passed.key);
+    } catch (...) {
+        const QString message = exceptionMessage(std::current_exception(), failText);
+        if (self && !self->isClosed())
+            showErrorNotice(this, message);
+        co_return;
+    }
     if (!self || isClosed())
         co_return;
     if (isApiSuccess(reply))
@@ -601,12 +630,18 @@ QWidget *GridDetailBody::buildMain()
     m_delete =
         ctrlBtnIcon(IconGlyph::Trash, withAlpha(c.loss, 0.1), c.loss, [this]() { doDelete(); });
     m_delete->setObjectName(QStringLiteral("deleteButton"));
+    // The controls of a paused strategy come and go together, spacing included, so the pause
+    // button of a running one stands at the right edge.
+    m_pausedControls = new QWidget;
+    m_pausedControls->setObjectName(QStringLiteral("pausedControls"));
+    auto *paused = new QHBoxLayout(m_pausedControls);
+    paused->setContentsMargins(0, 0, 0, 0);
+    paused->setSpacing(8);
+    paused->addWidget(m_edit);
+    paused->addWidget(m_start);
+    paused->addWidget(m_delete);
     header->addWidget(m_stop);
-    header->addWidget(m_edit);
-    header->addSpacing(8);
-    header->addWidget(m_start);
-    header->addSpacing(8);
-    header->addWidget(m_delete);
+    header->addWidget(m_pausedControls);
     column->addLayout(header);
 
     // 2–5. Statistics.
@@ -726,10 +761,7 @@ QWidget *GridDetailBody::buildHistory()
     const AppTheme &theme = AppTheme::dark();
     m_historyStates = new QStackedWidget;
     m_historyStates->setObjectName(QStringLiteral("historyView"));
-    m_historySpinner = new QWidget;
-    m_historySpinner->setObjectName(QStringLiteral("historySpinner"));
-    auto *spinnerColumn = new QVBoxLayout(m_historySpinner);
-    spinnerColumn->addWidget(new Spinner(32), 0, Qt::AlignCenter);
+    m_historySpinner = spinnerPage(QStringLiteral("historySpinner"), m_exchange);
     m_historyStates->addWidget(m_historySpinner);
     m_historyEmpty = gridEmptyState(IconGlyph::Inbox, QStringLiteral("暂无成交历史"),
                                     QStringLiteral("historyEmpty"));
@@ -787,9 +819,7 @@ void GridDetailBody::updateMain()
     m_price->setText(price() > 0 ? priceText(price()) : QStringLiteral("加载中..."));
     const bool running = isRunning();
     m_stop->setVisible(running);
-    m_edit->setVisible(!running);
-    m_start->setVisible(!running);
-    m_delete->setVisible(!running);
+    m_pausedControls->setVisible(!running);
 
     m_rows[QStringLiteral("buyAmount")]->setValue(fmt(p.buyAmount, 4));
     m_rows[QStringLiteral("buyAvgPrice")]->setValue(priceText(p.buyAvgPrice));

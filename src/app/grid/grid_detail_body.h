@@ -45,7 +45,7 @@ public:
     [[nodiscard]] bool isRunning() const { return status() == 1; }
 
 protected:
-    GridDetailBody(GridExchange exchange, Strategy strategy, QWidget *parent);
+    GridDetailBody(GridExchange exchange, Strategy strategy, QWidget *parent, ApiClient &client);
 
     // The create screen of this exchange in edit mode.
     [[nodiscard]] virtual Screen *makeEditor(const Strategy &strategy) const = 0;
@@ -100,6 +100,7 @@ private:
     std::optional<Strategy> m_detail;
     bool m_loading = true;
     bool m_errorShown = false;
+    bool m_detailRunning = false; // a detail request is on its way
     bool m_historyView = false;
     bool m_pendingView = false;
     QList<OrderInfo> m_history;
@@ -119,6 +120,7 @@ private:
     // Main view.
     QLabel *m_price = nullptr;
     QPushButton *m_stop = nullptr;
+    QWidget *m_pausedControls = nullptr; // edit, start and delete
     QPushButton *m_edit = nullptr;
     QPushButton *m_start = nullptr;
     QPushButton *m_delete = nullptr;

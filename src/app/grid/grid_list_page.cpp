@@ -33,6 +33,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kRefreshInterval = 10s;
+// Between the parts of a card's identity; never part of a key id or a strategy key.
+constexpr QChar kIdentitySeparator(u'\x1f');
 
 ChipStyle exchangeChipStyle(bool isOkx)
 {
@@ -157,8 +159,24 @@ GridListPage::StrategyEntry GridListPage::makeEntry(const ApiKey &key, const Str
         .exchangeLabel = key.isOkx() ? QStringLiteral("OKX") : QStringLiteral("BN"),
         .isOkx = key.isOkx(),
         .accountLabel = key.name.isEmpty() ? key.apiKeyMasked : key.name,
-        .identity = key.id + QLatin1Char('/') + strategy.key,
+        .identity =
+            key.id + kIdentitySeparator + QStringLiteral("key") + kIdentitySeparator + strategy.key,
     };
+}
+
+void GridListPage::makeIdentitiesUnique(QList<StrategyEntry> &entries)
+{
+    // Strategies without a key (or with a repeated one) would otherwise share one card, whose
+    // tap acts on the first of them.
+    QHash<QString, int> uses;
+    for (const StrategyEntry &entry : entries)
+        ++uses[entry.identity];
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        StrategyEntry &entry = entries[i];
+        if (uses.value(entry.identity) > 1)
+            entry.identity = entry.key.id + kIdentitySeparator + QStringLiteral("at") +
+                             kIdentitySeparator + QString::number(i);
+    }
 }
 
 const GridService &GridListPage::serviceFor(const StrategyEntry &entry) const
@@ -169,6 +187,7 @@ const GridService &GridListPage::serviceFor(const StrategyEntry &entry) const
 QCoro::Task<> GridListPage::load()
 {
     QPointer self(this);
+    const quint64 ticket = ++m_loadGeneration;
     const QList<ApiKey> active = activeKeys();
     if (active.isEmpty()) {
         m_entries.clear();
@@ -180,11 +199,15 @@ QCoro::Task<> GridListPage::load()
     std::vector<QCoro::Task<LoadBundle>> running;
     for (const ApiKey &key : active)
         running.push_back(loadForKey(key));
+    ++m_loadsRunning;
     QList<LoadBundle> bundles;
     for (auto &task : running)
         bundles << co_await std::move(task);
     if (!self)
         co_return;
+    --m_loadsRunning;
+    if (ticket != m_loadGeneration)
+        co_return; // a newer load started meanwhile (another key, a pull): its result is shown
 
     QList<StrategyEntry> joined;
     QStringList errors;
@@ -210,6 +233,13 @@ QCoro::Task<> GridListPage::load()
     }
 }
 
+void GridListPage::reloadOnTick()
+{
+    // A slow server must not gather a queue of loads: the running one brings fresh data anyway.
+    if (m_loadsRunning == 0)
+        load();
+}
+
 QCoro::Task<GridListPage::LoadBundle> GridListPage::loadForKey(ApiKey key)
 {
     const QString fallback = QStringLiteral("加载 ") + key.name + QStringLiteral(" 的策略失败");
@@ -225,6 +255,7 @@ QCoro::Task<GridListPage::LoadBundle> GridListPage::loadForKey(ApiKey key)
             if (item.isObject())
                 bundle.entries << makeEntry(key, Strategy::fromJson(item.toObject()));
         }
+        makeIdentitiesUnique(bundle.entries);
         co_return bundle;
     } catch (...) {
         co_return LoadBundle{{}, exceptionMessage(std::current_exception(), fallback)};
@@ -249,6 +280,7 @@ void GridListPage::onKeyChanged()
         redraw();
         load();
     } else {
+        ++m_loadGeneration; // a load still running for the former keys must not fill the list
         m_loading = false;
         redraw();
     }
@@ -380,7 +412,7 @@ void GridListPage::buildBody(bool hasKey)
     m_summary->setVisible(hasKey);
     if (hasKey && !m_refreshBar) {
         m_refreshBar = new RefreshBar(
-            kRefreshInterval, [this]() { load(); }, &m_refreshController);
+            kRefreshInterval, [this]() { reloadOnTick(); }, &m_refreshController);
         m_refreshBar->setObjectName(QStringLiteral("gridRefreshBar"));
         m_column->insertWidget(m_column->indexOf(m_summary) + 1, m_refreshBar);
     } else if (!hasKey && m_refreshBar) {

@@ -49,7 +49,9 @@ private:
         QString exchangeLabel;
         bool isOkx;
         QString accountLabel;
-        QString identity; // key id and strategy key: which card shows this entry
+        // Which card shows this entry: the key id and the strategy key, or the key id and the
+        // entry's place in its key's reply when that pair repeats (strategies without a key).
+        QString identity;
     };
     struct LoadBundle
     {
@@ -60,6 +62,7 @@ private:
     [[nodiscard]] KeyProvider &keys();
     [[nodiscard]] QList<ApiKey> activeKeys();
     QCoro::Task<> load();
+    void reloadOnTick();
     QCoro::Task<LoadBundle> loadForKey(ApiKey key);
     void onKeyChanged();
     QCoro::Task<> toggleStrategy(StrategyEntry entry);
@@ -67,6 +70,7 @@ private:
     QCoro::Task<> openCreate();
     [[nodiscard]] std::optional<StrategyEntry> entryFor(const QString &identity) const;
     [[nodiscard]] static StrategyEntry makeEntry(const ApiKey &key, const Strategy &strategy);
+    static void makeIdentitiesUnique(QList<StrategyEntry> &entries);
     [[nodiscard]] const GridService &serviceFor(const StrategyEntry &entry) const;
     void redraw();
     void buildBody(bool hasKey);
@@ -80,6 +84,8 @@ private:
     bool m_loading = true;
     bool m_errorShown = false;
     bool m_started = false;
+    quint64 m_loadGeneration = 0; // the newest load; only its result is shown
+    int m_loadsRunning = 0;       // loads still waiting for their replies
     std::optional<QString> m_okxKeyId;
     std::optional<QString> m_bnKeyId;
 

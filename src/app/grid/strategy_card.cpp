@@ -8,6 +8,7 @@
 #include "app/widgets/stat_row.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,6 +16,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -427,10 +430,47 @@ void StrategyCard::paintEvent(QPaintEvent *)
     painter.drawPath(path);
 }
 
+namespace {
+
+bool isDrag(const QPointF &from, const QPointF &to)
+{
+    return (to - from).manhattanLength() >= QApplication::startDragDistance();
+}
+
+} // namespace
+
+// Press and move are left to the list behind as well, which pulls to refresh from them.
+void StrategyCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressAt = event->globalPosition();
+        m_dragged = false;
+    }
+    event->ignore();
+}
+
+void StrategyCard::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressAt && isDrag(*m_pressAt, event->globalPosition()))
+        m_dragged = true;
+    event->ignore();
+}
+
 void StrategyCard::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-        m_onTap)
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const std::optional<QPointF> pressAt = std::exchange(m_pressAt, std::nullopt);
+    const bool tap = pressAt && !m_dragged && !isDrag(*pressAt, event->globalPosition()) &&
+                     rect().contains(event->position().toPoint());
+    if (!tap) {
+        // A drag, not a tap: the list behind takes the release (and may refresh).
+        event->ignore();
+        return;
+    }
+    if (m_onTap)
         m_onTap();
 }
 

@@ -46,6 +46,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -81,4 +83,6 @@ private:
     QLabel *m_profit;
     QLabel *m_exposure;
     std::optional<bool> m_badgeRunning;
+    std::optional<QPointF> m_pressAt; // where the left button went down, in global coordinates
+    bool m_dragged = false;           // the pointer has moved too far since for a tap
 };

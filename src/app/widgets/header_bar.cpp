@@ -29,12 +29,12 @@ HeaderBar::HeaderBar(QWidget *parent)
     m_layout->addLayout(m_actions);
 }
 
-IconButton *HeaderBar::showBackButton()
+IconButton *HeaderBar::showBackButton(std::optional<int> iconPx)
 {
     if (m_back)
         return m_back;
     const HeaderBarStyle &style = AppTheme::dark().headerBar;
-    m_back = new IconButton(IconGlyph::Back, style.icon, style.iconPx + 2, this);
+    m_back = new IconButton(IconGlyph::Back, style.icon, iconPx.value_or(style.iconPx), this);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setToolTip(QStringLiteral("Back"));
     // The back arrow replaces the spacing in front of the title.

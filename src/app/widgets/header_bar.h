@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class ElidedLabel;
 class IconButton;
 class QHBoxLayout;
@@ -18,8 +20,9 @@ class HeaderBar final : public QWidget
 public:
     explicit HeaderBar(QWidget *parent = nullptr);
 
-    // Adds the back arrow (object name "backButton"); pressing it emits backRequested.
-    IconButton *showBackButton();
+    // Adds the back arrow (object name "backButton"), as large as the bar's other icons unless
+    // `iconPx` is given; pressing it emits backRequested.
+    IconButton *showBackButton(std::optional<int> iconPx = std::nullopt);
     void setTitle(const QString &title, Qt::Alignment alignment = Qt::AlignLeft);
     [[nodiscard]] QString title() const;
     // A widget in place of the title, such as a drop-down.

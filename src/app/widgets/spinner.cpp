@@ -28,6 +28,12 @@ bool Spinner::isSpinning() const
     return m_turn->state() == QAbstractAnimation::Running;
 }
 
+void Spinner::setColour(const QColor &colour)
+{
+    m_colour = colour;
+    update();
+}
+
 void Spinner::showEvent(QShowEvent *)
 {
     m_turn->start();

@@ -1,4 +1,5 @@
-// The progress spinner: a turning arc in the accent colour, animated only while shown.
+// The progress spinner: a turning arc, in the accent colour unless told otherwise, animated only
+// while shown.
 #pragma once
 
 #include <QColor>
@@ -15,6 +16,8 @@ public:
     explicit Spinner(int diameter = 32, QWidget *parent = nullptr);
 
     [[nodiscard]] bool isSpinning() const;
+    void setColour(const QColor &colour);
+    [[nodiscard]] QColor colour() const { return m_colour; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

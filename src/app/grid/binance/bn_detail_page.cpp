@@ -2,8 +2,8 @@
 
 #include "app/grid/binance/bn_create_page.h"
 
-BnDetailPage::BnDetailPage(Strategy strategy, QWidget *parent)
-    : GridDetailBody(GridExchange::binance, std::move(strategy), parent)
+BnDetailPage::BnDetailPage(Strategy strategy, QWidget *parent, ApiClient &client)
+    : GridDetailBody(GridExchange::binance, std::move(strategy), parent, client)
 {
     setObjectName(QStringLiteral("bnDetailPage"));
 }

@@ -9,7 +9,9 @@ class BnDetailPage final : public GridDetailBody
     Q_DISABLE_COPY_MOVE(BnDetailPage)
 
 public:
-    explicit BnDetailPage(Strategy strategy, QWidget *parent = nullptr);
+    // `client` serves the screen's requests; the process-wide one unless a test gives another.
+    explicit BnDetailPage(Strategy strategy, QWidget *parent = nullptr,
+                          ApiClient &client = ApiClient::shared());
 
 protected:
     [[nodiscard]] Screen *makeEditor(const Strategy &strategy) const override;

@@ -2,8 +2,8 @@
 
 #include "app/grid/okx/okx_create_page.h"
 
-OkxDetailPage::OkxDetailPage(Strategy strategy, QWidget *parent)
-    : GridDetailBody(GridExchange::okx, std::move(strategy), parent)
+OkxDetailPage::OkxDetailPage(Strategy strategy, QWidget *parent, ApiClient &client)
+    : GridDetailBody(GridExchange::okx, std::move(strategy), parent, client)
 {
     setObjectName(QStringLiteral("okxDetailPage"));
 }

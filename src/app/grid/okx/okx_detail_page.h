@@ -9,7 +9,9 @@ class OkxDetailPage final : public GridDetailBody
     Q_DISABLE_COPY_MOVE(OkxDetailPage)
 
 public:
-    explicit OkxDetailPage(Strategy strategy, QWidget *parent = nullptr);
+    // `client` serves the screen's requests; the process-wide one unless a test gives another.
+    explicit OkxDetailPage(Strategy strategy, QWidget *parent = nullptr,
+                           ApiClient &client = ApiClient::shared());
 
 protected:
     [[nodiscard]] Screen *makeEditor(const Strategy &strategy) const override;
