@@ -82,12 +82,12 @@ CannedReply CannedReply::json(int status, const QJsonValue &value)
         text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
         text = text.mid(1, text.size() - 2);
     }
-    return CannedReply{status, text, QStringLiteral("application/json"), {}, 0, {}, {}};
+    return CannedReply{status, text, QStringLiteral("application/json"), {}, 0, {}, {}, {}};
 }
 
 CannedReply CannedReply::raw(int status, QByteArray body, QString contentType)
 {
-    return CannedReply{status, std::move(body), std::move(contentType), {}, 0, {}, {}};
+    return CannedReply{status, std::move(body), std::move(contentType), {}, 0, {}, {}, {}};
 }
 
 CannedReply CannedReply::redirect(int status, const QString &location)
