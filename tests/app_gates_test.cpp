@@ -4,6 +4,7 @@
 #include "pages/api_page.h"
 #include "pages/home_page.h"
 #include "pages/login_page.h"
+#include "plain_text_checks.h"
 #include "providers/auth_provider.h"
 #include "providers/key_provider.h"
 #include "theme/app_theme.h"
@@ -101,6 +102,9 @@ private Q_SLOTS:
         QVERIFY(child(api, QStringLiteral("keyRow_1"))->property("selected").toBool());
         QVERIFY(child(api, QStringLiteral("keyRow_2"))->property("selected").toBool());
         QVERIFY(!child(api, QStringLiteral("keyRow_3"))->property("selected").toBool());
+
+        // No label of any tab reads what it shows as markup.
+        QCOMPARE(labelsReadingMarkup(&app), QStringList());
     }
 
     void signOutAndInAgain()

@@ -12,6 +12,7 @@
 #include "widgets/navigator.h"
 #include "widgets/notice_area.h"
 #include "widgets/spinner.h"
+#include "widgets/text_label.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -112,17 +113,16 @@ void BootstrapGate::showFailure(const QString &reason)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    auto *icon = new QLabel;
+    auto *icon = new TextLabel;
     icon->setPixmap(iconPixmap(IconGlyph::ErrorOutline, theme.colors.loss, 40));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = new QLabel(QStringLiteral("App initialization failed"));
+    auto *title = new TextLabel(QStringLiteral("App initialization failed"));
     title->setObjectName(QStringLiteral("startupFailureTitle"));
     title->setFont(theme.textFont(18, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *text = new QLabel(reason);
+    auto *text = new TextLabel(reason);
     text->setObjectName(QStringLiteral("startupFailureText"));
-    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     text->setFont(theme.textFont(14));

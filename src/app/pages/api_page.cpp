@@ -14,6 +14,7 @@
 #include "widgets/header_bar.h"
 #include "widgets/icon_button.h"
 #include "widgets/navigator.h"
+#include "widgets/text_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ class KeyRow final : public QWidget
 public:
     KeyRow(std::function<void()> onSelect, std::function<void()> onDelete)
         : m_onSelect(std::move(onSelect))
-        , m_check(new QLabel)
+        , m_check(new TextLabel)
         , m_name(new ElidedLabel)
         , m_masked(new ElidedLabel)
         , m_delete(new IconButton(IconGlyph::Trash, AppTheme::dark().colors.loss, 14))
@@ -113,7 +114,7 @@ namespace {
 
 QLabel *mutedLabel(const QString &text, int px, const QColor &colour)
 {
-    auto *label = new QLabel(text);
+    auto *label = new TextLabel(text);
     label->setFont(AppTheme::dark().textFont(px));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
     return label;
@@ -184,7 +185,7 @@ ApiPage::ApiPage(QWidget *parent)
     auto *footLine = new QHBoxLayout(footnote);
     footLine->setContentsMargins(0, 16, 0, 0);
     footLine->setSpacing(6);
-    auto *shield = new QLabel;
+    auto *shield = new TextLabel;
     shield->setPixmap(iconPixmap(IconGlyph::Shield, theme.colors.profit, 14));
     footLine->addStretch(1);
     footLine->addWidget(shield);

@@ -7,6 +7,7 @@
 #include "utils/api_feedback.h"
 #include "widgets/chip.h"
 #include "widgets/header_bar.h"
+#include "widgets/text_label.h"
 
 #include <QLabel>
 #include <QListView>
@@ -18,7 +19,7 @@ namespace {
 
 QLabel *label(const QString &text, const QFont &font, const QColor &colour)
 {
-    auto *l = new QLabel(text);
+    auto *l = new TextLabel(text);
     l->setFont(font);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
     return l;

@@ -6,8 +6,11 @@
 #include "utils/app_scope.h"
 #include "utils/notices.h"
 #include "utils/number_text.h"
+#include "widgets/decimal_validator.h"
+#include "widgets/drop_down.h"
 #include "widgets/header_bar.h"
 #include "widgets/stat_row.h"
+#include "widgets/text_label.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -36,7 +39,7 @@ double decimalOf(const QLineEdit *input)
 QLabel *fieldLabel(const QString &text)
 {
     const AppTheme &theme = AppTheme::dark();
-    auto *label = new QLabel(text);
+    auto *label = new TextLabel(text);
     label->setFont(theme.textFont(13, QFont::Medium));
     setLabelColor(label, theme.colors.mutedText);
     return label;
@@ -88,7 +91,7 @@ GridForm::GridForm(GridExchange exchange, std::optional<Strategy> strategy, QWid
         column->addSpacing(14);
         column->addWidget(fieldLabel(QStringLiteral("类型")));
         column->addSpacing(6);
-        m_instTypeBox = new QComboBox;
+        m_instTypeBox = new DropDown;
         m_instTypeBox->setObjectName(QStringLiteral("instTypeField"));
         m_instTypeBox->setFont(theme.textFont(14));
         m_instTypeBox->addItems({kSwap, kSpot});
@@ -170,10 +173,12 @@ QWidget *GridForm::field(const QString &label, const QString &text, const QStrin
     (*input)->setObjectName(name);
     (*input)->setPlaceholderText(hint);
     (*input)->setFont(AppTheme::dark().textFont(14));
-    // A hint for on-screen keyboards: figures only. Nothing typed is refused; what does not read
-    // as a number is sent as 0.
-    if (isNum)
+    // Unsigned decimals only, as a numeric keypad would type them. A text that still does not
+    // read as a number (a lone point, one set by the program) is sent as 0.
+    if (isNum) {
         (*input)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        (*input)->setValidator(new DecimalValidator(*input));
+    }
     column->addWidget(*input);
     return box;
 }

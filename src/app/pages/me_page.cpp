@@ -9,6 +9,7 @@
 #include "utils/notices.h"
 #include "widgets/elided_label.h"
 #include "widgets/header_bar.h"
+#include "widgets/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,7 +90,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 14, 12, 14);
         row->setSpacing(14);
-        auto *icon = new QLabel;
+        auto *icon = new TextLabel;
         icon->setPixmap(iconPixmap(glyph, theme.colors.mutedText, 20));
         icon->setFixedSize(20, 20);
         row->addWidget(icon, 0, Qt::AlignVCenter);
@@ -109,7 +110,7 @@ public:
         row->addLayout(texts, 1);
 
         if (m_onTap) {
-            auto *chevron = new QLabel;
+            auto *chevron = new TextLabel;
             chevron->setObjectName(QStringLiteral("tileChevron"));
             chevron->setPixmap(iconPixmap(IconGlyph::ChevronRight, theme.colors.dimText, 18));
             chevron->setFixedSize(18, 18);
