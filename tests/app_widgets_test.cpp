@@ -222,7 +222,8 @@ private Q_SLOTS:
         QCOMPARE(shownText(NoticeArea::of(w.root)->currentNotice()), name);
 
         auto *row = new StatRow(name, name, {}, w.root);
-        auto *summary = new SummaryBar({SummaryItem{name, name, std::nullopt}}, std::nullopt, w.root);
+        auto *summary =
+            new SummaryBar({SummaryItem{name, name, std::nullopt}}, std::nullopt, w.root);
         auto choice = start(chooseFromSheet(w.root, name, {SheetChoice{name, name, {}, {}}}));
         auto *sheet = child(&w.window, QStringLiteral("bottomSheet"));
         QVERIFY(sheet && sheet->isVisible());
@@ -256,9 +257,10 @@ private Q_SLOTS:
         QVERIFY(sheet && sheet->isVisible());
         // The names line up although "OKX" makes a wider chip than "BN".
         auto titleLeft = [sheet](int row) {
-            auto *title = child(child(sheet, QStringLiteral("sheetRow%1").arg(row)),
-                                QStringLiteral("sheetRowTitle"));
-            return title->mapTo(sheet, QPoint(0, 0)).x();
+            // The title is the row's first text, above the masked key.
+            const auto texts =
+                child(sheet, QStringLiteral("sheetRow%1").arg(row))->findChildren<ElidedLabel *>();
+            return texts.isEmpty() ? -1 : texts.first()->mapTo(sheet, QPoint(0, 0)).x();
         };
         QCOMPARE(titleLeft(0), titleLeft(1));
         if (tapped >= 0)
