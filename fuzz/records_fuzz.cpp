@@ -94,13 +94,15 @@ void checkParsers(const QString &text)
         QStringLiteral(R"(^[ \t\n\x0B\f\r]*[+-]?(\d+)[ \t\n\x0B\f\r]*\z)"));
 
     const auto real = parseReal(text);
-    require(real.has_value() == realGrammar.match(text).hasMatch(),
-            "parseReal accepts exactly the real-number grammar");
-    if (real) {
+    const bool grammatical = realGrammar.match(text).hasMatch();
+    require(!real || grammatical, "parseReal accepts only the real-number grammar");
+    if (grammatical) {
         bool ok = false;
         const double reference = text.trimmed().toDouble(&ok);
-        require(*real == reference || (std::isnan(*real) && std::isnan(reference)),
-                "parseReal reads the number the text spells");
+        require(real.has_value() == std::isfinite(reference),
+                "parseReal reads every finite number the grammar spells, and nothing else");
+        if (real)
+            require(*real == reference, "parseReal reads the number the text spells");
     }
 
     const auto whole = parseInteger(text);

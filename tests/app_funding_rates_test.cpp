@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -67,7 +68,13 @@ struct Host
             ->currentWidget()
             ->objectName();
     }
-    [[nodiscard]] QWidget *countLine() const { return child(page, QStringLiteral("countLine")); }
+    // The text of the row that closes the list, or "" when the list has none.
+    [[nodiscard]] QString countLine() const
+    {
+        const FundingRatesModel *model = page->model();
+        const QModelIndex last = model->index(model->rowCount() - 1);
+        return FundingRatesModel::isCountLine(last) ? last.data().toString() : QString();
+    }
     [[nodiscard]] QStringList shown() const
     {
         QStringList out;
@@ -120,9 +127,12 @@ private Q_SLOTS:
     void rateTextsAndColours();
     void rowTexts_data();
     void rowTexts();
+    void theTooltipShowsTheIdAsTyped_data();
+    void theTooltipShowsTheIdAsTyped();
     void spinnerUntilTheFirstRows();
     void bothServicesDownShowsNoMatch();
     void reloadKeepsScrollQueryAndRows();
+    void theCountClosesTheScrollingList();
     void countdownReloadsWhileHidden();
     void tapOpensHistoryAndBackReturns();
     void backArrowGoesToTheRootOfTheWindow();
@@ -183,16 +193,14 @@ void FundingRatesTest::query()
     QCOMPARE(host.shown(), rows);
     if (rows.isEmpty()) {
         QCOMPARE(host.state(), QStringLiteral("emptyState"));
-        QVERIFY(!host.countLine()->isVisible());
+        QCOMPARE(host.countLine(), QString());
         QCOMPARE(child<QLabel>(host.page->findChild<QWidget *>(QStringLiteral("emptyState")),
                                QStringLiteral("stateText"))
                      ->text(),
                  QStringLiteral("没有找到匹配的交易对"));
     } else {
         QCOMPARE(host.state(), QStringLiteral("listState"));
-        QVERIFY(host.countLine()->isVisible());
-        QCOMPARE(qobject_cast<QLabel *>(host.countLine())->text(),
-                 QString::number(rows.size()) + QStringLiteral(" 个交易对"));
+        QCOMPARE(host.countLine(), QString::number(rows.size()) + QStringLiteral(" 个交易对"));
     }
 }
 
@@ -210,7 +218,7 @@ void FundingRatesTest::clearIconEmptiesTheQuery()
 
     QTest::mouseClick(clear, Qt::LeftButton);
     QCOMPARE(host.search()->text(), QString());
-    QCOMPARE(host.page->model()->rowCount(), 6);
+    QCOMPARE(host.page->model()->rateCount(), 6);
     QVERIFY(!clear->isVisible());
 }
 
@@ -332,12 +340,37 @@ void FundingRatesTest::rowTexts()
     m_server->on(GET, kOkxRates, okxRates({}));
     m_server->on(GET, kBnRates, bnRates({spec}));
     Host host;
-    QTRY_COMPARE_WITH_TIMEOUT(host.page->model()->rowCount(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(host.page->model()->rateCount(), 1, kWaitMs);
     const QModelIndex first = host.page->model()->index(0);
     QCOMPARE(first.data(Qt::DisplayRole).toString(), symbol);
     QCOMPARE(first.data(FundingRatesModel::NextTimeTextRole).toString(), next);
     QCOMPARE(first.data(FundingRatesModel::IntervalTextRole).toString(), interval);
     QCOMPARE(first.data(FundingRatesModel::ExchangeRole).toString(), QStringLiteral("BN"));
+}
+
+void FundingRatesTest::theTooltipShowsTheIdAsTyped_data()
+{
+    QTest::addColumn<QString>("instId");
+    QTest::newRow("plain") << QStringLiteral("BTC-USDT-SWAP");
+    QTest::newRow("tags") << QStringLiteral("<b>X</b>-USDT-SWAP");
+    QTest::newRow("an ampersand") << QStringLiteral("A&B-USDT-SWAP");
+}
+
+// A tooltip guesses whether its text is markup; the row's tooltip shows the id as the server
+// sent it either way.
+void FundingRatesTest::theTooltipShowsTheIdAsTyped()
+{
+    QFETCH(QString, instId);
+    FundingRatesModel model;
+    model.setRows({FundingRate::fromJson(QJsonObject{{QStringLiteral("instId"), instId}},
+                                         QStringLiteral("OKX"))});
+    const QString tip = model.index(0).data(Qt::ToolTipRole).toString();
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    QCOMPARE(shown.toPlainText(), instId);
 }
 
 void FundingRatesTest::spinnerUntilTheFirstRows()
@@ -349,7 +382,7 @@ void FundingRatesTest::spinnerUntilTheFirstRows()
     QVERIFY(host.page->isLoading());
     QTRY_COMPARE_WITH_TIMEOUT(host.state(), QStringLiteral("listState"), kWaitMs);
     QVERIFY(!host.page->isLoading());
-    QCOMPARE(host.page->model()->rowCount(), 6);
+    QCOMPARE(host.page->model()->rateCount(), 6);
     QCOMPARE(child<TableHeading>(host.page, QStringLiteral("fundingHeading"))->labels(),
              (QStringList{QStringLiteral("币种"), QStringLiteral("费率"), QStringLiteral("交易所"),
                           QStringLiteral("周期")}));
@@ -370,7 +403,7 @@ void FundingRatesTest::reloadKeepsScrollQueryAndRows()
     m_server->on(GET, kOkxRates, okxRates(manyRows(300, 0)));
     m_server->on(GET, kBnRates, bnRates({}));
     Host host;
-    QTRY_COMPARE_WITH_TIMEOUT(host.page->model()->rowCount(), 300, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(host.page->model()->rateCount(), 300, kWaitMs);
     QTest::keyClicks(host.search(), QStringLiteral("c"));
     QScrollBar *bar = host.list()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
@@ -386,13 +419,45 @@ void FundingRatesTest::reloadKeepsScrollQueryAndRows()
     host.page->pullToRefresh()->trigger();
     QVERIFY(done.wait(kWaitMs));
 
-    QCOMPARE(host.page->model()->rowCount(), 299);
+    QCOMPARE(host.page->model()->rateCount(), 299);
     QCOMPARE(host.page->model()->rateAt(0).ratePct, QStringLiteral("-0.0490"));
     QCOMPARE(resets.count(), 0);
     QCOMPARE(bar->value(), scrolled);
     QCOMPARE(host.list()->indexAt(QPoint(10, 10)).row(), top.row());
     QCOMPARE(host.search()->text(), QStringLiteral("c"));
     QCOMPARE(host.state(), QStringLiteral("listState"));
+}
+
+void FundingRatesTest::theCountClosesTheScrollingList()
+{
+    m_server->on(GET, kOkxRates, okxRates(manyRows(40, 0)));
+    m_server->on(GET, kBnRates, bnRates({}));
+    Host host;
+    QTRY_COMPARE_WITH_TIMEOUT(host.page->model()->rateCount(), 40, kWaitMs);
+    QCOMPARE(host.page->model()->rowCount(), 41);
+    QCOMPARE(host.countLine(), QStringLiteral("40 个交易对"));
+    QListView *list = host.list();
+    const QModelIndex count = host.page->model()->index(40);
+    const QModelIndex lastRate = host.page->model()->index(39);
+
+    // At the top of a long list the count is out of sight, below the rows...
+    QVERIFY(!list->viewport()->rect().intersects(list->visualRect(count)));
+    // ...and it scrolls in after the last rate, as the end of the list.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    const QRect countRect = list->visualRect(count);
+    QVERIFY(list->viewport()->rect().contains(countRect));
+    QCOMPARE(countRect.top(), list->visualRect(lastRate).bottom() + 1);
+    QCOMPARE(countRect.bottom(), list->viewport()->rect().bottom());
+    QVERIFY(countRect.height() < list->visualRect(lastRate).height());
+
+    // The count is not an entry: tapping it opens nothing.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, countRect.center());
+    QCOMPARE(host.navigator->depth(), 0);
+
+    // A search narrows the count with the rows.
+    QTest::keyClicks(host.search(), QStringLiteral("c00"));
+    QCOMPARE(host.page->model()->rateCount(), 10);
+    QCOMPARE(host.countLine(), QStringLiteral("10 个交易对"));
 }
 
 void FundingRatesTest::countdownReloadsWhileHidden()
@@ -417,7 +482,7 @@ void FundingRatesTest::tapOpensHistoryAndBackReturns()
     Host host;
     QTRY_COMPARE_WITH_TIMEOUT(host.state(), QStringLiteral("listState"), kWaitMs);
     QTest::keyClicks(host.search(), QStringLiteral("btc-usdt-swap"));
-    QCOMPARE(host.page->model()->rowCount(), 1);
+    QCOMPARE(host.page->model()->rateCount(), 1);
 
     const QRect row = host.list()->visualRect(host.page->model()->index(0));
     QTest::mouseClick(host.list()->viewport(), Qt::LeftButton, {}, row.center());

@@ -67,8 +67,8 @@ void FundingSandboxTest::ratesSearchAndHistory()
         return r.exchange == QLatin1String("OKX");
     });
     QVERIFY2(okxRows > 100 && rates.size() - okxRows > 100, qPrintable(QString::number(okxRows)));
-    QCOMPARE(page->model()->rowCount(), rates.size());
-    for (int i = 1; i < page->model()->rowCount(); ++i)
+    QCOMPARE(page->model()->rateCount(), rates.size());
+    for (int i = 1; i < page->model()->rateCount(); ++i)
         QVERIFY(page->model()->rateAt(i - 1).rate <= page->model()->rateAt(i).rate);
 
     // Coin order: the Binance row of BTC comes right before its OKX row.

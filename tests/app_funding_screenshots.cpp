@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <httplib.h>
@@ -36,6 +37,23 @@ void save(QWidget &window, const QString &name)
 {
     const QString path = g_outDir + QLatin1Char('/') + name + QStringLiteral(".png");
     if (!window.grab().save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        ++g_failures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+// The window with the pop-ups open over it (drop-down lists, menus), which are windows of their
+// own that a grab of the window leaves out.
+void saveWithPopups(QWidget &window, const QString &name)
+{
+    QTest::qWait(300);
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    const QPixmap shot =
+        window.screen()->grabWindow(0, origin.x(), origin.y(), window.width(), window.height());
+    const QString path = g_outDir + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!shot.save(path)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         ++g_failures;
         return;
@@ -131,6 +149,9 @@ int main(int argc, char *argv[])
     save(app, QStringLiteral("funding-02-rate-asc"));
 
     auto *sort = child<QComboBox>(page, QStringLiteral("sortSelector"));
+    sort->showPopup();
+    saveWithPopups(app, QStringLiteral("funding-02b-sort-popup"));
+    sort->hidePopup();
     QTest::keyClick(sort, Qt::Key_Down);
     settle();
     save(app, QStringLiteral("funding-03-rate-desc"));

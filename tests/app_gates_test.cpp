@@ -4,6 +4,16 @@
 #include "app/account/api_page.h"
 #include "app/home/home_page.h"
 #include "app/account/login_page.h"
+#include "plain_text_checks.h"
+#include "core/providers/auth_provider.h"
+#include "core/providers/key_provider.h"
+#include "app/theme/app_theme.h"
+#include "app/torvane_app.h"
+#include "app/utils/app_scope.h"
+#include "app/widgets/bottom_tab_bar.h"
+#include "app/account/api_page.h"
+#include "app/home/home_page.h"
+#include "app/account/login_page.h"
 #include "core/providers/auth_provider.h"
 #include "core/providers/key_provider.h"
 #include "app/theme/app_theme.h"
@@ -116,6 +126,9 @@ private Q_SLOTS:
         QVERIFY(child(api, QStringLiteral("keyRow_1"))->property("selected").toBool());
         QVERIFY(child(api, QStringLiteral("keyRow_2"))->property("selected").toBool());
         QVERIFY(!child(api, QStringLiteral("keyRow_3"))->property("selected").toBool());
+
+        // No label of any tab reads what it shows as markup.
+        QCOMPARE(labelsReadingMarkup(&app), QStringList());
     }
 
     void signOutAndInAgain()

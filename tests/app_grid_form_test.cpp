@@ -3,10 +3,16 @@
 #include "app_grid_fixture.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/okx/okx_create_page.h"
+#include "plain_text_checks.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/header_bar.h"
+#include "app/grid/binance/bn_create_page.h"
+#include "app/grid/okx/okx_create_page.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/header_bar.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -110,6 +116,14 @@ private Q_SLOTS:
             << QByteArray(R"({"instId":"eth-usdt-swap","instType":"SWAP","basePrice":0.0,)"
                           R"("stepRatio":0.002,"profitRatio":0.002,"stepAmount":0.0002,)"
                           R"("maxPrice":120.0,"minPrice":80.0,"orderNum":3,"feeRatio":0.0002})");
+        QTest::newRow("letters typed into a number are refused")
+            << false << "BTCUSDT"
+            << "100"
+            << "0.2abc-"
+            << "2"
+            << QByteArray(R"({"symbol":"BTCUSDT","basePrice":100.0,"stepRatio":0.002,)"
+                          R"("profitRatio":0.002,"stepAmount":0.001,"maxPrice":120.0,)"
+                          R"("minPrice":80.0,"orderNum":2,"feeRatio":0.0002})");
         QTest::newRow("OKX without -SWAP is spot")
             << true << "BTC-USDT"
             << "100"
@@ -130,6 +144,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, config);
         FormScreen s(okx);
         QCOMPARE(findIn<HeaderBar>(s.form.data(), QString())->title(), QStringLiteral("新建策略"));
+        QCOMPARE(labelsReadingMarkup(s.form.data()), QStringList());
         QCOMPARE(s.submit()->text(), QStringLiteral("创建策略"));
         s.type("instField", inst);
         s.type("basePriceField", base);
@@ -186,6 +201,84 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(grid.server.requestsTo(kSign).size(), 0);
         QVERIFY(!s.outcome->done);
+    }
+
+    void numberFieldsTakeOnlyUnsignedDecimals_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("letters and a trailing sign") << "0.2abc-"
+                                                     << "0.2";
+        QTest::newRow("a leading minus") << "-5"
+                                         << "5";
+        QTest::newRow("a second point") << "1.2.3"
+                                        << "1.23";
+        QTest::newRow("an exponent") << "1e999"
+                                     << "1999";
+        QTest::newRow("a decimal comma") << "1,5"
+                                         << "15";
+        QTest::newRow("a space inside") << "1 5"
+                                        << "1 ";
+        QTest::newRow("blanks around") << " 12.5 "
+                                       << " 12.5 ";
+        QTest::newRow("a leading point") << ".5"
+                                         << ".5";
+    }
+
+    void numberFieldsTakeOnlyUnsignedDecimals()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        FormScreen s(true);
+        for (const char *name :
+             {"basePriceField", "stepRatioField", "profitRatioField", "stepAmountField",
+              "minPriceField", "maxPriceField", "orderNumField", "feeRatioField"}) {
+            s.type(name, typed);
+            QCOMPARE(s.field(name)->text(), kept);
+        }
+        // Nor does an input method get other digits in ("１２", full width).
+        QLineEdit *base = s.field("basePriceField");
+        base->clear();
+        base->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral(u"\uFF11\uFF12"));
+        QApplication::sendEvent(base, &commit);
+        QCOMPARE(base->text(), QString());
+        // The market name is text, not a number.
+        s.type("instField", QStringLiteral("eth-usdt-swap"));
+        QCOMPARE(s.field("instField")->text(), QStringLiteral("eth-usdt-swap"));
+    }
+
+    // Typing can no longer put an exponent in a number field, but a text set otherwise goes
+    // through the same reading: a number beyond the range of a double is unreadable, so 0.
+    void aNumberTooLargeForADoubleIsSentAs0()
+    {
+        FormScreen s(false);
+        s.field("basePriceField")->setText(QStringLiteral("1e999"));
+        s.field("stepRatioField")->setText(QStringLiteral("-1e999"));
+        s.type("minPriceField", QStringLiteral("80"));
+        s.type("maxPriceField", QStringLiteral("120"));
+        tap(s.submit());
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kGridWaitMs);
+        const QByteArray sent = FormScreen::lastSigned(grid);
+        QVERIFY2(sent.contains(R"("basePrice":0.0,"stepRatio":0.0,)"), sent.constData());
+        QVERIFY2(!sent.contains("null"), sent.constData());
+    }
+
+    // "类型" is drawn like every drop-down of the window: the theme's arrow at its right end.
+    void theOkxTypeShowsTheDropDownArrow()
+    {
+        FormScreen s(true);
+        auto *box = findIn<QComboBox>(s.form.data(), QStringLiteral("instTypeField"));
+        QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), kGridWaitMs);
+        const QImage image = box->grab().toImage();
+        const QRgb arrow = AppTheme::dark().colors.mutedText.rgb();
+        int arrowPixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = image.width() - image.width() / 8; x < image.width(); ++x)
+                arrowPixels += image.pixelColor(x, y).rgb() == arrow ? 1 : 0;
+        }
+        QVERIFY2(arrowPixels > 10, qPrintable(QString::number(arrowPixels)));
     }
 
     void okxTypeFollowsTheIdWhileCreating()

@@ -10,6 +10,9 @@
 #include "app/theme/app_theme.h"
 #include "app/utils/notices.h"
 
+#include <QComboBox>
+#include <QScreen>
+
 #include <cstdio>
 
 namespace {
@@ -22,6 +25,23 @@ void save(QWidget &window, const QString &name)
     QTest::qWait(350);
     const QString path = g_outDir + QLatin1Char('/') + name + QStringLiteral(".png");
     if (!window.grab().save(path)) {
+        ++g_failures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+// The window with the pop-ups open over it (drop-down lists, menus), which are windows of their
+// own that a grab of the window leaves out.
+void saveWithPopups(QWidget &window, const QString &name)
+{
+    QTest::qWait(300);
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    const QPixmap shot =
+        window.screen()->grabWindow(0, origin.x(), origin.y(), window.width(), window.height());
+    const QString path = g_outDir + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!shot.save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         ++g_failures;
         return;
     }
@@ -213,6 +233,12 @@ int main(int argc, char *argv[])
         openScreen(w, okx ? static_cast<Screen *>(new OkxCreatePage)
                           : static_cast<Screen *>(new BnCreatePage));
         save(w.window, QStringLiteral("grid_form_%1_create").arg(prefix));
+        if (okx) {
+            auto *type = findIn<QComboBox>(&w.window, QStringLiteral("instTypeField"));
+            type->showPopup();
+            saveWithPopups(w.window, QStringLiteral("grid_form_okx_type_popup"));
+            type->hidePopup();
+        }
         w.navigator->back();
         QTest::qWait(100);
         const Strategy edited = Strategy::fromJson(running);

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScreen>
+#include <QToolButton>
 
 #include <atomic>
 #include <cstdio>
@@ -33,6 +35,23 @@ void save(QWidget &window, const QString &name)
 {
     const QString path = g_outDir + QLatin1Char('/') + name + QStringLiteral(".png");
     if (!window.grab().save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        ++g_failures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+// The window with the pop-ups open over it (drop-down lists, menus), which are windows of their
+// own that a grab of the window leaves out.
+void saveWithPopups(QWidget &window, const QString &name)
+{
+    QTest::qWait(300);
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    const QPixmap shot =
+        window.screen()->grabWindow(0, origin.x(), origin.y(), window.width(), window.height());
+    const QString path = g_outDir + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!shot.save(path)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         ++g_failures;
         return;
@@ -149,6 +168,10 @@ int main(int argc, char *argv[])
         waitUntil([&app]() { return homeOf(app) != nullptr; });
         settle();
         save(app, QStringLiteral("06-strategy-hub"));
+        auto *selector = child<QToolButton>(&app, QStringLiteral("strategySelector"));
+        QTest::mouseClick(selector, Qt::LeftButton);
+        saveWithPopups(app, QStringLiteral("06b-strategy-selector-menu"));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         homeOf(app)->setCurrentIndex(2);
         settle();
         save(app, QStringLiteral("07-api-keys-empty"));
@@ -185,6 +208,9 @@ int main(int argc, char *argv[])
         Q_EMIT exchange->activated(1);
         settle();
         save(app, QStringLiteral("10-api-form-binance"));
+        exchange->showPopup();
+        saveWithPopups(app, QStringLiteral("10b-api-exchange-popup"));
+        exchange->hidePopup();
 
         QTest::mouseClick(child(api, QStringLiteral("toggleFormButton")), Qt::LeftButton);
         showSuccessNotice(api, QStringLiteral("API key saved"));

@@ -22,6 +22,17 @@ void choose(const StrategyPage &page, int index)
     selectorOf(page)->kindMenu()->actions().at(index)->trigger();
 }
 
+// The labels of the menu items that carry the mark.
+QStringList markedKinds(const StrategyPage &page)
+{
+    QStringList marked;
+    for (QAction *action : selectorOf(page)->kindMenu()->actions()) {
+        if (action->isChecked())
+            marked << action->text();
+    }
+    return marked;
+}
+
 } // namespace
 
 class StrategyTest final : public QObject
@@ -67,6 +78,20 @@ private Q_SLOTS:
         QWidget *before = page.body();
         choose(page, 2);
         QCOMPARE(page.body(), before);
+    }
+
+    // The menu marks the kind on screen and no other, also after the shown kind is chosen again.
+    void theMenuMarksTheShownKind()
+    {
+        StrategyPage page;
+        page.show();
+        QCOMPARE(markedKinds(page), QStringList{QStringLiteral("持仓分析")});
+        choose(page, 2);
+        QCOMPARE(markedKinds(page), QStringList{QStringLiteral("持仓分析")});
+        choose(page, 0);
+        QCOMPARE(markedKinds(page), QStringList{QStringLiteral("网格")});
+        choose(page, 0);
+        QCOMPARE(markedKinds(page), QStringList{QStringLiteral("网格")});
     }
 
     void theBarRunsItsRefreshAndStartsAgain()

@@ -1,6 +1,17 @@
 // The shared pieces of the window: notices, the confirmation dialog, the bottom sheet, the
 // navigator of pushed screens, pull-to-refresh and elided labels.
 #include "app_helpers.h"
+#include "plain_text_checks.h"
+#include "app/theme/app_theme.h"
+#include "app/utils/notices.h"
+#include "app/widgets/bottom_sheet.h"
+#include "app/widgets/confirm_dialog.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/notice_area.h"
+#include "app/widgets/pull_to_refresh.h"
+#include "app/widgets/stat_row.h"
+#include "app/widgets/summary_bar.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/notices.h"
 #include "app/widgets/bottom_sheet.h"
@@ -187,6 +198,51 @@ private Q_SLOTS:
         QCOMPARE(outcome->value, false);
     }
 
+    void serverTextIsShownAsTyped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bold tags") << "<b>X</b>";
+        QTest::newRow("a picture") << R"(<img src="data:image/png;base64,AAAA" width="300">)";
+        QTest::newRow("a link") << R"(<a href="https://example.com/">BTC</a>)";
+        QTest::newRow("an escaped bracket") << "BTC &lt;3";
+    }
+
+    // Market names, key names and server messages reach the screen through the shared pieces;
+    // whatever they hold, they show as typed.
+    void serverTextIsShownAsTyped()
+    {
+        QFETCH(QString, name);
+        Window w;
+        const QString question = QStringLiteral("确认暂停 ") + name + QStringLiteral(" 吗？");
+        auto answer =
+            start(confirmAction(w.root, ConfirmRequest{name, question, QStringLiteral("取消"),
+                                                       QStringLiteral("暂停"), true}));
+        auto *dialog = child(&w.window, QStringLiteral("confirmDialog"));
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(shownText(child<QLabel>(dialog, QStringLiteral("dialogText"))), question);
+        QCOMPARE(shownText(child<QLabel>(dialog, QStringLiteral("dialogTitle"))), name);
+        QCOMPARE(labelsReadingMarkup(&w.window), QStringList());
+        QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("dialogCancel")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(answer->done, kWaitMs);
+
+        showErrorNotice(w.root, name);
+        QCOMPARE(shownText(NoticeArea::of(w.root)->currentNotice()), name);
+
+        auto *row = new StatRow(name, name, {}, w.root);
+        auto *summary =
+            new SummaryBar({SummaryItem{name, name, std::nullopt}}, std::nullopt, w.root);
+        auto choice = start(chooseFromSheet(w.root, name, {SheetChoice{name, name, {}, {}}}));
+        auto *sheet = child(&w.window, QStringLiteral("bottomSheet"));
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(shownText(child<QLabel>(sheet, QStringLiteral("sheetTitle"))), name);
+        QCOMPARE(labelsReadingMarkup(row), QStringList());
+        QCOMPARE(labelsReadingMarkup(summary), QStringList());
+        QCOMPARE(labelsReadingMarkup(&w.window), QStringList());
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(choice->done, kWaitMs);
+    }
+
     void bottomSheet_data()
     {
         QTest::addColumn<int>("tapped"); // -1: the veil
@@ -207,6 +263,14 @@ private Q_SLOTS:
                          QStringLiteral("BN"), theme.tintChip(theme.colors.amber, 0.14)}}));
         auto *sheet = child(&w.window, QStringLiteral("bottomSheet"));
         QVERIFY(sheet && sheet->isVisible());
+        // The names line up although "OKX" makes a wider chip than "BN".
+        auto titleLeft = [sheet](int row) {
+            // The title is the row's first text, above the masked key.
+            const auto texts =
+                child(sheet, QStringLiteral("sheetRow%1").arg(row))->findChildren<ElidedLabel *>();
+            return texts.isEmpty() ? -1 : texts.first()->mapTo(sheet, QPoint(0, 0)).x();
+        };
+        QCOMPARE(titleLeft(0), titleLeft(1));
         if (tapped >= 0)
             QTest::mouseClick(child(sheet, QStringLiteral("sheetRow%1").arg(tapped)),
                               Qt::LeftButton);

@@ -140,8 +140,12 @@ void NumberTextTest::parseReal_data()
     QTest::newRow("leading point") << u".5"_s << true << 0.5;
     QTest::newRow("trailing point") << u"5."_s << true << 5.0;
     QTest::newRow("leading zeros") << u"007.25"_s << true << 7.25;
-    QTest::newRow("overflow saturates") << u"1.5e400"_s << true << infinity;
-    QTest::newRow("negative overflow saturates") << u"-1e400"_s << true << -infinity;
+    QTest::newRow("overflow does not parse") << u"1.5e400"_s << false << 0.0;
+    QTest::newRow("negative overflow does not parse") << u"-1e400"_s << false << 0.0;
+    QTest::newRow("1e999 does not parse") << u"1e999"_s << false << 0.0;
+    QTest::newRow("too many digits to fit does not parse") << QString(400, u'9') << false << 0.0;
+    QTest::newRow("largest double")
+        << u"1.7976931348623157e308"_s << true << std::numeric_limits<double>::max();
     QTest::newRow("underflow gives zero") << u"1e-400"_s << true << 0.0;
     QTest::newRow("empty") << u""_s << false << 0.0;
     QTest::newRow("only spaces") << u"   "_s << false << 0.0;

@@ -1,15 +1,19 @@
 // The update flow on the offscreen platform: the update dialog (normal and forced), the declined
 // release, the checking flag, the progress dialog, the installer start and every failure notice.
+#include "plain_text_checks.h"
 #include "update_helpers.h"
 #include "app/update/app_update_flow.h"
 
 #include <QCryptographicHash>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+
+#include <utility>
 
 namespace {
 
@@ -158,6 +162,7 @@ private Q_SLOTS:
             QCOMPARE(host.find<QLabel>(QStringLiteral("serverVersionValue"))->text(),
                      QStringLiteral("1.7.0+43"));
             QVERIFY(host.find(QStringLiteral("updateLaterButton"))->isVisible());
+            QCOMPARE(labelsReadingMarkup(&host.window), QStringList());
             saveScreenshot(&host.window, QStringLiteral("update-dialog"));
             click(host, QStringLiteral("updateLaterButton"));
         });
@@ -197,15 +202,70 @@ private Q_SLOTS:
             QVERIFY(!host.find(QStringLiteral("updateLaterButton")));
             QVERIFY(host.find(QStringLiteral("updateNowButton"))->isVisible());
             saveScreenshot(&host.window, QStringLiteral("update-dialog-forced"));
-            // A tap beside the dialog does nothing.
+            // Neither a tap beside the dialog nor Escape closes it.
             QTest::mouseClick(host.find(QStringLiteral("updateDialog")), Qt::LeftButton,
                               Qt::NoModifier, QPoint(4, 4));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTest::keyClick(host.find(QStringLiteral("updateDialog")), Qt::Key_Escape);
             QApplication::processEvents();
             QVERIFY(host.isOpen(QStringLiteral("updateDialog")));
-            // Escape still closes it, and that is not remembered as declining.
-            QTest::keyClick(host.find(QStringLiteral("updateDialog")), Qt::Key_Escape);
+            // Only its screen going away ends it, and that is not remembered as declining.
+            delete std::exchange(host.screen, nullptr);
         });
         QCOMPARE(dismissed(), QString());
+    }
+
+    void escapePutsOffAnUpdateThatIsNotForced()
+    {
+        publish(QStringLiteral("1.7.0"));
+        UpdateHost host;
+        runCheck(host, false,
+                 [&]() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+        QVERIFY(!host.isOpen(QStringLiteral("updateDialog")));
+        QCOMPARE(dismissed(), QStringLiteral("1.7.0"));
+    }
+
+    void aStrayKeyDoesNotStartTheDownload_data()
+    {
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("optional update") << false;
+        QTest::newRow("forced update") << true;
+    }
+
+    // The automatic check opens its dialog over whatever screen is in front, maybe while the
+    // user types: the keys that would press a focused button must not answer it.
+    void aStrayKeyDoesNotStartTheDownload()
+    {
+        QFETCH(bool, forced);
+        publish(QStringLiteral("1.7.0"), 0, forced);
+        UpdateHost host;
+        auto *field = new QLineEdit(host.screen);
+        field->setObjectName(QStringLiteral("typingField"));
+        field->show();
+        host.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("ab"));
+
+        QCoro::Task<> task = AppUpdateFlow::check(host.screen, false);
+        QTRY_VERIFY_WITH_TIMEOUT(host.isOpen(QStringLiteral("updateDialog")), kWaitMs);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY(focus != host.find(QStringLiteral("updateNowButton")));
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_C})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+        QVERIFY(host.isOpen(QStringLiteral("updateDialog")));
+        QVERIFY(!host.find(QStringLiteral("updateProgressDialog")));
+        // Nor do the keys reach the screen under the dialog.
+        QCOMPARE(field->text(), QStringLiteral("ab"));
+
+        if (forced)
+            delete std::exchange(host.screen, nullptr);
+        else
+            click(host, QStringLiteral("updateLaterButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
+        QVERIFY(m_launches->started.isEmpty());
     }
 
     void aSecondCheckIsRefusedWhileOneRuns()

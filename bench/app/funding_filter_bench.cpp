@@ -95,7 +95,6 @@ struct Table
     {
         view.setModel(&model);
         view.setItemDelegate(new FundingRowDelegate(&view));
-        view.setUniformItemSizes(true);
         view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.resize(420, 760);
         view.show();

@@ -12,6 +12,19 @@
 #include "app/widgets/navigator.h"
 #include "app/widgets/notice_area.h"
 #include "app/widgets/spinner.h"
+#include "app/widgets/text_label.h"
+#include "app/home/home_page.h"
+#include "app/account/login_page.h"
+#include "core/providers/auth_provider.h"
+#include "core/providers/key_provider.h"
+#include "core/services/api_client.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/icons.h"
+#include "app/utils/app_scope.h"
+#include "app/update/app_update_flow.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/notice_area.h"
+#include "app/widgets/spinner.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -112,17 +125,16 @@ void BootstrapGate::showFailure(const QString &reason)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    auto *icon = new QLabel;
+    auto *icon = new TextLabel;
     icon->setPixmap(iconPixmap(IconGlyph::ErrorOutline, theme.colors.loss, 40));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = new QLabel(QStringLiteral("App initialization failed"));
+    auto *title = new TextLabel(QStringLiteral("App initialization failed"));
     title->setObjectName(QStringLiteral("startupFailureTitle"));
     title->setFont(theme.textFont(18, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *text = new QLabel(reason);
+    auto *text = new TextLabel(reason);
     text->setObjectName(QStringLiteral("startupFailureText"));
-    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     text->setFont(theme.textFont(14));

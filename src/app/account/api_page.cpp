@@ -14,6 +14,21 @@
 #include "app/widgets/header_bar.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/navigator.h"
+#include "app/widgets/text_label.h"
+#include "core/providers/key_provider.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/icons.h"
+#include "core/utils/api_feedback.h"
+#include "app/utils/app_scope.h"
+#include "core/utils/json_text.h"
+#include "app/utils/notices.h"
+#include "app/widgets/chip.h"
+#include "app/widgets/confirm_dialog.h"
+#include "app/widgets/drop_down.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/header_bar.h"
+#include "app/widgets/icon_button.h"
+#include "app/widgets/navigator.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,7 +48,7 @@ class KeyRow final : public QWidget
 public:
     KeyRow(std::function<void()> onSelect, std::function<void()> onDelete)
         : m_onSelect(std::move(onSelect))
-        , m_check(new QLabel)
+        , m_check(new TextLabel)
         , m_name(new ElidedLabel)
         , m_masked(new ElidedLabel)
         , m_delete(new IconButton(IconGlyph::Trash, AppTheme::dark().colors.loss, 14))
@@ -113,7 +128,7 @@ namespace {
 
 QLabel *mutedLabel(const QString &text, int px, const QColor &colour)
 {
-    auto *label = new QLabel(text);
+    auto *label = new TextLabel(text);
     label->setFont(AppTheme::dark().textFont(px));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
     return label;
@@ -184,7 +199,7 @@ ApiPage::ApiPage(QWidget *parent)
     auto *footLine = new QHBoxLayout(footnote);
     footLine->setContentsMargins(0, 16, 0, 0);
     footLine->setSpacing(6);
-    auto *shield = new QLabel;
+    auto *shield = new TextLabel;
     shield->setPixmap(iconPixmap(IconGlyph::Shield, theme.colors.profit, 14));
     footLine->addStretch(1);
     footLine->addWidget(shield);

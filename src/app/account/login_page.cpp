@@ -5,6 +5,12 @@
 #include "app/theme/icons.h"
 #include "app/utils/app_scope.h"
 #include "core/utils/json_text.h"
+#include "app/widgets/text_label.h"
+#include "core/providers/auth_provider.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/icons.h"
+#include "app/utils/app_scope.h"
+#include "core/utils/json_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -172,7 +178,7 @@ private:
 
 LoginPage::LoginPage(QWidget *parent)
     : QWidget(parent)
-    , m_errorBox(new QLabel)
+    , m_errorBox(new TextLabel)
     , m_username(new QLineEdit)
     , m_password(new QLineEdit)
     , m_captchaRow(new QWidget)
@@ -207,11 +213,11 @@ LoginPage::LoginPage(QWidget *parent)
     column->addStretch(1);
     column->addWidget(new LogoBadge, 0, Qt::AlignHCenter);
     column->addSpacing(4);
-    auto *title = new QLabel(QStringLiteral("Torvane"));
+    auto *title = new TextLabel(QStringLiteral("Torvane"));
     title->setFont(theme.textFont(22, QFont::Bold));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *subtitle = new QLabel(QStringLiteral("Grid Trading Management"));
+    auto *subtitle = new TextLabel(QStringLiteral("Grid Trading Management"));
     subtitle->setFont(theme.textFont(13));
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setStyleSheet(
@@ -222,7 +228,6 @@ LoginPage::LoginPage(QWidget *parent)
     m_errorBox->setObjectName(QStringLiteral("loginError"));
     m_errorBox->setWordWrap(true);
     m_errorBox->setAlignment(Qt::AlignCenter);
-    m_errorBox->setTextFormat(Qt::PlainText);
     m_errorBox->setFont(theme.textFont(13));
     m_errorBox->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2;"
                                              " border-radius: 8px; padding: 10px 12px; }")

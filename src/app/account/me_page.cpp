@@ -9,6 +9,16 @@
 #include "app/utils/notices.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/header_bar.h"
+#include "app/widgets/text_label.h"
+#include "core/providers/auth_provider.h"
+#include "core/services/app_update_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/icons.h"
+#include "app/utils/app_scope.h"
+#include "app/update/app_update_flow.h"
+#include "app/utils/notices.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/header_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,7 +99,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 14, 12, 14);
         row->setSpacing(14);
-        auto *icon = new QLabel;
+        auto *icon = new TextLabel;
         icon->setPixmap(iconPixmap(glyph, theme.colors.mutedText, 20));
         icon->setFixedSize(20, 20);
         row->addWidget(icon, 0, Qt::AlignVCenter);
@@ -109,7 +119,7 @@ public:
         row->addLayout(texts, 1);
 
         if (m_onTap) {
-            auto *chevron = new QLabel;
+            auto *chevron = new TextLabel;
             chevron->setObjectName(QStringLiteral("tileChevron"));
             chevron->setPixmap(iconPixmap(IconGlyph::ChevronRight, theme.colors.dimText, 18));
             chevron->setFixedSize(18, 18);

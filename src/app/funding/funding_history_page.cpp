@@ -7,6 +7,14 @@
 #include "core/utils/api_feedback.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/header_bar.h"
+#include "app/widgets/text_label.h"
+#include "app/funding/funding_row_delegate.h"
+#include "app/funding/funding_states.h"
+#include "app/funding/funding_texts.h"
+#include "app/theme/funding_style.h"
+#include "core/utils/api_feedback.h"
+#include "app/widgets/chip.h"
+#include "app/widgets/header_bar.h"
 
 #include <QLabel>
 #include <QListView>
@@ -18,7 +26,7 @@ namespace {
 
 QLabel *label(const QString &text, const QFont &font, const QColor &colour)
 {
-    auto *l = new QLabel(text);
+    auto *l = new TextLabel(text);
     l->setFont(font);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
     return l;

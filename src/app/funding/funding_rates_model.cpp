@@ -1,6 +1,8 @@
 #include "app/funding/funding_rates_model.h"
 
 #include "app/funding/funding_texts.h"
+#include "app/widgets/text_label.h"
+#include "app/funding/funding_texts.h"
 
 #include <algorithm>
 
@@ -69,18 +71,33 @@ FundingRatesModel::FundingRatesModel(QObject *parent)
 
 int FundingRatesModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    if (parent.isValid() || m_rows.isEmpty())
+        return 0;
+    return rateCount() + 1;
+}
+
+QString FundingRatesModel::countText(qsizetype count)
+{
+    return QString::number(count) + QStringLiteral(" 个交易对");
 }
 
 QVariant FundingRatesModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
+    if (index.row() == rateCount()) {
+        if (role == Qt::DisplayRole)
+            return countText(m_counted);
+        if (role == CountLineRole)
+            return true;
+        return {};
+    }
     const FundingRate &row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return row.symbol;
     case Qt::ToolTipRole:
+        return plainToolTip(row.instId);
     case InstIdRole:
         return row.instId;
     case ExchangeRole:
@@ -93,9 +110,21 @@ QVariant FundingRatesModel::data(const QModelIndex &index, int role) const
         return QStringLiteral("下次 ") + fmtNextTime(row.nextFundingTime);
     case IntervalTextRole:
         return fmtInterval(row.fundingIntervalHours);
+    case CountLineRole:
+        return false;
     default:
         return {};
     }
+}
+
+Qt::ItemFlags FundingRatesModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return QAbstractListModel::flags(index);
+    // The count row is text, not an entry: nothing to pick.
+    if (index.row() == rateCount())
+        return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    return QAbstractListModel::flags(index) | Qt::ItemNeverHasChildren;
 }
 
 QHash<int, QByteArray> FundingRatesModel::roleNames() const
@@ -107,13 +136,32 @@ QHash<int, QByteArray> FundingRatesModel::roleNames() const
     names.insert(RateTextRole, "rateText");
     names.insert(NextTimeTextRole, "nextTimeText");
     names.insert(IntervalTextRole, "intervalText");
+    names.insert(CountLineRole, "countLine");
     return names;
 }
 
 void FundingRatesModel::setRows(QList<FundingRate> rows)
 {
-    const auto oldCount = static_cast<int>(m_rows.size());
+    const int oldCount = rateCount();
     const auto newCount = static_cast<int>(rows.size());
+    // The count row comes and goes with the first and the last rate.
+    if (newCount == 0 || oldCount == 0) {
+        if (oldCount == newCount)
+            return;
+        const int last = std::max(oldCount, newCount); // the rates and the count row
+        if (newCount == 0) {
+            beginRemoveRows(QModelIndex(), 0, last);
+            m_rows.clear();
+            m_counted = 0;
+            endRemoveRows();
+        } else {
+            beginInsertRows(QModelIndex(), 0, last);
+            m_rows = std::move(rows);
+            m_counted = newCount;
+            endInsertRows();
+        }
+        return;
+    }
     if (newCount < oldCount) {
         beginRemoveRows(QModelIndex(), newCount, oldCount - 1);
         m_rows.remove(newCount, oldCount - newCount);
@@ -135,5 +183,10 @@ void FundingRatesModel::setRows(QList<FundingRate> rows)
         beginInsertRows(QModelIndex(), oldCount, newCount - 1);
         m_rows.append(rows.mid(oldCount));
         endInsertRows();
+    }
+    // The count row moved with the inserts and removes; only now does it tell the new count.
+    if (m_counted != newCount) {
+        m_counted = newCount;
+        Q_EMIT dataChanged(index(newCount), index(newCount), {Qt::DisplayRole});
     }
 }

@@ -24,6 +24,8 @@ struct FundingSortOption
 [[nodiscard]] QList<FundingRate> filteredRates(const QList<FundingRate> &rates,
                                                const QString &query, FundingSortMode mode);
 
+// One row per rate shown, then, while there is any, a last row that counts them ("6 个交易对"):
+// the count closes the scrolling list rather than standing under it.
 class FundingRatesModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -37,16 +39,26 @@ public:
         RateTextRole,     // "+0.0100%"
         NextTimeTextRole, // "下次 08:00"
         IntervalTextRole, // "8h"
+        CountLineRole,    // true on the closing count row, whose display text is the count line
     };
 
     explicit FundingRatesModel(QObject *parent = nullptr);
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex &index) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
+    // The rates shown; the count row comes after them.
     [[nodiscard]] const QList<FundingRate> &rows() const { return m_rows; }
+    [[nodiscard]] int rateCount() const { return static_cast<int>(m_rows.size()); }
     [[nodiscard]] const FundingRate &rateAt(int row) const { return m_rows.at(row); }
+    [[nodiscard]] static bool isCountLine(const QModelIndex &index)
+    {
+        return index.data(CountLineRole).toBool();
+    }
+    // "6 个交易对"
+    [[nodiscard]] static QString countText(qsizetype count);
 
     // Shows `rows`: rows present before and after are changed in place, the tail is inserted or
     // removed. No reset, so the view keeps its scroll position.
@@ -54,4 +66,5 @@ public:
 
 private:
     QList<FundingRate> m_rows;
+    qsizetype m_counted = 0; // the number the count row shows
 };

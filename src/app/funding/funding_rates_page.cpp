@@ -6,13 +6,22 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
 #include "core/utils/api_feedback.h"
+#include "app/widgets/drop_down.h"
+#include "app/widgets/header_bar.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/pull_to_refresh.h"
+#include "app/funding/funding_history_page.h"
+#include "app/funding/funding_row_delegate.h"
+#include "app/funding/funding_states.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/icons.h"
+#include "core/utils/api_feedback.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/pull_to_refresh.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -40,20 +49,17 @@ QWidget *hairlineRule()
 QComboBox *sortSelector()
 {
     const AppTheme &theme = AppTheme::dark();
-    auto *combo = new QComboBox;
+    auto *combo = new DropDown;
     combo->setObjectName(QStringLiteral("sortSelector"));
     combo->setFont(theme.textFont(13, QFont::Medium));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    combo->setCursor(Qt::PointingHandCursor);
     // No underline and no box: the drop-down reads as part of the header.
     combo->setStyleSheet(QStringLiteral("QComboBox { background: transparent; border: none;"
                                         " color: %1; padding: 4px 6px; }"
-                                        "QComboBox QAbstractItemView { background: %2; color: %1;"
-                                        " border: 1px solid %3; selection-background-color: %4;"
-                                        " outline: none; }")
-                             .arg(rgba(theme.colors.text), rgba(theme.colors.bar),
-                                  rgba(theme.colors.hairline),
-                                  rgba(withAlpha(theme.colors.accent, 0.15))));
+                                        "QComboBox::drop-down { border: none; width: 28px; }"
+                                        "QComboBox::down-arrow { image: none; width: 0;"
+                                        " height: 0; }")
+                             .arg(rgba(theme.colors.text)));
     for (const FundingSortOption &option : fundingSortOptions())
         combo->addItem(option.label, option.value);
     return combo;
@@ -151,8 +157,6 @@ QWidget *FundingRatesPage::buildList()
     m_list->setObjectName(QStringLiteral("fundingList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new FundingRowDelegate(m_list));
-    // Every row has the same height, so the view never measures rows one by one.
-    m_list->setUniformItemSizes(true);
     m_list->setMouseTracking(true);
     m_list->viewport()->setAttribute(Qt::WA_Hover); // the row under the pointer is tinted
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -164,19 +168,11 @@ QWidget *FundingRatesPage::buildList()
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }") +
                           theme.scrollAreaSheet());
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
+        if (index.isValid() && !FundingRatesModel::isCountLine(index))
             openHistory(m_model->rateAt(index.row()));
     });
     m_pull = new PullToRefresh(m_list, [this]() { return load(); });
     column->addWidget(m_list, 1);
-
-    m_count = new QLabel;
-    m_count->setObjectName(QStringLiteral("countLine"));
-    m_count->setFont(theme.textFont(12));
-    m_count->setAlignment(Qt::AlignCenter);
-    m_count->setContentsMargins(0, 10, 0, 12);
-    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(theme.colors.dimText)));
-    column->addWidget(m_count);
     return page;
 }
 
@@ -229,8 +225,7 @@ void FundingRatesPage::setSortMode(FundingSortMode mode)
 void FundingRatesPage::redraw()
 {
     m_model->setRows(filteredRates(m_rates, m_query, m_sortMode));
-    const int shown = m_model->rowCount();
-    m_count->setText(QString::number(shown) + QStringLiteral(" 个交易对"));
+    const int shown = m_model->rateCount();
     m_errorState->setText(m_error);
     QWidget *state = m_emptyState;
     if (m_loading && m_rates.isEmpty())

@@ -14,7 +14,6 @@
 class PullToRefresh;
 class QAction;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
@@ -67,6 +66,5 @@ private:
     QWidget *m_listState = nullptr;
     QWidget *m_emptyState = nullptr;
     QListView *m_list = nullptr;
-    QLabel *m_count = nullptr;
     PullToRefresh *m_pull = nullptr;
 };

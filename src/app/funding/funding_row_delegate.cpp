@@ -116,6 +116,7 @@ FundingRowDelegate::FundingRowDelegate(QObject *parent)
     m_symbolFont = theme.textFont(style.symbolPx, QFont::Bold);
     m_rateFont = theme.monoFont(style.ratePx, QFont::Bold);
     m_smallFont = theme.textFont(style.secondaryPx);
+    m_countFont = theme.textFont(style.countPx);
 }
 
 void FundingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -124,6 +125,15 @@ void FundingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const FundingStyle &style = FundingStyle::get();
     painter->save();
     const QRect row = option.rect;
+    if (FundingRatesModel::isCountLine(index)) {
+        painter->setFont(m_countFont);
+        painter->setPen(style.countText);
+        painter->drawText(
+            row.adjusted(style.padX, style.countPadTop, -style.padX, -style.countPadBottom),
+            Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+        painter->restore();
+        return;
+    }
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(row, style.rowHover);
     painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), style.rowLine);
@@ -144,9 +154,15 @@ void FundingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->restore();
 }
 
-QSize FundingRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize FundingRowDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
 {
-    return {option.rect.width(), FundingStyle::get().rowHeight};
+    const FundingStyle &style = FundingStyle::get();
+    if (FundingRatesModel::isCountLine(index)) {
+        return {option.rect.width(),
+                style.countPadTop + QFontMetrics(m_countFont).height() + style.countPadBottom};
+    }
+    return {option.rect.width(), style.rowHeight};
 }
 
 FundingHistoryDelegate::FundingHistoryDelegate(QObject *parent)

@@ -39,7 +39,7 @@ private:
 };
 
 // One funding rate: the coin over "/ USDT", the rate over the next funding time, the exchange
-// chip and the interval chip.
+// chip and the interval chip; and the line that closes the list with the count of rates.
 class FundingRowDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -57,6 +57,7 @@ private:
     QFont m_symbolFont;
     QFont m_rateFont;
     QFont m_smallFont;
+    QFont m_countFont;
 };
 
 // One past funding: its time, its rate and its distribution bar, on a stripe every other row.

@@ -2,6 +2,9 @@
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/spinner.h"
+#include "app/widgets/text_label.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/spinner.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -10,14 +13,14 @@
 StateMessage::StateMessage(IconGlyph glyph, const QColor &iconColour, const QString &text,
                            const QColor &textColour, QWidget *parent)
     : QWidget(parent)
-    , m_text(new QLabel(text))
+    , m_text(new TextLabel(text))
 {
     const AppTheme &theme = AppTheme::dark();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    auto *icon = new QLabel;
+    auto *icon = new TextLabel;
     icon->setObjectName(QStringLiteral("stateIcon"));
     icon->setPixmap(iconPixmap(glyph, iconColour, 40));
     icon->setAlignment(Qt::AlignCenter);

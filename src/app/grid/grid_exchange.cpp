@@ -3,6 +3,10 @@
 #include "core/providers/key_provider.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/stat_row.h"
+#include "app/widgets/text_label.h"
+#include "core/providers/key_provider.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/stat_row.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -52,11 +56,11 @@ QWidget *gridEmptyState(IconGlyph glyph, const QString &text, const QString &nam
     auto *column = new QVBoxLayout(state);
     column->setSpacing(12);
     column->addStretch(1);
-    auto *icon = new QLabel;
+    auto *icon = new TextLabel;
     icon->setPixmap(iconPixmap(glyph, theme.colors.dimText, 32));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    auto *label = new QLabel(text);
+    auto *label = new TextLabel(text);
     label->setObjectName(name + QStringLiteral("Text"));
     label->setFont(theme.textFont(14));
     label->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,17 @@
 #include "app/utils/app_scope.h"
 #include "app/utils/notices.h"
 #include "core/utils/number_text.h"
+#include "app/widgets/decimal_validator.h"
+#include "app/widgets/drop_down.h"
+#include "app/widgets/header_bar.h"
+#include "app/widgets/stat_row.h"
+#include "app/widgets/text_label.h"
+#include "core/providers/key_provider.h"
+#include "app/theme/app_theme.h"
+#include "core/utils/api_feedback.h"
+#include "app/utils/app_scope.h"
+#include "app/utils/notices.h"
+#include "core/utils/number_text.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/stat_row.h"
 
@@ -36,7 +47,7 @@ double decimalOf(const QLineEdit *input)
 QLabel *fieldLabel(const QString &text)
 {
     const AppTheme &theme = AppTheme::dark();
-    auto *label = new QLabel(text);
+    auto *label = new TextLabel(text);
     label->setFont(theme.textFont(13, QFont::Medium));
     setLabelColor(label, theme.colors.mutedText);
     return label;
@@ -88,7 +99,7 @@ GridForm::GridForm(GridExchange exchange, std::optional<Strategy> strategy, QWid
         column->addSpacing(14);
         column->addWidget(fieldLabel(QStringLiteral("类型")));
         column->addSpacing(6);
-        m_instTypeBox = new QComboBox;
+        m_instTypeBox = new DropDown;
         m_instTypeBox->setObjectName(QStringLiteral("instTypeField"));
         m_instTypeBox->setFont(theme.textFont(14));
         m_instTypeBox->addItems({kSwap, kSpot});
@@ -170,10 +181,12 @@ QWidget *GridForm::field(const QString &label, const QString &text, const QStrin
     (*input)->setObjectName(name);
     (*input)->setPlaceholderText(hint);
     (*input)->setFont(AppTheme::dark().textFont(14));
-    // A hint for on-screen keyboards: figures only. Nothing typed is refused; what does not read
-    // as a number is sent as 0.
-    if (isNum)
+    // Unsigned decimals only, as a numeric keypad would type them. A text that still does not
+    // read as a number (a lone point, one set by the program) is sent as 0.
+    if (isNum) {
         (*input)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        (*input)->setValidator(new DecimalValidator(*input));
+    }
     column->addWidget(*input);
     return box;
 }

@@ -267,6 +267,7 @@ StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onTogg
     titleColumn->setSpacing(6);
     titleColumn->addWidget(m_title);
     m_badge->setObjectName(QStringLiteral("statusBadge"));
+    m_badge->setTextFormat(Qt::PlainText);
     m_badge->setFont(theme.textFont(11, QFont::DemiBold));
     titleColumn->addWidget(m_badge, 0, Qt::AlignLeft);
     titleRow->addLayout(titleColumn, 1);

@@ -3,6 +3,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
 
+#include <QActionGroup>
 #include <QMenu>
 
 StrategySelector::StrategySelector(StrategyType current, ChangeCallback onChanged, QWidget *parent)
@@ -35,10 +36,14 @@ StrategySelector::StrategySelector(StrategyType current, ChangeCallback onChange
                                    theme.colors.text.name(QColor::HexArgb),
                                    theme.colors.hairline.name(QColor::HexArgb),
                                    withAlpha(theme.colors.accent, 0.15).name(QColor::HexArgb)));
+    // One group, one mark: choosing the kind already shown keeps its mark instead of clearing it.
+    auto *kinds = new QActionGroup(m_menu);
+    kinds->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (StrategyType type : {StrategyType::grid, StrategyType::dca, StrategyType::whaleoi}) {
         QAction *action = m_menu->addAction(strategyTypeLabel(type));
         action->setCheckable(true);
         action->setChecked(type == current);
+        kinds->addAction(action);
         connect(action, &QAction::triggered, this, [this, type]() {
             if (m_onChanged)
                 m_onChanged(type);

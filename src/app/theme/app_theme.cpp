@@ -219,20 +219,28 @@ QString AppTheme::textFieldSheet() const
     const TextFieldStyle &f = textField;
     // No "color" here: it would also repaint the hints, which keep the palette's dim colour.
     return QStringLiteral("QLineEdit, QComboBox { background: %1; border: 1px solid %2;"
-                          " border-radius: %3px; padding: 0 12px; min-height: %5px;"
-                          " font-size: %6px; selection-background-color: %7; }"
+                          " border-radius: %3px; padding: 0 12px; min-height: %4px;"
+                          " font-size: %5px; selection-background-color: %6; }"
                           "QLineEdit { lineedit-password-character: 8226; }"
-                          "QLineEdit:focus, QComboBox:focus { border-color: %8; }"
+                          "QLineEdit:focus, QComboBox:focus { border-color: %7; }"
                           "QComboBox::drop-down { border: none; width: 28px; }"
-                          "QComboBox::down-arrow { image: none; width: 0; height: 0; }"
-                          "QComboBox QAbstractItemView { background: %9; color: %4;"
-                          " selection-background-color: %7; border: 1px solid %2; }")
+                          "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
         .arg(rgba(f.fill), rgba(f.border))
         .arg(f.radius)
-        .arg(rgba(f.text))
         .arg(f.height - 2)
         .arg(f.hintPx)
-        .arg(rgba(withAlpha(colors.accent, 0.35)), rgba(f.focusBorder), rgba(colors.bar));
+        .arg(rgba(withAlpha(colors.accent, 0.35)), rgba(f.focusBorder));
+}
+
+QString AppTheme::dropDownListSheet() const
+{
+    return QStringLiteral("QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
+                          " padding: 4px; outline: none; }"
+                          "QAbstractItemView::item { min-height: 36px; padding: 0 12px;"
+                          " border-radius: 6px; color: %2; }"
+                          "QAbstractItemView::item:selected { background: %4; color: %2; }")
+        .arg(rgba(colors.bar), rgba(colors.text), rgba(colors.hairline),
+             rgba(withAlpha(colors.accent, 0.15)));
 }
 
 QString AppTheme::primaryButtonSheet() const

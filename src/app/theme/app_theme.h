@@ -170,6 +170,8 @@ public:
     [[nodiscard]] QString primaryButtonSheet() const;
     [[nodiscard]] QString flatButtonSheet(const QColor &text, int fontPx) const;
     [[nodiscard]] QString scrollAreaSheet() const;
+    // The list a drop-down opens: bar colour, hairline frame, roomy rows, the current one tinted.
+    [[nodiscard]] QString dropDownListSheet() const;
 
     // Installs palette, style, locale and default font on the application.
     void apply(QApplication &app) const;

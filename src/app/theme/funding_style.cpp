@@ -19,6 +19,7 @@ const FundingStyle &FundingStyle::get()
         s.heading = c.mutedText;
         s.rowLine = c.hairline;
         s.rowHover = withAlpha(c.accent, 0.06);
+        s.countText = c.dimText;
         s.stripe = withAlpha(white, 0.015);
         s.historyLine = withAlpha(white, 0.03);
         s.barTrack = withAlpha(white, 0.05);
@@ -27,6 +28,8 @@ const FundingStyle &FundingStyle::get()
         s.rowHeight = 58;
         s.historyRowHeight = 40;
         s.padX = 16;
+        s.countPadTop = 10;
+        s.countPadBottom = 12;
         s.headingPx = 12;
         s.symbolPx = 15;
         s.ratePx = 14;
@@ -36,6 +39,7 @@ const FundingStyle &FundingStyle::get()
         s.currentRatePx = 30;
         s.statLabelPx = 11;
         s.statValuePx = 14;
+        s.countPx = 12;
         return s;
     }();
     return style;

@@ -17,6 +17,7 @@ struct FundingStyle
     QColor heading;         // labels of the heading rows and of the statistics
     QColor rowLine;         // line under each rate row
     QColor rowHover;        // the rate row under the pointer
+    QColor countText;       // the line closing the rate list: "6 个交易对"
     QColor stripe;          // every other history row (white at 1.5 %)
     QColor historyLine;     // line under each history row (white at 3 %)
     QColor barTrack;        // track of a distribution bar (white at 5 %)
@@ -25,6 +26,8 @@ struct FundingStyle
     int rowHeight;        // one rate row
     int historyRowHeight; // one history row
     int padX;             // left and right inset of the tables
+    int countPadTop;      // space above and below the line closing the rate list
+    int countPadBottom;
     int headingPx;
     int symbolPx;
     int ratePx;
@@ -34,6 +37,7 @@ struct FundingStyle
     int currentRatePx; // the current rate on the history screen
     int statLabelPx;
     int statValuePx;
+    int countPx;
 
     [[nodiscard]] static const FundingStyle &get();
 

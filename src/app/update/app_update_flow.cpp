@@ -6,6 +6,13 @@
 #include "core/utils/api_feedback.h"
 #include "app/utils/notices.h"
 #include "app/widgets/modal_overlay.h"
+#include "app/widgets/text_label.h"
+#include "core/services/app_update_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/icons.h"
+#include "core/utils/api_feedback.h"
+#include "app/utils/notices.h"
+#include "app/widgets/modal_overlay.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -70,13 +77,12 @@ QWidget *updateValueRow(const QString &label, const QString &value, const QStrin
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
     // 12 px, so that the longest label ("服务器版本") fits its 64 px column.
-    auto *name = new QLabel(label);
+    auto *name = new TextLabel(label);
     name->setFont(theme.textFont(12));
     name->setStyleSheet(colourSheet(theme.colors.mutedText));
     name->setFixedWidth(64);
-    auto *text = new QLabel(value);
+    auto *text = new TextLabel(value);
     text->setObjectName(valueName);
-    text->setTextFormat(Qt::PlainText);
     text->setFont(theme.textFont(14, QFont::DemiBold));
     text->setWordWrap(true);
     line->addWidget(name);
@@ -84,7 +90,8 @@ QWidget *updateValueRow(const QString &label, const QString &value, const QStrin
     return row;
 }
 
-// Offers a release. A forced release has no "稍后" and ignores taps beside the dialog.
+// Offers a release. A forced release has no "稍后" and ignores both Escape and taps beside the
+// dialog: only "立即更新" (or the opener going away) closes it.
 class UpdateDialog final : public ModalOverlay
 {
 public:
@@ -101,9 +108,9 @@ public:
 
         auto *titleLine = new QHBoxLayout;
         titleLine->setSpacing(10);
-        auto *icon = new QLabel;
+        auto *icon = new TextLabel;
         icon->setPixmap(iconPixmap(IconGlyph::SystemUpdate, theme.colors.accent, 22));
-        auto *title = new QLabel(QStringLiteral("发现新版本"));
+        auto *title = new TextLabel(QStringLiteral("发现新版本"));
         title->setObjectName(QStringLiteral("updateDialogTitle"));
         title->setFont(theme.textFont(18, QFont::Bold));
         titleLine->addWidget(icon);
@@ -111,7 +118,7 @@ public:
         column->addLayout(titleLine);
         column->addSpacing(14);
 
-        auto *text = new QLabel(QStringLiteral("检测到可用更新，确认后将下载并安装。"));
+        auto *text = new TextLabel(QStringLiteral("检测到可用更新，确认后将下载并安装。"));
         text->setObjectName(QStringLiteral("updateDialogText"));
         text->setFont(theme.textFont(14));
         text->setWordWrap(true);
@@ -143,7 +150,8 @@ public:
                 [this]() { finish(static_cast<int>(AppUpdateAction::updateNow)); });
         buttons->addWidget(now);
         column->addLayout(buttons);
-        setFocusProxy(now);
+        // The dialog takes the keyboard itself, not "立即更新": the automatic check opens it over
+        // whatever the user is typing into, and a stray Space must not start a download.
     }
 
 protected:
@@ -158,6 +166,15 @@ protected:
         ModalOverlay::mousePressEvent(event);
     }
 
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_forced && event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        ModalOverlay::keyPressEvent(event);
+    }
+
 private:
     bool m_forced;
 };
@@ -170,7 +187,7 @@ public:
     explicit ProgressDialog(QWidget *opener)
         : ModalOverlay(opener)
         , m_bar(new QProgressBar)
-        , m_status(new QLabel)
+        , m_status(new TextLabel)
     {
         const AppTheme &theme = AppTheme::dark();
         setObjectName(QStringLiteral("updateProgressDialog"));
@@ -179,12 +196,13 @@ public:
         column->setContentsMargins(22, 20, 22, 20);
         column->setSpacing(0);
 
-        auto *title = new QLabel(QStringLiteral("正在下载更新"));
+        auto *title = new TextLabel(QStringLiteral("正在下载更新"));
         title->setObjectName(QStringLiteral("updateProgressTitle"));
         title->setFont(theme.textFont(18, QFont::Bold));
         column->addWidget(title);
         column->addSpacing(14);
 
+        // A fixed text: markup only to give it its line height.
         auto *text = new QLabel(QStringLiteral("<div style=\"line-height: 140%;\">"
                                                "下载完成后会自动启动安装程序。</div>"));
         text->setObjectName(QStringLiteral("updateProgressInfo"));

@@ -2,6 +2,9 @@
 
 #include "app/widgets/chip.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/text_label.h"
+#include "app/widgets/chip.h"
+#include "app/widgets/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,13 +12,17 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // One tappable row of a choice sheet.
 class SheetRow final : public QWidget
 {
 public:
-    SheetRow(const SheetChoice &choice, std::function<void()> onTap)
+    // `chipColumn`: the width kept for the chips of all rows (0: no row has one), so that the
+    // titles line up whether a row's chip reads "BN" or "OKX".
+    SheetRow(const SheetChoice &choice, int chipColumn, std::function<void()> onTap)
         : m_onTap(std::move(onTap))
     {
         const AppTheme &theme = AppTheme::dark();
@@ -24,11 +31,21 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 10, 16, 10);
         row->setSpacing(12);
-        if (!choice.chipText.isEmpty())
-            row->addWidget(new Chip(choice.chipText, choice.chipStyle), 0, Qt::AlignVCenter);
+        if (chipColumn > 0) {
+            auto *column = new QWidget;
+            column->setObjectName(QStringLiteral("sheetChipColumn"));
+            column->setFixedWidth(chipColumn);
+            auto *line = new QHBoxLayout(column);
+            line->setContentsMargins(0, 0, 0, 0);
+            if (!choice.chipText.isEmpty())
+                line->addWidget(new Chip(choice.chipText, choice.chipStyle), 0, Qt::AlignVCenter);
+            line->addStretch(1);
+            row->addWidget(column, 0, Qt::AlignVCenter);
+        }
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *title = new ElidedLabel(choice.title);
+        title->setObjectName(QStringLiteral("sheetRowTitle"));
         title->setFont(theme.textFont(15, QFont::Medium));
         texts->addWidget(title);
         if (!choice.subtitle.isEmpty()) {
@@ -84,7 +101,7 @@ BottomSheet::BottomSheet(QWidget *opener, const QString &title)
     handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
                               .arg(theme.colors.dimText.name(QColor::HexArgb)));
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    auto *heading = new QLabel(title);
+    auto *heading = new TextLabel(title);
     heading->setObjectName(QStringLiteral("sheetTitle"));
     heading->setFont(theme.textFont(16, QFont::DemiBold));
     heading->setContentsMargins(16, 8, 16, 6);
@@ -106,8 +123,14 @@ QCoro::Task<std::optional<int>> chooseFromSheet(QWidget *opener, QString title,
                                                 QList<SheetChoice> choices)
 {
     auto *sheet = new BottomSheet(opener, title);
+    int chipColumn = 0;
+    for (const SheetChoice &choice : choices) {
+        if (!choice.chipText.isEmpty())
+            chipColumn =
+                std::max(chipColumn, Chip::sizeFor(choice.chipText, choice.chipStyle).width());
+    }
     for (int i = 0; i < choices.size(); ++i) {
-        auto *row = new SheetRow(choices.at(i), [sheet, i]() { sheet->finish(i); });
+        auto *row = new SheetRow(choices.at(i), chipColumn, [sheet, i]() { sheet->finish(i); });
         row->setObjectName(QStringLiteral("sheetRow%1").arg(i));
         sheet->content()->addWidget(row);
     }

@@ -2,6 +2,9 @@
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/modal_overlay.h"
+#include "app/widgets/text_label.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/modal_overlay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,11 +29,11 @@ public:
         auto *column = new QVBoxLayout(panel());
         column->setContentsMargins(22, 20, 14, 12);
         column->setSpacing(10);
-        auto *title = new QLabel(request.title);
+        auto *title = new TextLabel(request.title);
         title->setObjectName(QStringLiteral("dialogTitle"));
         title->setFont(theme.textFont(17, QFont::DemiBold));
         title->setWordWrap(true);
-        auto *text = new QLabel(request.text);
+        auto *text = new TextLabel(request.text);
         text->setObjectName(QStringLiteral("dialogText"));
         text->setFont(theme.textFont(14));
         text->setWordWrap(true);

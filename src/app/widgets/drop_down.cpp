@@ -3,12 +3,18 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 DropDown::DropDown(QWidget *parent)
     : QComboBox(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    // The list it opens follows the theme too. The style's own menu-like rows would ignore the
+    // list's style sheet, so the rows are drawn as plain items.
+    setItemDelegate(new QStyledItemDelegate(this));
+    view()->setStyleSheet(AppTheme::dark().dropDownListSheet());
 }
 
 void DropDown::paintEvent(QPaintEvent *event)

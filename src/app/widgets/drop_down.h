@@ -1,4 +1,6 @@
-// A drop-down box in the text-field style with the icon set's down arrow at its right.
+// A drop-down: the icon set's down arrow at its right, and a list in the theme when it opens.
+// Its box takes the look of the screen's style sheet (the text-field style in forms, bare in
+// headers); that sheet leaves room for the arrow and hides the style's own.
 #pragma once
 
 #include <QComboBox>

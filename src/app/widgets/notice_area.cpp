@@ -1,6 +1,8 @@
 #include "app/widgets/notice_area.h"
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/text_label.h"
+#include "app/theme/app_theme.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -42,12 +44,11 @@ void NoticeArea::showNotice(NoticeKind kind, const QString &message)
     delete m_notice; // notices do not queue
     const AppTheme &theme = AppTheme::dark();
     const NoticeStyle &style = theme.notice;
-    auto *notice = new QLabel(message, this);
+    auto *notice = new TextLabel(message, this);
     notice->setObjectName(QStringLiteral("notice"));
     notice->setProperty("kind", kind == NoticeKind::Success ? QStringLiteral("success")
                                                             : QStringLiteral("error"));
     notice->setWordWrap(true);
-    notice->setTextFormat(Qt::PlainText);
     notice->setFont(theme.textFont(style.fontPx, QFont::Medium));
     const QColor fill = kind == NoticeKind::Success ? style.successFill : style.errorFill;
     notice->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px;"

@@ -1,6 +1,8 @@
 #include "app/widgets/stat_row.h"
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/text_label.h"
+#include "app/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,8 +24,8 @@ QColor labelColor(const QLabel *label)
 
 StatRow::StatRow(const QString &label, const QString &value, Options options, QWidget *parent)
     : QWidget(parent)
-    , m_label(new QLabel(label))
-    , m_value(new QLabel)
+    , m_label(new TextLabel(label))
+    , m_value(new TextLabel)
     , m_topRule(options.topRule)
 {
     const AppTheme &theme = AppTheme::dark();
@@ -36,7 +38,6 @@ StatRow::StatRow(const QString &label, const QString &value, Options options, QW
     m_value->setObjectName(QStringLiteral("statValue"));
     m_value->setFont(theme.monoFont(options.valueSize, QFont::DemiBold));
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_value->setTextFormat(Qt::PlainText);
     line->addWidget(m_label);
     line->addStretch(1);
     line->addWidget(m_value);

@@ -2,6 +2,9 @@
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/stat_row.h"
+#include "app/widgets/text_label.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/stat_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +30,7 @@ void SummaryBar::setItems(const QList<SummaryItem> &items)
         delete m_cells.takeLast().box;
     while (m_cells.size() < items.size()) {
         const auto index = m_cells.size();
-        Cell cell{new QWidget, new QLabel, new QLabel};
+        Cell cell{new QWidget, new TextLabel, new TextLabel};
         auto *column = new QVBoxLayout(cell.box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
@@ -38,7 +41,6 @@ void SummaryBar::setItems(const QList<SummaryItem> &items)
         cell.value->setObjectName(QStringLiteral("summaryValue%1").arg(index));
         cell.value->setFont(theme.monoFont(18, QFont::Bold));
         cell.value->setAlignment(Qt::AlignHCenter);
-        cell.value->setTextFormat(Qt::PlainText);
         column->addWidget(cell.label);
         column->addWidget(cell.value);
         // Equal stretch on every cell gives each item the same share, centred in it.

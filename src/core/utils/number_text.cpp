@@ -147,10 +147,14 @@ std::optional<double> parseReal(const QString &text)
     }
     if (i != number.size())
         return std::nullopt;
-    // Qt reports out-of-range exponents as a failure but still gives the saturated value (an
-    // infinity or zero), which is what such a text means; the C library's strtod would depend
-    // on the process locale's decimal point.
-    return number.toDouble();
+    // Qt reports out-of-range exponents as a failure but still gives the saturated value; the C
+    // library's strtod would depend on the process locale's decimal point. A value too small
+    // for a double reads as 0, which is what it means. One too large ("1e999") reads as no
+    // number at all: an infinity is no amount, price or ratio, and JSON would carry it as null.
+    const double value = number.toDouble();
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 std::optional<qint64> parseInteger(const QString &text)

@@ -15,6 +15,7 @@
 [[nodiscard]] QString fixedDecimal(double value, int decimals);
 
 // A real: optional sign, digits with an optional point and exponent, surrounding white space.
+// A text beyond the range of a double does not parse; one below it reads as 0.
 [[nodiscard]] std::optional<double> parseReal(const QString &text);
 
 // A whole number: optional sign and decimal digits, surrounding white space.
