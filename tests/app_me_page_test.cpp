@@ -156,6 +156,10 @@ private Q_SLOTS:
         host.tap(QStringLiteral("checkUpdateTile"));
         QTRY_COMPARE_WITH_TIMEOUT(host.notice(), QStringLiteral("当前已是最新版本"), kWaitMs);
         QCOMPARE(host.noticeKind(), QStringLiteral("success"));
+        // The panel refreshes after each check: let that refresh land before publishing, or it
+        // may already read the release published below.
+        QTRY_VERIFY_WITH_TIMEOUT(!AppUpdateFlow::isChecking(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!host.page->isRefreshingVersion(), kWaitMs);
 
         // A release published meanwhile: the dialog offers it, and afterwards the panel shows it.
         publish(QStringLiteral("1.7.0"), 0);

@@ -276,6 +276,7 @@ QCoro::Task<> MePage::refreshVersionPanel()
     const VersionPanelData data = co_await loadVersionPanelData();
     if (!self || job != m_versionJob)
         co_return;
+    m_versionJobLanded = job;
     m_current = data.current;
     m_server = data.server;
     redrawVersionPanel();

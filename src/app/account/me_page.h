@@ -24,6 +24,8 @@ public:
     // The two texts of the version panel: "..." until the first version job has finished.
     [[nodiscard]] QString currentVersionText() const { return m_current; }
     [[nodiscard]] QString serverVersionText() const { return m_server; }
+    // True while the newest version job has not landed yet.
+    [[nodiscard]] bool isRefreshingVersion() const { return m_versionJob != m_versionJobLanded; }
 
 private:
     struct VersionPanelData
@@ -44,6 +46,7 @@ private:
     QString m_server = QStringLiteral("...");
     // Only the newest version job may change the panel.
     quint64 m_versionJob = 0;
+    quint64 m_versionJobLanded = 0;
 
     ElidedLabel *m_name;
     ElidedLabel *m_uid;
