@@ -7,9 +7,10 @@
 #include "sandbox/account/passwords.h"
 #include "sandbox/account/sessions.h"
 #include "sandbox/bots/bot_service.h"
-#include "sandbox/bots/grid/grid_book.h"
 #include "sandbox/bots/grid/grid_bot.h"
+#include "sandbox/bots/simulation.h"
 #include "sandbox/bots/strategy_placeholders.h"
+#include "sandbox/common/clock.h"
 #include "sandbox/common/crypto.h"
 #include "sandbox/common/refusals.h"
 #include "sandbox/http/http_server.h"
@@ -29,7 +30,7 @@ namespace sandbox {
 
 namespace {
 
-constexpr std::uint64_t kMarketSeed = 0x746f7276616e65ULL;
+constexpr std::uint64_t kFundingSeed = 0x746f7276616e65ULL;
 
 } // namespace
 
@@ -44,10 +45,11 @@ struct SandboxServer::Parts
         , accounts(db, sessions)
         , keys(db, sessions, box, signer)
         , bots(router, db, sessions, signer)
-        , market(kMarketSeed)
-        , prices(std::random_device{}())
-        , grid(db, prices)
-        , clock(options.marketTick, [this] { grid.step(); })
+        , funding(kFundingSeed)
+        , market(std::random_device{}())
+        , simulations(bots)
+        // The market moves on its own thread and hands every step to the bots.
+        , clock(options.marketTick, [this] { simulations.onMarketStep(market.step(unixNowMs())); })
         , updates(options.updatesDir ? *options.updatesDir
                                      : UpdateFolder::prepareDefault(options.stateDir))
         , http([this](const httplib::Request &req, httplib::Response &res) { respond(req, res); })
@@ -74,9 +76,9 @@ struct SandboxServer::Parts
     AccountService accounts;
     KeyService keys;
     BotService bots;
-    FundingMarket market;
-    SimMarket prices; // what the grid bots trade on
-    GridBook grid;
+    FundingMarket funding;
+    SimMarket market; // what the bots trade on and read
+    BotSimulations simulations;
     MarketClock clock;
     std::string signInHint;
     UpdateFolder updates;
@@ -104,11 +106,10 @@ SandboxServer::SandboxServer(const Options &options)
 
     m->accounts.addRoutes(m->router);
     m->keys.addRoutes(m->router);
-    m->market.addRoutes(m->router);
-    for (const Exchange exchange : {Exchange::Binance, Exchange::Okx}) {
-        addGridRoutes(m->bots, exchange, m->grid, m->prices);
+    m->funding.addRoutes(m->router);
+    m->simulations.add(std::make_unique<GridBot>(m->db, m->market));
+    for (const Exchange exchange : {Exchange::Binance, Exchange::Okx})
         addPlaceholderDca(m->bots, exchange);
-    }
     addPlaceholderWhaleOi(m->bots);
 }
 

@@ -1,6 +1,7 @@
 // HMAC-SHA256 envelopes with a lifetime and a random nonce.
 #include "sandbox/account/envelope.h"
 
+#include "sandbox/common/clock.h"
 #include "sandbox/common/crypto.h"
 #include "sandbox/common/refusals.h"
 

@@ -1,6 +1,7 @@
 // Session tokens: random, hashed at rest, handed out as HttpOnly SameSite=Strict cookies.
 #include "sandbox/account/sessions.h"
 
+#include "sandbox/common/clock.h"
 #include "sandbox/common/crypto.h"
 
 #include <httplib.h>

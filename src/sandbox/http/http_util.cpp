@@ -122,11 +122,4 @@ std::string httpDate(std::chrono::system_clock::time_point when)
     return buffer;
 }
 
-std::int64_t unixNow()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace sandbox

@@ -44,6 +44,4 @@ struct Reply
 // An HTTP date (RFC 9110 IMF-fixdate) for cookie expiries.
 [[nodiscard]] std::string httpDate(std::chrono::system_clock::time_point when);
 
-[[nodiscard]] std::int64_t unixNow();
-
 } // namespace sandbox

@@ -1,6 +1,7 @@
 // Deterministic instruments and funding rates for both bot services.
 #include "sandbox/market/funding_market.h"
 
+#include "sandbox/common/clock.h"
 #include "sandbox/common/refusals.h"
 
 #include <httplib.h>
@@ -231,22 +232,18 @@ std::optional<Json> FundingMarket::history(Exchange exchange, const std::string 
 
 void FundingMarket::addRoutes(Router &router) const
 {
-    auto nowMs = [] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    };
     for (const Exchange exchange : {Exchange::Okx, Exchange::Binance}) {
         const std::string prefix(servicePrefix(exchange));
-        router.add(
-            "GET", prefix + "/v1/funding/rates",
-            [this, exchange, nowMs](const auto &, auto) { return ok(rates(exchange, nowMs())); });
+        router.add("GET", prefix + "/v1/funding/rates", [this, exchange](const auto &, auto) {
+            return ok(rates(exchange, unixNowMs()));
+        });
         const std::string param = exchange == Exchange::Okx ? "instId" : "symbol";
         router.add("GET", prefix + "/v1/funding/history",
-                   [this, exchange, param, nowMs](const httplib::Request &req, auto) {
+                   [this, exchange, param](const httplib::Request &req, auto) {
                        if (!req.has_param(param.c_str()))
                            return error(400, refusal::kMarketMissing);
-                       auto rows = history(exchange, req.get_param_value(param.c_str()), nowMs());
+                       auto rows =
+                           history(exchange, req.get_param_value(param.c_str()), unixNowMs());
                        if (!rows)
                            return error(404, refusal::kUnknownInstrument);
                        return ok(std::move(*rows));

@@ -1,4 +1,4 @@
-// Coin table, market ids and the price walk of the simulated market.
+// Coin table, market ids and the step of the simulated market.
 #include "sandbox/market/market_sim.h"
 
 #include <algorithm>
@@ -16,30 +16,31 @@ struct Coin
     double volatility; // standard deviation of one step's log return
     int okxDecimals;
     int binanceDecimals;
-    double okxCtVal; // coins per OKX perpetual contract
+    double okxCtVal;             // coins per OKX perpetual contract
+    double openInterestMillions; // value of the open perpetual positions, in millions of USDT
 };
 
-// Prices, tick sizes and contract values close to what the real exchanges list.
+// Prices, tick sizes, contract values and open interest close to what the real exchanges list.
 constexpr std::array kCoins = {
-    Coin{"BTC", 65000, 0.00015, 1, 2, 0.01},
-    Coin{"ETH", 3400, 0.0002, 2, 2, 0.1},
-    Coin{"SOL", 150, 0.00025, 2, 2, 1},
-    Coin{"BNB", 580, 0.00025, 1, 2, 0.01},
-    Coin{"XRP", 0.52, 0.0003, 4, 4, 100},
-    Coin{"DOGE", 0.15, 0.00035, 5, 5, 1000},
-    Coin{"ADA", 0.45, 0.0003, 4, 4, 100},
-    Coin{"AVAX", 35, 0.0003, 2, 2, 1},
-    Coin{"LINK", 15, 0.0003, 3, 3, 1},
-    Coin{"DOT", 7, 0.0003, 3, 3, 1},
-    Coin{"TRX", 0.12, 0.0002, 5, 5, 1000},
-    Coin{"LTC", 85, 0.00025, 2, 2, 1},
-    Coin{"BCH", 450, 0.00025, 2, 2, 0.1},
-    Coin{"TON", 6, 0.0003, 3, 4, 1},
-    Coin{"SUI", 1.1, 0.0004, 4, 4, 1},
-    Coin{"ARB", 0.9, 0.0004, 4, 4, 10},
-    Coin{"OP", 1.8, 0.0004, 3, 4, 1},
-    Coin{"PEPE", 0.0000105, 0.0005, 10, 8, 10'000'000},
-    Coin{"SHIB", 0.0000175, 0.0005, 10, 8, 1'000'000},
+    Coin{"BTC", 65000, 0.00015, 1, 2, 0.01, 8000},
+    Coin{"ETH", 3400, 0.0002, 2, 2, 0.1, 6000},
+    Coin{"SOL", 150, 0.00025, 2, 2, 1, 2000},
+    Coin{"BNB", 580, 0.00025, 1, 2, 0.01, 600},
+    Coin{"XRP", 0.52, 0.0003, 4, 4, 100, 1500},
+    Coin{"DOGE", 0.15, 0.00035, 5, 5, 1000, 1200},
+    Coin{"ADA", 0.45, 0.0003, 4, 4, 100, 400},
+    Coin{"AVAX", 35, 0.0003, 2, 2, 1, 300},
+    Coin{"LINK", 15, 0.0003, 3, 3, 1, 400},
+    Coin{"DOT", 7, 0.0003, 3, 3, 1, 200},
+    Coin{"TRX", 0.12, 0.0002, 5, 5, 1000, 200},
+    Coin{"LTC", 85, 0.00025, 2, 2, 1, 300},
+    Coin{"BCH", 450, 0.00025, 2, 2, 0.1, 300},
+    Coin{"TON", 6, 0.0003, 3, 4, 1, 300},
+    Coin{"SUI", 1.1, 0.0004, 4, 4, 1, 500},
+    Coin{"ARB", 0.9, 0.0004, 4, 4, 10, 250},
+    Coin{"OP", 1.8, 0.0004, 3, 4, 1, 200},
+    Coin{"PEPE", 0.0000105, 0.0005, 10, 8, 10'000'000, 500},
+    Coin{"SHIB", 0.0000175, 0.0005, 10, 8, 1'000'000, 150},
 };
 
 constexpr std::array<std::string_view, 2> kQuotes = {"USDT", "USDC"};
@@ -47,8 +48,37 @@ constexpr std::array<std::string_view, 2> kQuotes = {"USDT", "USDC"};
 // Pull of the walk back towards its start price per step: small enough to be invisible over
 // minutes, strong enough that a server left running for weeks keeps believable prices.
 constexpr double kPull = 1e-5;
-// Steps larger than this many standard deviations are cut, so one step never jumps the grid.
-constexpr double kMaxShock = 4;
+// Open interest drifts faster than the price, and back to its level within hours.
+constexpr double kOpenInterestPull = 1e-4;
+constexpr double kOpenInterestVolatility = 2e-4;
+// Taker volume of a calm step as a share of the open interest: at one step a second, about
+// 1.7 times the open interest a day, as on a busy perpetual market.
+constexpr double kTurnover = 2e-5;
+// Volume grows by half for each standard deviation of the step's price shock.
+constexpr double kVolumeSurge = 0.5;
+// How far the balance of taker buying and selling leans with the price shock: at most 90 % of
+// the volume is on one side.
+constexpr double kTakerLean = 0.4;
+// Share of the open interest closed by force for each standard deviation beyond
+// kLiquidationShock.
+constexpr double kLiquidationShare = 0.002;
+// Weight of each step's price in the fair price: an average over about ten minutes of steps.
+constexpr double kFairWeight = 1.0 / 600;
+// Funding added per unit of premium of the price over its fair price.
+constexpr double kPremiumWeight = 0.1;
+// Funding rates are written to eight decimals, as the exchanges do.
+constexpr int kFundingDecimals = 8;
+
+double shock(double draw)
+{
+    return std::clamp(draw, -kMaxShock, kMaxShock);
+}
+
+CoinParams paramsOf(const Coin &coin)
+{
+    return CoinParams{coin.startPrice, coin.volatility,
+                      coin.openInterestMillions * 1e6 / coin.startPrice};
+}
 
 bool isUpperAlnum(std::string_view text)
 {
@@ -105,12 +135,76 @@ double roundTo(double value, int decimals)
     return rounded == 0 ? 0.0 : rounded; // a tiny loss rounds to zero, not to "-0.0"
 }
 
-SimMarket::SimMarket(std::uint64_t seed)
+CoinTick openCoin(const CoinParams &params)
+{
+    CoinTick coin;
+    coin.previous = params.startPrice;
+    coin.price = params.startPrice;
+    coin.fairPrice = params.startPrice;
+    coin.openInterest = params.openInterest;
+    coin.fundingRate = kBaseFunding;
+    return coin;
+}
+
+void advanceCoin(CoinTick &coin, const CoinParams &params, const CoinShocks &shocks)
+{
+    const double z = shock(shocks.price);
+    coin.previous = coin.price;
+    const double logPrice = std::log(coin.price);
+    const double pull = kPull * (std::log(params.startPrice) - logPrice);
+    coin.price = std::exp(logPrice + pull + params.volatility * z);
+
+    const double volume = params.openInterest * kTurnover * (1 + kVolumeSurge * std::abs(z));
+    const double buyShare = 0.5 + kTakerLean * std::tanh(z / 2);
+    coin.takerBuy = volume * buyShare;
+    coin.takerSell = volume - coin.takerBuy;
+    coin.cumulativeDelta += coin.takerBuy - coin.takerSell;
+
+    const double logInterest = std::log(coin.openInterest);
+    double openInterest =
+        std::exp(logInterest + kOpenInterestPull * (std::log(params.openInterest) - logInterest) +
+                 kOpenInterestVolatility * shock(shocks.openInterest));
+    const double liquidated =
+        openInterest * kLiquidationShare * std::max(0.0, std::abs(z) - kLiquidationShock);
+    // A rise squeezes the shorts, a fall the longs.
+    coin.shortLiquidations = z > 0 ? liquidated * coin.price : 0;
+    coin.longLiquidations = z < 0 ? liquidated * coin.price : 0;
+    coin.openInterest = openInterest - liquidated;
+
+    coin.fairPrice += kFairWeight * (coin.price - coin.fairPrice);
+    const double premium = coin.price / coin.fairPrice - 1;
+    coin.fundingRate =
+        roundTo(std::clamp(kBaseFunding + kPremiumWeight * premium, -kFundingLimit, kFundingLimit),
+                kFundingDecimals);
+}
+
+const CoinTick &MarketSnapshot::coin(const MarketInfo &market) const
+{
+    return coins.at(market.coin);
+}
+
+Quote MarketSnapshot::quote(const MarketInfo &market) const
+{
+    const double mid = coin(market).price;
+    const double tick = std::pow(10.0, -market.pricePrecision);
+    // The book is one tick wide around the mid price.
+    const double bid = std::floor(mid / tick) * tick;
+    return Quote{roundTo(mid, market.pricePrecision), roundTo(bid, market.pricePrecision),
+                 roundTo(bid + tick, market.pricePrecision)};
+}
+
+PriceMove MarketSnapshot::lastMove(const MarketInfo &market) const
+{
+    const CoinTick &tick = coin(market);
+    return PriceMove{tick.previous, tick.price};
+}
+
+SimMarket::SimMarket(std::uint64_t seed, std::int64_t time)
     : m_random(seed)
 {
+    m_now.time = time;
     for (const Coin &coin : kCoins)
-        m_price.push_back(coin.startPrice);
-    m_previous = m_price;
+        m_now.coins.push_back(openCoin(paramsOf(coin)));
 }
 
 std::optional<MarketInfo> SimMarket::find(Exchange exchange, std::string_view id) const
@@ -132,37 +226,32 @@ std::optional<MarketInfo> SimMarket::find(Exchange exchange, std::string_view id
     return info;
 }
 
-Quote SimMarket::quote(const MarketInfo &market) const
+std::vector<std::string_view> SimMarket::coinNames()
 {
-    double mid = 0;
-    {
-        const std::lock_guard lock(m_mutex);
-        mid = m_price.at(market.coin);
-    }
-    const double tick = std::pow(10.0, -market.pricePrecision);
-    // The book is one tick wide around the mid price.
-    const double bid = std::floor(mid / tick) * tick;
-    return Quote{roundTo(mid, market.pricePrecision), roundTo(bid, market.pricePrecision),
-                 roundTo(bid + tick, market.pricePrecision)};
+    std::vector<std::string_view> names;
+    for (const Coin &coin : kCoins)
+        names.push_back(coin.name);
+    return names;
 }
 
-PriceMove SimMarket::lastMove(const MarketInfo &market) const
+MarketSnapshot SimMarket::snapshot() const
 {
     const std::lock_guard lock(m_mutex);
-    return PriceMove{m_previous.at(market.coin), m_price.at(market.coin)};
+    return m_now;
 }
 
-void SimMarket::step()
+MarketSnapshot SimMarket::step(std::int64_t time)
 {
     const std::lock_guard lock(m_mutex);
-    m_previous = m_price;
-    for (std::size_t i = 0; i < m_price.size(); ++i) {
-        const Coin &coin = kCoins[i];
-        const double shock = std::clamp(m_noise(m_random), -kMaxShock, kMaxShock);
-        const double logPrice = std::log(m_price[i]);
-        const double pull = kPull * (std::log(coin.startPrice) - logPrice);
-        m_price[i] = std::exp(logPrice + pull + coin.volatility * shock);
+    for (std::size_t i = 0; i < kCoins.size(); ++i) {
+        CoinShocks shocks;
+        shocks.price = m_noise(m_random);
+        shocks.openInterest = m_noise(m_random);
+        advanceCoin(m_now.coins[i], paramsOf(kCoins[i]), shocks);
     }
+    ++m_now.step;
+    m_now.time = time;
+    return m_now;
 }
 
 } // namespace sandbox

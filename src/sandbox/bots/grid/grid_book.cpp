@@ -2,11 +2,11 @@
 #include "sandbox/bots/grid/grid_book.h"
 
 #include "sandbox/bots/grid/grid_wire.h"
+#include "sandbox/common/clock.h"
 #include "sandbox/common/crypto.h"
 #include "sandbox/common/refusals.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -15,13 +15,6 @@
 namespace sandbox {
 
 namespace {
-
-std::int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // The server's local midnight before `ms`: "today" in the report follows the server's clock.
 std::int64_t localDayStart(std::int64_t ms)
@@ -73,11 +66,12 @@ std::vector<std::int64_t> liveIds(const GridStrategy &strategy)
 
 } // namespace
 
-GridBook::GridBook(Database &db, SimMarket &market)
+GridBook::GridBook(Database &db, const SimMarket &market)
     : m_db(db)
     , m_market(market)
+    , m_prices(market.snapshot())
     // Order ids keep growing across restarts without being stored anywhere.
-    , m_lastOrderId(nowMs() * 1000)
+    , m_lastOrderId(unixNowMs() * 1000)
 {
     ::tzset(); // localtime_r need not read the time zone itself
     const OrderIdSource ids = [this] {
@@ -107,7 +101,7 @@ GridBook::GridBook(Database &db, SimMarket &market)
         for (const DoneOrder &order : strategy.done)
             m_lastOrderId = std::max(m_lastOrderId, order.id);
         // The market starts afresh with the server: lay the grid out for today's price.
-        placeOrders(strategy, m_market.quote(strategy.market).last, ids);
+        placeOrders(strategy, m_prices.quote(strategy.market).last, ids);
         m_strategies.emplace(strategy.key, std::move(strategy));
     }
 }
@@ -132,7 +126,7 @@ GridStrategy *GridBook::find(const GridOwner &owner, const std::string &key)
 
 Json GridBook::render(const GridStrategy &strategy, std::int64_t dayStart) const
 {
-    return strategyJson(strategy, m_market.quote(strategy.market), dayStart);
+    return strategyJson(strategy, m_prices.quote(strategy.market), dayStart);
 }
 
 bool GridBook::save(const GridStrategy &strategy, const std::vector<Fill> &fills)
@@ -158,7 +152,7 @@ Reply GridBook::list(const GridOwner &owner)
     std::sort(mine.begin(), mine.end(), [](const GridStrategy *a, const GridStrategy *b) {
         return std::tie(a->createdAt, a->key) < std::tie(b->createdAt, b->key);
     });
-    const std::int64_t today = localDayStart(nowMs());
+    const std::int64_t today = localDayStart(unixNowMs());
     Json data = Json::array();
     for (const GridStrategy *strategy : mine)
         data.push_back(render(*strategy, today));
@@ -171,7 +165,7 @@ Reply GridBook::detail(const GridOwner &owner, const std::string &key)
     const GridStrategy *strategy = find(owner, key);
     if (!strategy)
         return notFound();
-    return done(render(*strategy, localDayStart(nowMs())));
+    return done(render(*strategy, localDayStart(unixNowMs())));
 }
 
 Reply GridBook::create(const GridOwner &owner, const ParsedGridConfig &parsed)
@@ -186,9 +180,9 @@ Reply GridBook::create(const GridOwner &owner, const ParsedGridConfig &parsed)
     strategy.config = parsed.config;
     strategy.market = parsed.market;
     strategy.running = true;
-    const std::int64_t now = nowMs();
+    const std::int64_t now = unixNowMs();
     strategy.createdAt = now;
-    placeOrders(strategy, m_market.quote(strategy.market).last, [this] { return nextOrderId(); });
+    placeOrders(strategy, m_prices.quote(strategy.market).last, [this] { return nextOrderId(); });
     m_db.insertGridStrategy(rowOf(strategy));
     const auto [it, inserted] = m_strategies.emplace(strategy.key, std::move(strategy));
     return done(render(it->second, localDayStart(now)));
@@ -211,12 +205,12 @@ Reply GridBook::update(const GridOwner &owner, const std::string &key,
         const double position = std::log(order.price / strategy->config.basePrice) / growth;
         order.level = std::isfinite(position) ? std::llround(position) : 0;
     }
-    placeOrders(*strategy, m_market.quote(strategy->market).last, [this] { return nextOrderId(); });
+    placeOrders(*strategy, m_prices.quote(strategy->market).last, [this] { return nextOrderId(); });
     if (!save(*strategy)) {
         m_strategies.erase(key);
         return notFound();
     }
-    return done(render(*strategy, localDayStart(nowMs())));
+    return done(render(*strategy, localDayStart(unixNowMs())));
 }
 
 Reply GridBook::setRunning(const GridOwner &owner, const std::string &key, bool running)
@@ -227,7 +221,7 @@ Reply GridBook::setRunning(const GridOwner &owner, const std::string &key, bool 
         return notFound();
     strategy->running = running;
     // Pausing cancels the live orders; starting lays the grid out for the current price.
-    placeOrders(*strategy, m_market.quote(strategy->market).last, [this] { return nextOrderId(); });
+    placeOrders(*strategy, m_prices.quote(strategy->market).last, [this] { return nextOrderId(); });
     if (!save(*strategy)) {
         m_strategies.erase(key);
         return notFound();
@@ -260,11 +254,11 @@ Reply GridBook::history(const GridOwner &owner, const std::string &market, int l
     return done(std::move(data));
 }
 
-void GridBook::step()
+void GridBook::onMarketStep(const MarketSnapshot &market)
 {
     const std::lock_guard lock(m_mutex);
-    m_market.step();
-    const std::int64_t now = nowMs();
+    m_prices = market;
+    const std::int64_t now = market.time;
     const std::int64_t today = localDayStart(now);
     const OrderIdSource ids = [this] {
         return nextOrderId();
@@ -277,7 +271,7 @@ void GridBook::step()
         }
         const std::vector<std::int64_t> before = liveIds(strategy);
         const std::vector<Fill> fills =
-            trade(strategy, m_market.lastMove(strategy.market), now, today, ids);
+            trade(strategy, m_prices.lastMove(strategy.market), now, today, ids);
         if ((!fills.empty() || liveIds(strategy) != before) && !save(strategy, fills)) {
             it = m_strategies.erase(it);
             continue;

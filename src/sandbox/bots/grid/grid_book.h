@@ -1,6 +1,7 @@
 // Every user's grid strategies, kept in memory for the market steps and written through to the
-// database. One lock guards them: request threads and the market thread take turns, and a
-// request never sees a step half done.
+// database. One lock guards them and the market as the book last saw it: request threads and
+// the market thread take turns, and a request never sees a step half done. The book reads the
+// market only through the steps it is handed; it never moves it.
 #pragma once
 
 #include "sandbox/bots/grid/grid_config.h"
@@ -29,8 +30,9 @@ class GridBook final
 public:
     static constexpr int kMaxHistory = 500;
 
-    // Loads the stored strategies; those whose config no longer passes are left out.
-    GridBook(Database &db, SimMarket &market);
+    // Loads the stored strategies and lays them out for the market as it stands; those whose
+    // config no longer passes are left out.
+    GridBook(Database &db, const SimMarket &market);
     GridBook(const GridBook &) = delete;
     GridBook &operator=(const GridBook &) = delete;
 
@@ -45,8 +47,8 @@ public:
     [[nodiscard]] Reply remove(const GridOwner &owner, const std::string &key);
     [[nodiscard]] Reply history(const GridOwner &owner, const std::string &market, int limit);
 
-    // One market step: moves the prices and lets every running strategy trade.
-    void step();
+    // Lets every running strategy trade along the market's last step, at the step's time.
+    void onMarketStep(const MarketSnapshot &market);
 
 private:
     using Strategies = std::map<std::string, GridStrategy, std::less<>>;
@@ -58,8 +60,9 @@ private:
     std::int64_t nextOrderId();
 
     Database &m_db;
-    SimMarket &m_market;
+    const SimMarket &m_market;
     std::mutex m_mutex;
+    MarketSnapshot m_prices; // the market as of the last step the book traded on
     Strategies m_strategies;
     std::int64_t m_lastOrderId = 0;
 };

@@ -33,8 +33,21 @@ const Json *configOf(const Json &data)
 
 } // namespace
 
-void addGridRoutes(BotService &bots, Exchange exchange, GridBook &book, const SimMarket &market)
+void GridBot::addRoutes(BotService &bots)
 {
+    for (const Exchange exchange : {Exchange::Binance, Exchange::Okx})
+        addRoutes(bots, exchange);
+}
+
+void GridBot::onMarketStep(const MarketSnapshot &market)
+{
+    m_book.onMarketStep(market);
+}
+
+void GridBot::addRoutes(BotService &bots, Exchange exchange)
+{
+    GridBook &book = m_book;
+    const SimMarket &market = m_market;
     bots.add(exchange, "/v1/grid/list", [&book](const BotRequest &request) {
         const auto apiKey = stringMember(request.data, "apiKey");
         if (!apiKey)
