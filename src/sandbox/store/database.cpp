@@ -2,6 +2,8 @@
 // ever pasted into SQL.
 #include "sandbox/store/database.h"
 
+#include "sandbox/store/schema.h"
+
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -147,57 +149,17 @@ Database::Database(const std::filesystem::path &file)
         throw std::runtime_error("cannot open " + file.string() + ": " + message);
     }
     sqlite3_busy_timeout(m_db, 5000);
-    exec("PRAGMA foreign_keys = ON");
-    exec("PRAGMA journal_mode = WAL");
-    exec("PRAGMA secure_delete = ON"); // deleted keys leave no sealed bytes behind in free pages
-    // With WAL this still never corrupts the file; it spares a disk flush per market step.
-    exec("PRAGMA synchronous = NORMAL");
-    exec(R"sql(
-        CREATE TABLE IF NOT EXISTS users (
-            id INTEGER PRIMARY KEY,
-            username TEXT NOT NULL UNIQUE,
-            password_salt BLOB NOT NULL,
-            password_hash BLOB NOT NULL,
-            password_rounds INTEGER NOT NULL
-        );
-        CREATE TABLE IF NOT EXISTS sessions (
-            token_hash BLOB PRIMARY KEY,
-            user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-            expires_at INTEGER NOT NULL
-        );
-        CREATE TABLE IF NOT EXISTS exchange_keys (
-            id INTEGER PRIMARY KEY AUTOINCREMENT,
-            user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-            name TEXT NOT NULL,
-            exchange TEXT NOT NULL,
-            api_key TEXT NOT NULL,
-            secret_sealed BLOB NOT NULL,
-            passphrase_sealed BLOB
-        );
-        CREATE INDEX IF NOT EXISTS exchange_keys_user ON exchange_keys(user_id);
-        CREATE TABLE IF NOT EXISTS grid_strategies (
-            strategy_key TEXT PRIMARY KEY,
-            user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-            key_id INTEGER NOT NULL REFERENCES exchange_keys(id) ON DELETE CASCADE,
-            config TEXT NOT NULL,
-            status INTEGER NOT NULL,
-            state TEXT NOT NULL,
-            created_at INTEGER NOT NULL
-        );
-        CREATE INDEX IF NOT EXISTS grid_strategies_key ON grid_strategies(key_id);
-        CREATE TABLE IF NOT EXISTS grid_fills (
-            id INTEGER PRIMARY KEY AUTOINCREMENT,
-            key_id INTEGER NOT NULL REFERENCES exchange_keys(id) ON DELETE CASCADE,
-            market TEXT NOT NULL,
-            strategy_key TEXT NOT NULL,
-            order_id INTEGER NOT NULL,
-            side TEXT NOT NULL,
-            price REAL NOT NULL,
-            amount REAL NOT NULL,
-            filled_at INTEGER NOT NULL
-        );
-        CREATE INDEX IF NOT EXISTS grid_fills_market ON grid_fills(key_id, market, id);
-    )sql");
+    try {
+        exec("PRAGMA foreign_keys = ON");
+        exec("PRAGMA journal_mode = WAL");
+        exec("PRAGMA secure_delete = ON"); // deleted keys leave no sealed bytes in free pages
+        // With WAL this still never corrupts the file; it spares a disk flush per market step.
+        exec("PRAGMA synchronous = NORMAL");
+        migrate(m_db, schemaMigrations());
+    } catch (...) {
+        sqlite3_close(m_db); // the destructor does not run for a constructor that throws
+        throw;
+    }
 }
 
 Database::~Database()

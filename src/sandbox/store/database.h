@@ -1,5 +1,6 @@
 // The sandbox's SQLite store: users, sessions, exchange keys, grid strategies and their fills.
 // One connection, used by one request at a time, so callers on any worker thread may share it.
+// Opening brings the schema of an older state folder up to date (schema.h).
 #pragma once
 
 #include <cstdint>
