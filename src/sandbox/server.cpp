@@ -12,7 +12,6 @@
 #include "sandbox/bots/strategy_placeholders.h"
 #include "sandbox/common/clock.h"
 #include "sandbox/common/crypto.h"
-#include "sandbox/common/refusals.h"
 #include "sandbox/http/http_server.h"
 #include "sandbox/http/router.h"
 #include "sandbox/http/update_folder.h"

@@ -1,7 +1,8 @@
 // Every user's grid strategies, kept in memory for the market steps and written through to the
 // database. One lock guards them and the market as the book last saw it: request threads and
 // the market thread take turns, and a request never sees a step half done. The book reads the
-// market only through the steps it is handed; it never moves it.
+// market as it stands when the book opens and then only through the steps it is handed; it
+// never moves it.
 #pragma once
 
 #include "sandbox/bots/grid/grid_config.h"
