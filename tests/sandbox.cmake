@@ -3,4 +3,13 @@ if(TARGET torvane-sandbox)
     torvane_add_test(sandbox_test SOURCES sandbox_test.cpp)
     # The grid bot trading on the simulated market, on both exchanges.
     torvane_add_test(sandbox_grid_test SOURCES sandbox_grid_test.cpp)
+    # Below the wire: the market's figures, the delivery of its steps to the bot simulations,
+    # and a grid book trading on the step it is handed.
+    torvane_add_test(sandbox_market_test SOURCES sandbox_market_test.cpp LIBS torvane_sandbox_lib)
+    # The schema's migrations, and a state folder written before the schema carried a version
+    # opened by today's sandbox, below the wire and on it.
+    torvane_add_test(sandbox_state_test SOURCES sandbox_state_test.cpp
+        LIBS torvane_sandbox_lib PkgConfig::SANDBOX_SQLITE)
+    target_compile_definitions(sandbox_state_test PRIVATE
+        TORVANE_SANDBOX_STATE_V0="${CMAKE_CURRENT_SOURCE_DIR}/data/sandbox-state-v0")
 endif()

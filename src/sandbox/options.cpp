@@ -1,5 +1,5 @@
 // Command-line parsing: "--name value" or "--name=value"; anything unknown ends with the usage.
-#include "options.h"
+#include "sandbox/options.h"
 
 #include <charconv>
 #include <cstdlib>

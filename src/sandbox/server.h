@@ -1,15 +1,10 @@
 // The sandbox server: opens the state folder, wires the services to the HTTP server and runs it.
 #pragma once
 
-#include "options.h"
+#include "sandbox/options.h"
 
 #include <memory>
 #include <string>
-
-namespace httplib {
-struct Request;
-struct Response;
-} // namespace httplib
 
 namespace sandbox {
 
@@ -38,8 +33,6 @@ public:
     [[nodiscard]] const std::string &signInHint() const;
 
 private:
-    void respond(const httplib::Request &req, httplib::Response &res);
-
     struct Parts;
     std::unique_ptr<Parts> m;
 };

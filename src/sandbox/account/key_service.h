@@ -1,0 +1,44 @@
+// The account service's exchange keys and the signing of bot requests (/cfapi/torvane/...).
+// Secrets and passphrases are stored sealed and never leave the server again.
+#pragma once
+
+#include "sandbox/account/envelope.h"
+#include "sandbox/account/sessions.h"
+#include "sandbox/common/crypto.h"
+#include "sandbox/http/router.h"
+#include "sandbox/store/database.h"
+
+namespace sandbox {
+
+class KeyService final
+{
+public:
+    KeyService(Database &db, Sessions &sessions, const crypto::SecretBox &box,
+               const EnvelopeSigner &signer)
+        : m_db(db)
+        , m_sessions(sessions)
+        , m_box(box)
+        , m_signer(signer)
+    {}
+    KeyService(const KeyService &) = delete;
+    KeyService &operator=(const KeyService &) = delete;
+
+    void addRoutes(Router &router);
+
+    // What a sealed value is bound to: the owner and the field, so a sealed secret cannot be
+    // moved to another user's row or into the passphrase column and still open.
+    [[nodiscard]] static std::string sealContext(std::int64_t userId, std::string_view field);
+
+private:
+    [[nodiscard]] Reply list(const httplib::Request &req);
+    [[nodiscard]] Reply add(const httplib::Request &req);
+    [[nodiscard]] Reply remove(const httplib::Request &req, std::string_view id);
+    [[nodiscard]] Reply sign(const httplib::Request &req);
+
+    Database &m_db;
+    Sessions &m_sessions;
+    const crypto::SecretBox &m_box;
+    const EnvelopeSigner &m_signer;
+};
+
+} // namespace sandbox

@@ -1,0 +1,56 @@
+// Refusal texts of the HTTP layer and the router, in the language of the screen that asked.
+#include "sandbox/common/refusals.h"
+
+#include <cstdio>
+
+namespace sandbox {
+
+bool answersStrategyScreens(std::string_view path)
+{
+    return path.starts_with("/bnbot/") || path.starts_with("/okxbot/") ||
+           path == "/cfapi/torvane/sign";
+}
+
+std::string_view statusText(int status, std::string_view path)
+{
+    const bool chinese = answersStrategyScreens(path);
+    switch (status) {
+    case 400:
+        return chinese ? "请求格式不正确" : "bad request";
+    case 404:
+        return chinese ? "服务器不支持这项操作" : "not found";
+    case 405:
+        return chinese ? "服务器不支持这种请求方式" : "method not allowed";
+    case 413:
+        return chinese ? "请求内容过大" : "request body too large";
+    case 414:
+        return chinese ? "请求路径过长" : "path too long";
+    case 416:
+        return chinese ? "请求的范围无效" : "range not satisfiable";
+    default:
+        if (status >= 500)
+            return chinese ? "服务器内部错误，请稍后重试" : "internal error";
+        return chinese ? "请求被拒绝" : "request refused";
+    }
+}
+
+std::string_view badBodyText(std::string_view path, bool objectWanted)
+{
+    if (answersStrategyScreens(path))
+        return "请求格式不正确";
+    return objectWanted ? "request body must be a JSON object" : "invalid JSON";
+}
+
+std::string percentText(double ratio)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.4f", ratio * 100);
+    std::string text = buffer;
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text + "%";
+}
+
+} // namespace sandbox

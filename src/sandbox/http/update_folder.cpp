@@ -1,0 +1,170 @@
+// Read-only static files for the client's update check and download.
+#include "sandbox/http/update_folder.h"
+
+#include "sandbox/http/http_util.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sandbox {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+void setError(httplib::Response &res, int status, std::string_view text)
+{
+    res.status = status;
+    res.set_content(Json{{"error", text}}.dump(), "application/json");
+}
+
+std::string contentType(const fs::path &file)
+{
+    const std::string ext = file.extension().string();
+    if (ext == ".json")
+        return "application/json";
+    if (ext == ".txt")
+        return "text/plain; charset=utf-8";
+    return "application/octet-stream";
+}
+
+// True when `inner` lies strictly inside `outer`; both canonical.
+bool isInside(const fs::path &outer, const fs::path &inner)
+{
+    const auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return o == outer.end() && i != inner.end();
+}
+
+void writeIfMissing(const fs::path &file, std::string_view text)
+{
+    if (fs::exists(file))
+        return;
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + file.string());
+}
+
+// Closes the descriptor when the last reader is done with it.
+struct OpenFile
+{
+    explicit OpenFile(int fd)
+        : fd(fd)
+    {}
+    ~OpenFile() { ::close(fd); }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+    int fd;
+};
+
+} // namespace
+
+UpdateFolder::UpdateFolder(const fs::path &root)
+{
+    std::error_code ec;
+    m_root = fs::canonical(root, ec);
+    if (ec || !fs::is_directory(m_root))
+        throw std::runtime_error("update folder " + root.string() + " is not a folder");
+}
+
+fs::path UpdateFolder::prepareDefault(const fs::path &stateDir)
+{
+    const fs::path dir = stateDir / "updates";
+    fs::create_directories(dir);
+    writeIfMissing(dir / "update.json", R"({"version": "1.6.8", "buildNumber": 42})"
+                                        "\n");
+    writeIfMissing(dir / "version.txt", "1.6.8\n");
+    return dir;
+}
+
+bool UpdateFolder::handles(std::string_view path)
+{
+    const std::string_view folder = kPrefix.substr(0, kPrefix.size() - 1);
+    return path == folder || path.starts_with(kPrefix);
+}
+
+std::optional<fs::path> UpdateFolder::resolve(std::string_view path) const
+{
+    if (!path.starts_with(kPrefix))
+        return std::nullopt;
+    std::string_view rest = path.substr(kPrefix.size());
+    if (rest.empty())
+        return std::nullopt; // no listings
+    fs::path candidate = m_root;
+    while (true) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view segment = rest.substr(0, slash);
+        // An empty segment would make the rest absolute; "." and ".." climb; a backslash is a
+        // separator elsewhere; a NUL byte would cut the name short.
+        if (segment.empty() || segment == "." || segment == ".." ||
+            segment.find('\\') != std::string_view::npos ||
+            segment.find('\0') != std::string_view::npos)
+            return std::nullopt;
+        candidate /= fs::path(std::string(segment));
+        if (slash == std::string_view::npos)
+            break;
+        rest = rest.substr(slash + 1);
+    }
+    std::error_code ec;
+    // Every symbolic link on the way is followed here, so a link out of the folder shows.
+    const fs::path real = fs::canonical(candidate, ec);
+    if (ec || !isInside(m_root, real) || !fs::is_regular_file(real, ec))
+        return std::nullopt;
+    return real;
+}
+
+void UpdateFolder::serve(const httplib::Request &req, httplib::Response &res) const
+{
+    if (req.method != "GET" && req.method != "HEAD") {
+        res.set_header("Allow", "GET, HEAD");
+        setError(res, 405, "method not allowed");
+        return;
+    }
+    const std::optional<fs::path> file = resolve(req.path);
+    if (!file) {
+        setError(res, 404, "not found");
+        return;
+    }
+    // O_NOFOLLOW: the resolved file must not have been swapped for a link since.
+    const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        setError(res, 404, "not found");
+        return;
+    }
+    auto open = std::make_shared<OpenFile>(fd);
+    struct stat info
+    {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        setError(res, 404, "not found");
+        return;
+    }
+    res.status = 200;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content_provider(
+        static_cast<std::size_t>(info.st_size), contentType(*file),
+        [open](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+            std::string buffer(std::min(length, kChunkBytes), '\0');
+            ssize_t n = 0;
+            do {
+                n = ::pread(open->fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0)
+                return false; // the file shrank or broke: end the reply
+            return sink.write(buffer.data(), static_cast<std::size_t>(n));
+        });
+}
+
+} // namespace sandbox

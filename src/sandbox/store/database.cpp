@@ -1,0 +1,397 @@
+// SQLite access for the sandbox. Every statement binds its values; no text from a request is
+// ever pasted into SQL.
+#include "sandbox/store/database.h"
+
+#include "sandbox/store/schema.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace sandbox {
+
+namespace {
+
+class Statement final
+{
+public:
+    Statement(sqlite3 *db, const char *sql)
+        : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            fail("prepare");
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &bind(int index, std::int64_t value)
+    {
+        check(sqlite3_bind_int64(m_stmt, index, value), "bind");
+        return *this;
+    }
+    Statement &bindText(int index, const std::string &value)
+    {
+        check(sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()),
+                                SQLITE_TRANSIENT),
+              "bind");
+        return *this;
+    }
+    Statement &bindBlob(int index, const std::string &value)
+    {
+        check(sqlite3_bind_blob(m_stmt, index, value.data(), static_cast<int>(value.size()),
+                                SQLITE_TRANSIENT),
+              "bind");
+        return *this;
+    }
+    Statement &bindReal(int index, double value)
+    {
+        check(sqlite3_bind_double(m_stmt, index, value), "bind");
+        return *this;
+    }
+    Statement &bindNull(int index)
+    {
+        check(sqlite3_bind_null(m_stmt, index), "bind");
+        return *this;
+    }
+
+    // True while a row is available.
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail("step");
+    }
+
+    [[nodiscard]] std::int64_t integer(int column) const
+    {
+        return sqlite3_column_int64(m_stmt, column);
+    }
+    [[nodiscard]] double real(int column) const { return sqlite3_column_double(m_stmt, column); }
+    [[nodiscard]] bool isNull(int column) const
+    {
+        return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+    }
+    [[nodiscard]] std::string bytes(int column) const
+    {
+        const void *data = sqlite3_column_blob(m_stmt, column);
+        const int size = sqlite3_column_bytes(m_stmt, column);
+        if (!data || size <= 0)
+            return {};
+        return std::string(static_cast<const char *>(data), static_cast<std::size_t>(size));
+    }
+
+private:
+    void check(int rc, const char *what) const
+    {
+        if (rc != SQLITE_OK)
+            fail(what);
+    }
+    [[noreturn]] void fail(const char *what) const
+    {
+        throw std::runtime_error(std::string("sqlite ") + what + ": " + sqlite3_errmsg(m_db));
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// BEGIN IMMEDIATE ... COMMIT, rolled back when a statement in between throws.
+class Transaction final
+{
+public:
+    explicit Transaction(sqlite3 *db)
+        : m_db(db)
+    {
+        run("BEGIN IMMEDIATE");
+    }
+    ~Transaction()
+    {
+        if (!m_done)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit()
+    {
+        run("COMMIT");
+        m_done = true;
+    }
+
+private:
+    void run(const char *sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(m_db));
+    }
+
+    sqlite3 *m_db;
+    bool m_done = false;
+};
+
+// Fills kept per key and market; the history endpoint serves at most a few hundred.
+constexpr int kGridFillsKept = 5000;
+
+} // namespace
+
+Database::Database(const std::filesystem::path &file)
+{
+    const int rc = sqlite3_open_v2(
+        file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+        nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        throw std::runtime_error("cannot open " + file.string() + ": " + message);
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    try {
+        exec("PRAGMA foreign_keys = ON");
+        exec("PRAGMA journal_mode = WAL");
+        exec("PRAGMA secure_delete = ON"); // deleted keys leave no sealed bytes in free pages
+        // With WAL this still never corrupts the file; it spares a disk flush per market step.
+        exec("PRAGMA synchronous = NORMAL");
+        migrate(m_db, schemaMigrations());
+    } catch (...) {
+        sqlite3_close(m_db); // the destructor does not run for a constructor that throws
+        throw;
+    }
+}
+
+Database::~Database()
+{
+    sqlite3_close(m_db);
+}
+
+void Database::exec(const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("sqlite: " + message);
+    }
+}
+
+std::optional<PasswordRecord> Database::findPassword(const std::string &username)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT id, username, password_salt, password_hash, password_rounds "
+                       "FROM users WHERE username = ?");
+    st.bindText(1, username);
+    if (!st.step())
+        return std::nullopt;
+    return PasswordRecord{UserRecord{st.integer(0), st.bytes(1)}, st.bytes(2), st.bytes(3),
+                          static_cast<int>(st.integer(4))};
+}
+
+std::int64_t Database::setPassword(const std::string &username, const std::string &salt,
+                                   const std::string &hash, int rounds)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement upsert(m_db,
+                     "INSERT INTO users (username, password_salt, password_hash, "
+                     "password_rounds) VALUES (?, ?, ?, ?) "
+                     "ON CONFLICT(username) DO UPDATE SET password_salt = excluded.password_salt, "
+                     "password_hash = excluded.password_hash, "
+                     "password_rounds = excluded.password_rounds");
+    upsert.bindText(1, username).bindBlob(2, salt).bindBlob(3, hash).bind(4, rounds);
+    upsert.step();
+    Statement find(m_db, "SELECT id FROM users WHERE username = ?");
+    find.bindText(1, username);
+    if (!find.step())
+        throw std::runtime_error("user vanished after being stored");
+    return find.integer(0);
+}
+
+void Database::createSession(const std::string &tokenHash, std::int64_t userId,
+                             std::int64_t expiresAt)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "INSERT INTO sessions (token_hash, user_id, expires_at) VALUES (?, ?, ?)");
+    st.bindBlob(1, tokenHash).bind(2, userId).bind(3, expiresAt);
+    st.step();
+}
+
+std::optional<UserRecord> Database::sessionUser(const std::string &tokenHash, std::int64_t now)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT users.id, users.username FROM sessions "
+                       "JOIN users ON users.id = sessions.user_id "
+                       "WHERE sessions.token_hash = ? AND sessions.expires_at > ?");
+    st.bindBlob(1, tokenHash).bind(2, now);
+    if (!st.step())
+        return std::nullopt;
+    return UserRecord{st.integer(0), st.bytes(1)};
+}
+
+void Database::deleteSession(const std::string &tokenHash)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "DELETE FROM sessions WHERE token_hash = ?");
+    st.bindBlob(1, tokenHash);
+    st.step();
+}
+
+void Database::deleteExpiredSessions(std::int64_t now)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "DELETE FROM sessions WHERE expires_at <= ?");
+    st.bind(1, now);
+    st.step();
+}
+
+namespace {
+
+constexpr const char *kKeyColumns =
+    "SELECT id, user_id, name, exchange, api_key, secret_sealed, passphrase_sealed "
+    "FROM exchange_keys ";
+
+KeyRecord readKey(const Statement &st)
+{
+    KeyRecord key;
+    key.id = st.integer(0);
+    key.userId = st.integer(1);
+    key.name = st.bytes(2);
+    key.exchange = st.bytes(3);
+    key.apiKey = st.bytes(4);
+    key.sealedSecret = st.bytes(5);
+    if (!st.isNull(6))
+        key.sealedPassphrase = st.bytes(6);
+    return key;
+}
+
+} // namespace
+
+std::vector<KeyRecord> Database::listKeys(std::int64_t userId)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, (std::string(kKeyColumns) + "WHERE user_id = ? ORDER BY id").c_str());
+    st.bind(1, userId);
+    std::vector<KeyRecord> keys;
+    while (st.step())
+        keys.push_back(readKey(st));
+    return keys;
+}
+
+std::optional<KeyRecord> Database::findKey(std::int64_t keyId)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, (std::string(kKeyColumns) + "WHERE id = ?").c_str());
+    st.bind(1, keyId);
+    if (!st.step())
+        return std::nullopt;
+    return readKey(st);
+}
+
+std::int64_t Database::insertKey(const KeyRecord &key)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "INSERT INTO exchange_keys (user_id, name, exchange, api_key, "
+                       "secret_sealed, passphrase_sealed) VALUES (?, ?, ?, ?, ?, ?)");
+    st.bind(1, key.userId).bindText(2, key.name).bindText(3, key.exchange).bindText(4, key.apiKey);
+    st.bindBlob(5, key.sealedSecret);
+    if (key.sealedPassphrase)
+        st.bindBlob(6, *key.sealedPassphrase);
+    else
+        st.bindNull(6);
+    st.step();
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool Database::deleteKey(std::int64_t userId, std::int64_t keyId)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "DELETE FROM exchange_keys WHERE id = ? AND user_id = ?");
+    st.bind(1, keyId).bind(2, userId);
+    st.step();
+    return sqlite3_changes(m_db) > 0;
+}
+
+std::vector<GridStrategyRow> Database::listGridStrategies()
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT s.strategy_key, s.user_id, s.key_id, k.exchange, s.config, "
+                       "s.status, s.state, s.created_at FROM grid_strategies s "
+                       "JOIN exchange_keys k ON k.id = s.key_id ORDER BY s.created_at");
+    std::vector<GridStrategyRow> rows;
+    while (st.step()) {
+        rows.push_back(GridStrategyRow{st.bytes(0), st.integer(1), st.integer(2), st.bytes(3),
+                                       st.bytes(4), static_cast<int>(st.integer(5)), st.bytes(6),
+                                       st.integer(7)});
+    }
+    return rows;
+}
+
+void Database::insertGridStrategy(const GridStrategyRow &row)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "INSERT INTO grid_strategies (strategy_key, user_id, key_id, config, "
+                       "status, state, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    st.bindText(1, row.strategyKey).bind(2, row.userId).bind(3, row.keyId);
+    st.bindText(4, row.config).bind(5, row.status).bindText(6, row.state).bind(7, row.createdAt);
+    st.step();
+}
+
+bool Database::saveGridStrategy(const GridStrategyRow &row, const std::vector<GridFillRow> &fills)
+{
+    const std::lock_guard lock(m_mutex);
+    Transaction transaction(m_db);
+    Statement update(m_db, "UPDATE grid_strategies SET config = ?, status = ?, state = ? "
+                           "WHERE strategy_key = ?");
+    update.bindText(1, row.config).bind(2, row.status).bindText(3, row.state);
+    update.bindText(4, row.strategyKey);
+    update.step();
+    if (sqlite3_changes(m_db) == 0)
+        return false;
+    for (const GridFillRow &fill : fills) {
+        Statement insert(m_db, "INSERT INTO grid_fills (key_id, market, strategy_key, order_id, "
+                               "side, price, amount, filled_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        insert.bind(1, fill.keyId).bindText(2, fill.market).bindText(3, fill.strategyKey);
+        insert.bind(4, fill.orderId).bindText(5, fill.side).bindReal(6, fill.price);
+        insert.bindReal(7, fill.amount).bind(8, fill.filledAt);
+        insert.step();
+    }
+    if (!fills.empty()) {
+        Statement prune(m_db, "DELETE FROM grid_fills WHERE key_id = ? AND market = ? AND id <= "
+                              "(SELECT id FROM grid_fills WHERE key_id = ? AND market = ? "
+                              "ORDER BY id DESC LIMIT 1 OFFSET ?)");
+        const GridFillRow &first = fills.front();
+        prune.bind(1, first.keyId).bindText(2, first.market);
+        prune.bind(3, first.keyId).bindText(4, first.market).bind(5, kGridFillsKept);
+        prune.step();
+    }
+    transaction.commit();
+    return true;
+}
+
+bool Database::deleteGridStrategy(const std::string &strategyKey)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "DELETE FROM grid_strategies WHERE strategy_key = ?");
+    st.bindText(1, strategyKey);
+    st.step();
+    return sqlite3_changes(m_db) > 0;
+}
+
+std::vector<GridFillRow> Database::gridFills(std::int64_t keyId, const std::string &market,
+                                             int limit)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT key_id, market, strategy_key, order_id, side, price, amount, "
+                       "filled_at FROM grid_fills WHERE key_id = ? AND market = ? "
+                       "ORDER BY filled_at DESC, id DESC LIMIT ?");
+    st.bind(1, keyId).bindText(2, market).bind(3, limit);
+    std::vector<GridFillRow> rows;
+    while (st.step()) {
+        rows.push_back(GridFillRow{st.integer(0), st.bytes(1), st.bytes(2), st.integer(3),
+                                   st.bytes(4), st.real(5), st.real(6), st.integer(7)});
+    }
+    return rows;
+}
+
+} // namespace sandbox
