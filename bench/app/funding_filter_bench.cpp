@@ -1,5 +1,6 @@
 // The work of one keystroke in the funding rates search: filtering and sorting 2,000 rows, and
-// repainting a full viewport of painted rows. Run it in a Release build.
+// repainting a full viewport of painted rows. Run it in a Release build. The keystroke reports
+// the median and the 95th percentile of the CPU time of single keystrokes (p50_us, p95_us).
 #include "app/funding/funding_rates_model.h"
 #include "app/funding/funding_row_delegate.h"
 #include "app/theme/app_theme.h"
@@ -12,7 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -63,6 +67,30 @@ const QList<FundingRate> &rates2000()
     return rates;
 }
 
+// The rates as the page holds them after a load, ready for the search.
+const FundingSearch &search2000()
+{
+    static const FundingSearch search(rates2000());
+    return search;
+}
+
+// CPU time of the whole process in microseconds: painting may hand work to Qt's thread pool.
+double processCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
 const QString &queryOf(int letters)
 {
     static const QString one = QStringLiteral("b");
@@ -72,12 +100,12 @@ const QString &queryOf(int letters)
 
 void BM_FundingFilterSort(benchmark::State &state)
 {
-    const QList<FundingRate> &rates = rates2000();
     const QString &query = queryOf(static_cast<int>(state.range(0)));
     const auto mode = static_cast<FundingSortMode>(state.range(1));
     qsizetype shown = 0;
+    const FundingSearch &search = search2000();
     for (auto _ : state) {
-        QList<FundingRate> rows = filteredRates(rates, query, mode);
+        QList<FundingRate> rows = search.filtered(query, mode);
         shown = rows.size();
         benchmark::DoNotOptimize(rows.data());
     }
@@ -99,7 +127,7 @@ struct Table
         view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.resize(420, 760);
         view.show();
-        model.setRows(filteredRates(rates2000(), QString(), FundingSortMode::RateAsc));
+        model.setRows(search2000().filtered(QString(), FundingSortMode::RateAsc));
         QCoreApplication::processEvents();
     }
 
@@ -135,14 +163,19 @@ void BM_FundingKeystroke(benchmark::State &state)
     const QString steps[] = {QStringLiteral("b"),  QStringLiteral("bt"), QStringLiteral("btc"),
                              QStringLiteral("bt"), QStringLiteral("b"),  QString()};
     std::size_t step = 0;
+    std::vector<double> times;
     for (auto _ : state) {
-        table.model.setRows(filteredRates(rates2000(), steps[step], FundingSortMode::RateAsc));
+        const double start = processCpuUs();
+        table.model.setRows(search2000().filtered(steps[step], FundingSortMode::RateAsc));
         step = (step + 1) % std::size(steps);
         table.view.doItemsLayout();
         QCoreApplication::processEvents();
         table.paint();
         benchmark::DoNotOptimize(table.frame.constBits());
+        times.push_back(processCpuUs() - start);
     }
+    state.counters["p50_us"] = percentile(times, 0.50);
+    state.counters["p95_us"] = percentile(times, 0.95);
 }
 BENCHMARK(BM_FundingKeystroke)->Unit(benchmark::kMicrosecond);
 
