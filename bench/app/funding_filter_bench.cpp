@@ -1,6 +1,8 @@
 // The work of one keystroke in the funding rates search: filtering and sorting 2,000 rows, and
 // repainting a full viewport of painted rows. Run it in a Release build. The keystroke reports
-// the median and the 95th percentile of the CPU time of single keystrokes (p50_us, p95_us).
+// the median and the 95th percentile of single keystrokes: the CPU time of the thread that runs
+// them (p50_us, p95_us) and of the whole process (process_p95_us), which adds the work Qt hands
+// to its thread pool for large fills.
 #include "app/funding/funding_rates_model.h"
 #include "app/funding/funding_row_delegate.h"
 #include "app/theme/app_theme.h"
@@ -74,11 +76,11 @@ const FundingSearch &search2000()
     return search;
 }
 
-// CPU time of the whole process in microseconds: painting may hand work to Qt's thread pool.
-double processCpuUs()
+// CPU time of the calling thread or of the whole process, in microseconds.
+double cpuUs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
@@ -164,18 +166,22 @@ void BM_FundingKeystroke(benchmark::State &state)
                              QStringLiteral("bt"), QStringLiteral("b"),  QString()};
     std::size_t step = 0;
     std::vector<double> times;
+    std::vector<double> processTimes;
     for (auto _ : state) {
-        const double start = processCpuUs();
+        const double start = cpuUs(CLOCK_THREAD_CPUTIME_ID);
+        const double processStart = cpuUs(CLOCK_PROCESS_CPUTIME_ID);
         table.model.setRows(search2000().filtered(steps[step], FundingSortMode::RateAsc));
         step = (step + 1) % std::size(steps);
         table.view.doItemsLayout();
         QCoreApplication::processEvents();
         table.paint();
         benchmark::DoNotOptimize(table.frame.constBits());
-        times.push_back(processCpuUs() - start);
+        times.push_back(cpuUs(CLOCK_THREAD_CPUTIME_ID) - start);
+        processTimes.push_back(cpuUs(CLOCK_PROCESS_CPUTIME_ID) - processStart);
     }
     state.counters["p50_us"] = percentile(times, 0.50);
     state.counters["p95_us"] = percentile(times, 0.95);
+    state.counters["process_p95_us"] = percentile(processTimes, 0.95);
 }
 BENCHMARK(BM_FundingKeystroke)->Unit(benchmark::kMicrosecond);
 

@@ -39,8 +39,10 @@ FundingSearch::FundingSearch(QList<FundingRate> rates)
     m_upperInstIds.reserve(m_rates.size());
     m_upperSymbols.reserve(m_rates.size());
     for (const FundingRate &rate : std::as_const(m_rates)) {
-        m_upperInstIds << rate.instId.toUpper();
-        m_upperSymbols << rate.symbol.toUpper();
+        const QString id = rate.instId.toUpper();
+        const QString coin = rate.symbol.toUpper();
+        m_upperInstIds << id;
+        m_upperSymbols << (id.startsWith(coin) ? QString() : coin);
     }
 }
 
@@ -90,7 +92,7 @@ QList<FundingRate> FundingSearch::filtered(const QString &query, FundingSortMode
     out.reserve(needle.isEmpty() ? m_rates.size() : 0);
     for (const qsizetype i : order) {
         if (needle.isEmpty() || m_upperInstIds.at(i).contains(needle) ||
-            m_upperSymbols.at(i).contains(needle))
+            (!m_upperSymbols.at(i).isEmpty() && m_upperSymbols.at(i).contains(needle)))
             out.append(m_rates.at(i));
     }
     if (needle.isEmpty())

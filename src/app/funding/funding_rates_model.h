@@ -48,7 +48,7 @@ private:
 
     QList<FundingRate> m_rates;
     QStringList m_upperInstIds;
-    QStringList m_upperSymbols;
+    QStringList m_upperSymbols; // empty where the coin begins the id: the id's match covers it
     mutable std::array<std::optional<std::vector<qsizetype>>, kModes> m_orders;
     mutable std::array<std::optional<QList<FundingRate>>, kModes> m_everyRow; // a blank query
 };
