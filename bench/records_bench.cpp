@@ -1,6 +1,7 @@
 // The grid list's work per reply: parse a list of 200 strategies with 50 filled orders per side,
 // decode every record, and turn every figure a strategy card shows into text.
 #include "core/models/strategy.h"
+#include "core/models/strategy_reply.h"
 #include "core/utils/fmt.h"
 #include "core/utils/number_text.h"
 
@@ -104,16 +105,10 @@ const QByteArray &listReply()
     return reply;
 }
 
-std::vector<Strategy> decode(const QByteArray &reply)
+// What the grid list does with a reply as ApiClient hands it over: read its strategies.
+QList<Strategy> decode(const QByteArray &reply)
 {
-    const QJsonArray data = QJsonDocument::fromJson(reply).object().value("data").toArray();
-    std::vector<Strategy> out;
-    out.reserve(static_cast<size_t>(data.size()));
-    for (const QJsonValue &item : data) {
-        if (item.isObject())
-            out.push_back(Strategy::fromJson(item.toObject()));
-    }
-    return out;
+    return strategyListOf(QJsonDocument::fromJson(reply).object(), QString()).records;
 }
 
 // A ratio as the card's title shows it: 0.002 as "0.2%".
@@ -169,7 +164,7 @@ void BM_DecodeGridList(benchmark::State &state)
 {
     const QByteArray &reply = listReply();
     for (auto _ : state) {
-        std::vector<Strategy> strategies = decode(reply);
+        QList<Strategy> strategies = decode(reply);
         benchmark::DoNotOptimize(strategies);
     }
     state.SetItemsProcessed(state.iterations() * strategyCount);
@@ -177,9 +172,37 @@ void BM_DecodeGridList(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeGridList)->Unit(benchmark::kMillisecond);
 
+// The records alone, from a reply already parsed.
+void BM_ReadGridList(benchmark::State &state)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(listReply()).object();
+    for (auto _ : state) {
+        StrategyListReply list = strategyListOf(reply, QString());
+        benchmark::DoNotOptimize(list.records.data());
+    }
+    state.SetItemsProcessed(state.iterations() * strategyCount);
+}
+BENCHMARK(BM_ReadGridList)->Unit(benchmark::kMillisecond);
+
+// The records alone, one Strategy::fromJson per item, as callers outside the list readers do.
+void BM_ReadGridListPerItem(benchmark::State &state)
+{
+    const QJsonArray data =
+        QJsonDocument::fromJson(listReply()).object().value(QLatin1String("data")).toArray();
+    for (auto _ : state) {
+        std::vector<Strategy> out;
+        out.reserve(static_cast<size_t>(data.size()));
+        for (const QJsonValueConstRef item : data)
+            out.push_back(Strategy::fromJson(item.toObject()));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * strategyCount);
+}
+BENCHMARK(BM_ReadGridListPerItem)->Unit(benchmark::kMillisecond);
+
 void BM_FormatGridCards(benchmark::State &state)
 {
-    const std::vector<Strategy> strategies = decode(listReply());
+    const QList<Strategy> strategies = decode(listReply());
     for (auto _ : state) {
         for (const Strategy &s : strategies) {
             QStringList texts = cardTexts(s);

@@ -129,6 +129,7 @@ private Q_SLOTS:
     void rowTexts();
     void theTooltipShowsTheIdAsTyped_data();
     void theTooltipShowsTheIdAsTyped();
+    void rowTextsFollowTheirRows();
     void spinnerUntilTheFirstRows();
     void bothServicesDownShowsNoMatch();
     void reloadKeepsScrollQueryAndRows();
@@ -371,6 +372,45 @@ void FundingRatesTest::theTooltipShowsTheIdAsTyped()
     else
         shown.setPlainText(tip);
     QCOMPARE(shown.toPlainText(), instId);
+void FundingRatesTest::rowTextsFollowTheirRows()
+{
+    // Every row shows the texts of its own rate, while a query moves rows up and down and after
+    // a reload changes the rates in place.
+    const auto checkEveryRow = [](const Host &host) {
+        const FundingRatesModel *model = host.page->model();
+        for (int row = 0; row < model->rateCount(); ++row) {
+            const FundingRate &rate = model->rateAt(row);
+            const QModelIndex index = model->index(row);
+            QCOMPARE(index.data(FundingRatesModel::RateTextRole).toString(),
+                     fundingRateText(rate.rate, rate.ratePct));
+            QCOMPARE(index.data(FundingRatesModel::NextTimeTextRole).toString(),
+                     QStringLiteral("下次 ") + fmtNextTime(rate.nextFundingTime));
+            QCOMPARE(index.data(FundingRatesModel::IntervalTextRole).toString(),
+                     fmtInterval(rate.fundingIntervalHours));
+        }
+    };
+    Host host;
+    QTRY_COMPARE_WITH_TIMEOUT(host.page->model()->rateCount(), 6, kWaitMs);
+    checkEveryRow(host);
+    QTest::keyClicks(host.search(), QStringLiteral("btc"));
+    QCOMPARE(host.page->model()->rateCount(), 3);
+    checkEveryRow(host);
+    QTest::keyClick(host.search(), Qt::Key_Backspace);
+    QTest::keyClick(host.search(), Qt::Key_Backspace);
+    QTest::keyClick(host.search(), Qt::Key_Backspace);
+    checkEveryRow(host);
+
+    m_server->on(GET, kBnRates,
+                 bnRates({{QStringLiteral("BTCUSDT"), -0.0009, 1700003600000, 2},
+                          {QStringLiteral("WBTCUSDT"), -0.0001, std::nullopt, 8},
+                          {QStringLiteral("DOGEUSDT"), 0.0005, 1700000000000, 1}}));
+    QSignalSpy done(host.page->pullToRefresh(), &PullToRefresh::refreshFinished);
+    host.page->pullToRefresh()->trigger();
+    QVERIFY(done.wait(kWaitMs));
+    QCOMPARE(host.page->model()->rateAt(0).instId, QStringLiteral("BTCUSDT"));
+    QCOMPARE(host.page->model()->index(0).data(FundingRatesModel::RateTextRole).toString(),
+             QStringLiteral("-0.0900%"));
+    checkEveryRow(host);
 }
 
 void FundingRatesTest::spinnerUntilTheFirstRows()

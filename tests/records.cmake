@@ -1,4 +1,5 @@
-# Strategy records, lenient decoding and number formatting.
+# Strategy records, lenient decoding, the readers of list replies and number formatting.
 torvane_add_test(number_text_test SOURCES number_text_test.cpp)
 torvane_add_test(strategy_test SOURCES strategy_test.cpp)
+torvane_add_test(strategy_reply_test SOURCES strategy_reply_test.cpp)
 torvane_add_test(fmt_test SOURCES fmt_test.cpp)

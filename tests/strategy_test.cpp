@@ -10,6 +10,7 @@ using namespace Qt::StringLiterals;
 
 using Precision = std::optional<int>;
 Q_DECLARE_METATYPE(Precision)
+Q_DECLARE_METATYPE(Exchange)
 
 namespace {
 
@@ -39,6 +40,8 @@ private slots:
     void statsAndReportSources();
     void profitReportReadsEveryFigure();
     void orderLists();
+    void orderListsNewestFirst_data();
+    void orderListsNewestFirst();
     void liveOrderIds_data();
     void liveOrderIds();
     void orderInfo_data();
@@ -46,6 +49,8 @@ private slots:
     void orderTime();
     void strategyConfigToJson_data();
     void strategyConfigToJson();
+    void strategyConfigWireFormat_data();
+    void strategyConfigWireFormat();
     void dcaFields_data();
     void dcaFields();
     void dcaReadsEveryParameter();
@@ -258,6 +263,49 @@ void StrategyTest::orderLists()
     QVERIFY(s.doneSellOrders.isEmpty());
 }
 
+void StrategyTest::orderListsNewestFirst_data()
+{
+    QTest::addColumn<QByteArray>("orders");
+    // Each decoded order, in list order, as side/px/avgPx/sz/accFillSz.
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("sent oldest first")
+        << R"([{"px": "1", "uTime": "1", "side": "buy"}, {"px": "2", "uTime": "2", "side": "buy"},
+              {"px": "3", "uTime": "3", "side": "buy"}])"_ba
+        << QStringList{u"buy/3/3/0/0"_s, u"buy/2/2/0/0"_s, u"buy/1/1/0/0"_s};
+    QTest::newRow("sent newest first")
+        << R"([{"price": "3", "updateTime": 3}, {"price": "2", "updateTime": 2},
+              {"price": "1", "updateTime": 1}])"_ba
+        << QStringList{u"/3/3/0/0"_s, u"/2/2/0/0"_s, u"/1/1/0/0"_s};
+    QTest::newRow("equal times keep the order sent, newest first")
+        << R"([{"px": "a", "uTime": "2"}, {"px": "b", "uTime": "2"}, {"px": "c", "uTime": "1"}])"_ba
+        << QStringList{u"/a/a/0/0"_s, u"/b/b/0/0"_s, u"/c/c/0/0"_s};
+    QTest::newRow("equal times keep the order sent, oldest first")
+        << R"([{"px": "c", "uTime": "1"}, {"px": "a", "uTime": "2"}, {"px": "b", "uTime": "2"}])"_ba
+        << QStringList{u"/a/a/0/0"_s, u"/b/b/0/0"_s, u"/c/c/0/0"_s};
+    QTest::newRow("repeated sides in any case, each lowered")
+        << R"([{"px": "1", "uTime": 1, "side": "BUY"}, {"px": "2", "uTime": 2, "side": "Buy"},
+              {"px": "3", "uTime": 3, "side": "buy"}, {"px": "4", "uTime": 4, "side": "SELL"},
+              {"px": "5", "uTime": 5, "side": "ＳＥＬＬ"}, {"px": "6", "uTime": 6}])"_ba
+        << QStringList{u"/6/6/0/0"_s,    u"ｓｅｌｌ/5/5/0/0"_s, u"sell/4/4/0/0"_s,
+                       u"buy/3/3/0/0"_s, u"buy/2/2/0/0"_s,      u"buy/1/1/0/0"_s};
+    QTest::newRow("a repeated size, then the fallbacks of each order")
+        << R"([{"sz": "2", "accFillSz": "2", "avgPx": "7", "px": "7", "uTime": 1},
+              {"sz": "2", "px": "8", "uTime": 2},
+              {"origQty": "3", "executedQty": "2", "price": "9", "avgPrice": "0", "uTime": 3}])"_ba
+        << QStringList{u"/9/0/3/2"_s, u"/8/8/2/2"_s, u"/7/7/2/2"_s};
+}
+
+void StrategyTest::orderListsNewestFirst()
+{
+    QFETCH(QByteArray, orders);
+    QFETCH(QStringList, expected);
+    const Strategy s = Strategy::fromJson(parse(R"({"doneSellOrders": )"_ba + orders + "}"));
+    QStringList got;
+    for (const OrderInfo &o : s.doneSellOrders)
+        got << QStringList{o.side, o.px, o.avgPx, o.sz, o.accFillSz}.join(u'/');
+    QCOMPARE(got, expected);
+}
+
 void StrategyTest::liveOrderIds_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -367,6 +415,44 @@ void StrategyTest::strategyConfigToJson()
     // What is sent reads back as the same parameters.
     const StrategyConfig back = StrategyConfig::fromJson(body.toObject());
     QCOMPARE(back.toJson().toJson(), expected);
+}
+
+void StrategyTest::strategyConfigWireFormat_data()
+{
+    QTest::addColumn<Exchange>("exchange");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray config =
+        R"({"symbol": "BTCUSDT", "instId": "BTC-USDT-SWAP", "instType": "SPOT",
+            "basePrice": 65000, "stepRatio": 0.002, "profitRatio": "0.004", "stepAmount": 0.001,
+            "maxPrice": 70000, "minPrice": 60000, "orderNum": 3, "feeRatio": 0.0002})"_ba;
+    QTest::newRow("Binance names the market by symbol")
+        << Exchange::binance << config
+        << R"({"symbol":"BTCUSDT","basePrice":65000.0,"stepRatio":0.002,"profitRatio":0.004,)"
+           R"("stepAmount":0.001,"maxPrice":70000.0,"minPrice":60000.0,"orderNum":3,)"
+           R"("feeRatio":0.0002})"_ba;
+    QTest::newRow("OKX names it by instId and instType")
+        << Exchange::okx << config
+        << R"({"instId":"BTC-USDT-SWAP","instType":"SPOT","basePrice":65000.0,"stepRatio":0.002,)"
+           R"("profitRatio":0.004,"stepAmount":0.001,"maxPrice":70000.0,"minPrice":60000.0,)"
+           R"("orderNum":3,"feeRatio":0.0002})"_ba;
+    QTest::newRow("Binance defaults")
+        << Exchange::binance << "{}"_ba
+        << R"({"symbol":"","basePrice":0.0,"stepRatio":0.0,"profitRatio":0.0,"stepAmount":0.0,)"
+           R"("maxPrice":0.0,"minPrice":0.0,"orderNum":2,"feeRatio":0.0})"_ba;
+    QTest::newRow("OKX defaults")
+        << Exchange::okx << "{}"_ba
+        << R"({"instId":"","instType":"SWAP","basePrice":0.0,"stepRatio":0.0,"profitRatio":0.0,)"
+           R"("stepAmount":0.0,"maxPrice":0.0,"minPrice":0.0,"orderNum":2,"feeRatio":0.0})"_ba;
+}
+
+void StrategyTest::strategyConfigWireFormat()
+{
+    QFETCH(Exchange, exchange);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    const StrategyConfig config = StrategyConfig::fromJson(parse(input));
+    QCOMPARE(config.toJson(exchange).toJson(), expected);
 }
 
 void StrategyTest::dcaFields_data()

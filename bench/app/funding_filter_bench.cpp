@@ -1,5 +1,8 @@
 // The work of one keystroke in the funding rates search: filtering and sorting 2,000 rows, and
-// repainting a full viewport of painted rows. Run it in a Release build.
+// repainting a full viewport of painted rows. Run it in a Release build. The keystroke reports
+// the median and the 95th percentile of single keystrokes: the CPU time of the thread that runs
+// them (p50_us, p95_us) and of the whole process (process_p95_us), which adds the work Qt hands
+// to its thread pool for large fills.
 #include "app/funding/funding_rates_model.h"
 #include "app/funding/funding_row_delegate.h"
 #include "app/theme/app_theme.h"
@@ -12,7 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -63,6 +69,30 @@ const QList<FundingRate> &rates2000()
     return rates;
 }
 
+// The rates as the page holds them after a load, ready for the search.
+const FundingSearch &search2000()
+{
+    static const FundingSearch search(rates2000());
+    return search;
+}
+
+// CPU time of the calling thread or of the whole process, in microseconds.
+double cpuUs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
 const QString &queryOf(int letters)
 {
     static const QString one = QStringLiteral("b");
@@ -72,12 +102,12 @@ const QString &queryOf(int letters)
 
 void BM_FundingFilterSort(benchmark::State &state)
 {
-    const QList<FundingRate> &rates = rates2000();
     const QString &query = queryOf(static_cast<int>(state.range(0)));
     const auto mode = static_cast<FundingSortMode>(state.range(1));
     qsizetype shown = 0;
+    const FundingSearch &search = search2000();
     for (auto _ : state) {
-        QList<FundingRate> rows = filteredRates(rates, query, mode);
+        QList<FundingRate> rows = search.filtered(query, mode);
         shown = rows.size();
         benchmark::DoNotOptimize(rows.data());
     }
@@ -98,7 +128,7 @@ struct Table
         view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.resize(420, 760);
         view.show();
-        model.setRows(filteredRates(rates2000(), QString(), FundingSortMode::RateAsc));
+        model.setRows(search2000().filtered(QString(), FundingSortMode::RateAsc));
         QCoreApplication::processEvents();
     }
 
@@ -134,14 +164,23 @@ void BM_FundingKeystroke(benchmark::State &state)
     const QString steps[] = {QStringLiteral("b"),  QStringLiteral("bt"), QStringLiteral("btc"),
                              QStringLiteral("bt"), QStringLiteral("b"),  QString()};
     std::size_t step = 0;
+    std::vector<double> times;
+    std::vector<double> processTimes;
     for (auto _ : state) {
-        table.model.setRows(filteredRates(rates2000(), steps[step], FundingSortMode::RateAsc));
+        const double start = cpuUs(CLOCK_THREAD_CPUTIME_ID);
+        const double processStart = cpuUs(CLOCK_PROCESS_CPUTIME_ID);
+        table.model.setRows(search2000().filtered(steps[step], FundingSortMode::RateAsc));
         step = (step + 1) % std::size(steps);
         table.view.doItemsLayout();
         QCoreApplication::processEvents();
         table.paint();
         benchmark::DoNotOptimize(table.frame.constBits());
+        times.push_back(cpuUs(CLOCK_THREAD_CPUTIME_ID) - start);
+        processTimes.push_back(cpuUs(CLOCK_PROCESS_CPUTIME_ID) - processStart);
     }
+    state.counters["p50_us"] = percentile(times, 0.50);
+    state.counters["p95_us"] = percentile(times, 0.95);
+    state.counters["process_p95_us"] = percentile(processTimes, 0.95);
 }
 BENCHMARK(BM_FundingKeystroke)->Unit(benchmark::kMicrosecond);
 

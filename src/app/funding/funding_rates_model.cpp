@@ -5,6 +5,8 @@
 #include "app/funding/funding_texts.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -30,38 +32,73 @@ const QList<FundingSortOption> &fundingSortOptions()
 QList<FundingRate> filteredRates(const QList<FundingRate> &rates, const QString &query,
                                  FundingSortMode mode)
 {
-    const QString needle = query.trimmed().toUpper();
-    QList<FundingRate> out;
-    if (needle.isEmpty()) {
-        out = rates;
-    } else {
-        out.reserve(rates.size());
-        for (const FundingRate &rate : rates) {
-            if (rate.instId.toUpper().contains(needle) || rate.symbol.toUpper().contains(needle))
-                out.append(rate);
-        }
+    return FundingSearch(rates).filtered(query, mode);
+}
+
+FundingSearch::FundingSearch(QList<FundingRate> rates)
+    : m_rates(std::move(rates))
+{
+    m_upperInstIds.reserve(m_rates.size());
+    m_upperSymbols.reserve(m_rates.size());
+    for (const FundingRate &rate : std::as_const(m_rates)) {
+        const QString id = rate.instId.toUpper();
+        const QString coin = rate.symbol.toUpper();
+        m_upperInstIds << id;
+        m_upperSymbols << (id.startsWith(coin) ? QString() : coin);
     }
-    // Stable, so equal rates keep the service order (OKX rows, then Binance rows).
+}
+
+const std::vector<qsizetype> &FundingSearch::orderOf(FundingSortMode mode) const
+{
+    std::optional<std::vector<qsizetype>> &order = m_orders.at(static_cast<std::size_t>(mode));
+    if (order)
+        return *order;
+    order.emplace(static_cast<size_t>(m_rates.size()));
+    std::iota(order->begin(), order->end(), qsizetype(0));
+    // Stable, so equal rates keep the service order (OKX rows, then Binance rows). A stable
+    // order of all rows, filtered, is the stable order of the filtered rows.
+    const auto rateOf = [this](qsizetype i) {
+        return m_rates.at(i).rate;
+    };
     switch (mode) {
     case FundingSortMode::RateAsc:
-        std::stable_sort(out.begin(), out.end(), [](const FundingRate &a, const FundingRate &b) {
-            return a.rate < b.rate;
-        });
+        std::stable_sort(order->begin(), order->end(),
+                         [&](qsizetype a, qsizetype b) { return rateOf(a) < rateOf(b); });
         break;
     case FundingSortMode::RateDesc:
-        std::stable_sort(out.begin(), out.end(), [](const FundingRate &a, const FundingRate &b) {
-            return a.rate > b.rate;
-        });
+        std::stable_sort(order->begin(), order->end(),
+                         [&](qsizetype a, qsizetype b) { return rateOf(a) > rateOf(b); });
         break;
     case FundingSortMode::NameAsc:
         // Code-unit order; a coin listed on both exchanges shows its "BN" row first.
-        std::stable_sort(out.begin(), out.end(), [](const FundingRate &a, const FundingRate &b) {
-            if (const int bySymbol = QString::compare(a.symbol, b.symbol); bySymbol != 0)
+        std::stable_sort(order->begin(), order->end(), [this](qsizetype a, qsizetype b) {
+            const FundingRate &x = m_rates.at(a);
+            const FundingRate &y = m_rates.at(b);
+            if (const int bySymbol = QString::compare(x.symbol, y.symbol); bySymbol != 0)
                 return bySymbol < 0;
-            return QString::compare(a.exchange, b.exchange) < 0;
+            return QString::compare(x.exchange, y.exchange) < 0;
         });
         break;
     }
+    return *order;
+}
+
+QList<FundingRate> FundingSearch::filtered(const QString &query, FundingSortMode mode) const
+{
+    const QString needle = query.trimmed().toUpper();
+    const std::vector<qsizetype> &order = orderOf(mode);
+    std::optional<QList<FundingRate>> &everyRow = m_everyRow.at(static_cast<std::size_t>(mode));
+    if (needle.isEmpty() && everyRow)
+        return *everyRow; // shared, not copied
+    QList<FundingRate> out;
+    out.reserve(needle.isEmpty() ? m_rates.size() : 0);
+    for (const qsizetype i : order) {
+        if (needle.isEmpty() || m_upperInstIds.at(i).contains(needle) ||
+            (!m_upperSymbols.at(i).isEmpty() && m_upperSymbols.at(i).contains(needle)))
+            out.append(m_rates.at(i));
+    }
+    if (needle.isEmpty())
+        everyRow = out;
     return out;
 }
 
@@ -105,11 +142,11 @@ QVariant FundingRatesModel::data(const QModelIndex &index, int role) const
     case RateRole:
         return row.rate;
     case RateTextRole:
-        return fundingRateText(row.rate, row.ratePct);
+        return textsAt(index.row()).rate;
     case NextTimeTextRole:
-        return QStringLiteral("下次 ") + fmtNextTime(row.nextFundingTime);
+        return textsAt(index.row()).nextTime;
     case IntervalTextRole:
-        return fmtInterval(row.fundingIntervalHours);
+        return textsAt(index.row()).interval;
     case CountLineRole:
         return false;
     default:
@@ -125,6 +162,16 @@ Qt::ItemFlags FundingRatesModel::flags(const QModelIndex &index) const
     if (index.row() == rateCount())
         return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     return QAbstractListModel::flags(index) | Qt::ItemNeverHasChildren;
+const FundingRatesModel::RowTexts &FundingRatesModel::textsAt(int row) const
+{
+    std::optional<RowTexts> &texts = m_texts[row];
+    if (!texts) {
+        const FundingRate &rate = m_rows.at(row);
+        texts = RowTexts{fundingRateText(rate.rate, rate.ratePct),
+                         QStringLiteral("下次 ") + fmtNextTime(rate.nextFundingTime),
+                         fmtInterval(rate.fundingIntervalHours)};
+    }
+    return *texts;
 }
 
 QHash<int, QByteArray> FundingRatesModel::roleNames() const
@@ -152,11 +199,13 @@ void FundingRatesModel::setRows(QList<FundingRate> rows)
         if (newCount == 0) {
             beginRemoveRows(QModelIndex(), 0, last);
             m_rows.clear();
+            m_texts.clear();
             m_counted = 0;
             endRemoveRows();
         } else {
             beginInsertRows(QModelIndex(), 0, last);
             m_rows = std::move(rows);
+            m_texts = QList<std::optional<RowTexts>>(newCount);
             m_counted = newCount;
             endInsertRows();
         }
@@ -165,6 +214,7 @@ void FundingRatesModel::setRows(QList<FundingRate> rows)
     if (newCount < oldCount) {
         beginRemoveRows(QModelIndex(), newCount, oldCount - 1);
         m_rows.remove(newCount, oldCount - newCount);
+        m_texts.remove(newCount, oldCount - newCount);
         endRemoveRows();
     }
     int firstChanged = -1;
@@ -173,6 +223,7 @@ void FundingRatesModel::setRows(QList<FundingRate> rows)
         if (sameRow(m_rows.at(i), rows.at(i)))
             continue;
         m_rows[i] = rows.at(i);
+        m_texts[i].reset();
         if (firstChanged < 0)
             firstChanged = i;
         lastChanged = i;
@@ -182,6 +233,7 @@ void FundingRatesModel::setRows(QList<FundingRate> rows)
     if (newCount > oldCount) {
         beginInsertRows(QModelIndex(), oldCount, newCount - 1);
         m_rows.append(rows.mid(oldCount));
+        m_texts.resize(newCount);
         endInsertRows();
     }
     // The count row moved with the inserts and removes; only now does it tell the new count.

@@ -6,6 +6,11 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
 
 enum class FundingSortMode { RateAsc, RateDesc, NameAsc };
 
@@ -23,6 +28,30 @@ struct FundingSortOption
 // rows for a blank query), sorted by `mode`. Rows that sort equal keep the service order.
 [[nodiscard]] QList<FundingRate> filteredRates(const QList<FundingRate> &rates,
                                                const QString &query, FundingSortMode mode);
+
+// The rates of one load, ready for the search keystrokes: the upper-case forms the search
+// compares and the order of each sort mode are made once per load, not on every keystroke.
+// filtered() picks rows exactly as filteredRates does.
+class FundingSearch final
+{
+public:
+    FundingSearch() = default;
+    explicit FundingSearch(QList<FundingRate> rates);
+
+    [[nodiscard]] const QList<FundingRate> &rates() const { return m_rates; }
+    [[nodiscard]] QList<FundingRate> filtered(const QString &query, FundingSortMode mode) const;
+
+private:
+    static constexpr std::size_t kModes = 3;
+    // The indices of all rates in the order of `mode`, sorted on first use.
+    [[nodiscard]] const std::vector<qsizetype> &orderOf(FundingSortMode mode) const;
+
+    QList<FundingRate> m_rates;
+    QStringList m_upperInstIds;
+    QStringList m_upperSymbols; // empty where the coin begins the id: the id's match covers it
+    mutable std::array<std::optional<std::vector<qsizetype>>, kModes> m_orders;
+    mutable std::array<std::optional<QList<FundingRate>>, kModes> m_everyRow; // a blank query
+};
 
 // One row per rate shown, then, while there is any, a last row that counts them ("6 个交易对"):
 // the count closes the scrolling list rather than standing under it.
@@ -65,6 +94,17 @@ public:
     void setRows(QList<FundingRate> rows);
 
 private:
+    // The texts a row shows, made when it is first painted and kept until the row changes: a
+    // repaint then formats no rate and converts no time.
+    struct RowTexts
+    {
+        QString rate;
+        QString nextTime;
+        QString interval;
+    };
+    [[nodiscard]] const RowTexts &textsAt(int row) const;
+
     QList<FundingRate> m_rows;
     qsizetype m_counted = 0; // the number the count row shows
+    mutable QList<std::optional<RowTexts>> m_texts; // one per row
 };

@@ -186,6 +186,7 @@ QCoro::Task<> FundingRatesPage::load()
         if (!self)
             co_return; // the main screen went away while we waited
         m_rates = std::move(rates);
+        m_searchIndex = FundingSearch(m_rates);
         m_loading = false;
         redraw();
         m_refreshController.reset();
@@ -224,7 +225,7 @@ void FundingRatesPage::setSortMode(FundingSortMode mode)
 
 void FundingRatesPage::redraw()
 {
-    m_model->setRows(filteredRates(m_rates, m_query, m_sortMode));
+    m_model->setRows(m_searchIndex.filtered(m_query, m_sortMode));
     const int shown = m_model->rateCount();
     m_errorState->setText(m_error);
     QWidget *state = m_emptyState;

@@ -50,6 +50,7 @@ private:
     FundingApi m_api;
     RefreshBarController m_refreshController;
     QList<FundingRate> m_rates;
+    FundingSearch m_searchIndex; // m_rates, ready for the search
     bool m_loading = true;
     QString m_error;
     QString m_query;

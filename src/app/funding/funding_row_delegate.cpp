@@ -5,10 +5,13 @@
 #include "app/theme/funding_style.h"
 #include "app/widgets/chip.h"
 
+#include <QHash>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPixmap>
+#include <QStaticText>
 
 #include <numeric>
+#include <utility>
 
 QList<QRect> splitColumns(const QRect &area, const QList<int> &weights)
 {
@@ -71,53 +74,155 @@ void TableHeading::paintEvent(QPaintEvent *)
 
 namespace {
 
-// Two lines in one cell: the main text over a small grey line, centred as a block.
-void paintTwoLines(QPainter &painter, const QRect &cell, const QFont &mainFont,
-                   const QColor &mainColour, const QString &main, const QFont &smallFont,
-                   const QColor &smallColour, const QString &small)
+// Texts kept per font before they are all dropped: several screens of rows.
+constexpr qsizetype kMaxTexts = 4096;
+
+// The texts of one font laid out for drawing, each elided to the width it was asked for.
+class TextLayouts
 {
-    const QFontMetrics mainMetrics(mainFont);
-    const QFontMetrics smallMetrics(smallFont);
-    const int gap = 3;
-    const int block = mainMetrics.height() + gap + smallMetrics.height();
-    const int top = cell.top() + (cell.height() - block) / 2;
-    const int width = cell.width() - 4;
-    painter.setFont(mainFont);
-    painter.setPen(mainColour);
-    painter.drawText(QRect(cell.left(), top, width, mainMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     mainMetrics.elidedText(main, Qt::ElideRight, width));
-    painter.setFont(smallFont);
-    painter.setPen(smallColour);
-    painter.drawText(
-        QRect(cell.left(), top + mainMetrics.height() + gap, width, smallMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(small, Qt::ElideRight, width));
+public:
+    explicit TextLayouts(QFont font)
+        : m_font(std::move(font))
+        , m_metrics(m_font)
+    {}
+
+    [[nodiscard]] const QFont &font() const { return m_font; }
+    [[nodiscard]] const QFontMetrics &metrics() const { return m_metrics; }
+
+    [[nodiscard]] const QStaticText &text(const QString &text, int width)
+    {
+        const std::pair<QString, int> key(text, width);
+        auto it = m_texts.constFind(key);
+        if (it == m_texts.constEnd()) {
+            // A bound rather than an eviction order: after a resize the old widths go too.
+            if (m_texts.size() >= kMaxTexts)
+                m_texts.clear();
+            QStaticText laidOut(m_metrics.elidedText(text, Qt::ElideRight, width));
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.prepare(QTransform(), m_font);
+            it = m_texts.insert(key, laidOut);
+        }
+        return *it;
+    }
+
+private:
+    QFont m_font;
+    QFontMetrics m_metrics;
+    QHash<std::pair<QString, int>, QStaticText> m_texts;
+};
+
+// Draws a laid-out text in `box` where drawText(box, AlignLeft | AlignVCenter) would put it:
+// centred on the height of its line, clipped to the box when it does not fit.
+void drawInBox(QPainter &painter, const QRect &box, const QStaticText &text)
+{
+    const QSizeF size = text.size();
+    const QPointF topLeft(box.left(), box.top() + (box.height() - size.height()) / 2);
+    const bool clip = size.height() > box.height() || size.width() > box.width();
+    if (clip) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+    }
+    painter.drawStaticText(topLeft, text);
+    if (clip)
+        painter.restore();
 }
 
-// A chip at the left of its cell, centred vertically and never wider than the cell.
-void paintChip(QPainter &painter, const QRect &cell, const QString &text, const ChipStyle &style)
+// A chip drawn once into a picture of its size; an empty size when the cell has no room.
+struct ChipPicture
 {
-    QSize size = Chip::sizeFor(text, style);
-    size.setWidth(std::min(size.width(), cell.width() - 4));
-    if (size.width() <= 0)
-        return;
-    const QRect box(cell.left(), cell.top() + (cell.height() - size.height()) / 2, size.width(),
-                    size.height());
-    Chip::paint(painter, box, text, style);
-}
+    QSize size;
+    QPixmap picture;
+};
+
+struct ChipKey
+{
+    QString text;
+    const ChipStyle *style;
+    int cellWidth;
+    qreal ratio;
+
+    friend bool operator==(const ChipKey &a, const ChipKey &b)
+    {
+        return a.text == b.text && a.style == b.style && a.cellWidth == b.cellWidth &&
+               a.ratio == b.ratio;
+    }
+    friend size_t qHash(const ChipKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.text, quintptr(key.style), key.cellWidth, key.ratio);
+    }
+};
 
 } // namespace
 
+struct FundingRowDelegate::Layouts
+{
+    Layouts()
+        : symbol(AppTheme::dark().textFont(FundingStyle::get().symbolPx, QFont::Bold))
+        , rate(AppTheme::dark().monoFont(FundingStyle::get().ratePx, QFont::Bold))
+        , small(AppTheme::dark().textFont(FundingStyle::get().secondaryPx))
+    {}
+
+    // Two lines in one cell: the main text over a small grey line, centred as a block.
+    void paintTwoLines(QPainter &painter, const QRect &cell, TextLayouts &main,
+                       const QColor &mainColour, const QString &mainText, const QColor &smallColour,
+                       const QString &smallText)
+    {
+        const int mainHeight = main.metrics().height();
+        const int smallHeight = small.metrics().height();
+        const int gap = 3;
+        const int block = mainHeight + gap + smallHeight;
+        const int top = cell.top() + (cell.height() - block) / 2;
+        const int width = cell.width() - 4;
+        painter.setFont(main.font());
+        painter.setPen(mainColour);
+        drawInBox(painter, QRect(cell.left(), top, width, mainHeight), main.text(mainText, width));
+        painter.setFont(small.font());
+        painter.setPen(smallColour);
+        drawInBox(painter, QRect(cell.left(), top + mainHeight + gap, width, smallHeight),
+                  small.text(smallText, width));
+    }
+
+    // A chip at the left of its cell, centred vertically and never wider than the cell.
+    void paintChip(QPainter &painter, const QRect &cell, const QString &text,
+                   const ChipStyle &style)
+    {
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const ChipKey key{text, &style, cell.width(), ratio};
+        auto it = chips.constFind(key);
+        if (it == chips.constEnd()) {
+            if (chips.size() >= kMaxTexts)
+                chips.clear();
+            ChipPicture chip;
+            chip.size = Chip::sizeFor(text, style);
+            chip.size.setWidth(std::min(chip.size.width(), cell.width() - 4));
+            if (chip.size.width() > 0) {
+                chip.picture = QPixmap(chip.size * ratio);
+                chip.picture.setDevicePixelRatio(ratio);
+                chip.picture.fill(Qt::transparent);
+                QPainter chipPainter(&chip.picture);
+                Chip::paint(chipPainter, QRect(QPoint(0, 0), chip.size), text, style);
+            }
+            it = chips.insert(key, chip);
+        }
+        if (it->size.width() <= 0)
+            return;
+        painter.drawPixmap(cell.left(), cell.top() + (cell.height() - it->size.height()) / 2,
+                           it->picture);
+    }
+
+    TextLayouts symbol;
+    TextLayouts rate;
+    TextLayouts small;
+    QHash<ChipKey, ChipPicture> chips;
+};
+
 FundingRowDelegate::FundingRowDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-{
-    const AppTheme &theme = AppTheme::dark();
-    const FundingStyle &style = FundingStyle::get();
-    m_symbolFont = theme.textFont(style.symbolPx, QFont::Bold);
-    m_rateFont = theme.monoFont(style.ratePx, QFont::Bold);
-    m_smallFont = theme.textFont(style.secondaryPx);
-    m_countFont = theme.textFont(style.countPx);
-}
+    , m_countFont(AppTheme::dark().textFont(FundingStyle::get().countPx))
+    , m_layouts(std::make_unique<Layouts>())
+{}
+
+FundingRowDelegate::~FundingRowDelegate() = default;
 
 void FundingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
@@ -141,16 +246,18 @@ void FundingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QList<QRect> cells =
         splitColumns(row.adjusted(style.padX, 0, -style.padX, -1), rateColumnWeights());
     const double rate = index.data(FundingRatesModel::RateRole).toDouble();
-    paintTwoLines(*painter, cells.at(0), m_symbolFont, style.symbol,
-                  index.data(Qt::DisplayRole).toString(), m_smallFont, style.secondary,
-                  QStringLiteral("/ USDT"));
-    paintTwoLines(*painter, cells.at(1), m_rateFont, style.rateColour(rate),
-                  index.data(FundingRatesModel::RateTextRole).toString(), m_smallFont,
-                  style.secondary, index.data(FundingRatesModel::NextTimeTextRole).toString());
+    Layouts &layouts = *m_layouts;
+    layouts.paintTwoLines(*painter, cells.at(0), layouts.symbol, style.symbol,
+                          index.data(Qt::DisplayRole).toString(), style.secondary,
+                          QStringLiteral("/ USDT"));
+    layouts.paintTwoLines(*painter, cells.at(1), layouts.rate, style.rateColour(rate),
+                          index.data(FundingRatesModel::RateTextRole).toString(), style.secondary,
+                          index.data(FundingRatesModel::NextTimeTextRole).toString());
     const QString exchange = index.data(FundingRatesModel::ExchangeRole).toString();
-    paintChip(*painter, cells.at(2), exchange, style.exchangeChip(exchange));
-    paintChip(*painter, cells.at(3), index.data(FundingRatesModel::IntervalTextRole).toString(),
-              style.intervalChip);
+    layouts.paintChip(*painter, cells.at(2), exchange, style.exchangeChip(exchange));
+    layouts.paintChip(*painter, cells.at(3),
+                      index.data(FundingRatesModel::IntervalTextRole).toString(),
+                      style.intervalChip);
     painter->restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <initializer_list>
+#include <memory>
 
 // `area` cut into columns whose widths follow `weights`; the last column takes what rounding
 // leaves.
@@ -39,7 +40,9 @@ private:
 };
 
 // One funding rate: the coin over "/ USDT", the rate over the next funding time, the exchange
-// chip and the interval chip; and the line that closes the list with the count of rates.
+// chip and the interval chip; and the line that closes the list with the count of rates. Each
+// text is laid out (shaped, elided, its fallback fonts found) once per column width and each chip
+// drawn once, then reused by every repaint: a search keystroke repaints the whole viewport.
 class FundingRowDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -47,6 +50,7 @@ class FundingRowDelegate final : public QStyledItemDelegate
 
 public:
     explicit FundingRowDelegate(QObject *parent = nullptr);
+    ~FundingRowDelegate() override;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -54,10 +58,9 @@ public:
                                  const QModelIndex &index) const override;
 
 private:
-    QFont m_symbolFont;
-    QFont m_rateFont;
-    QFont m_smallFont;
+    struct Layouts;
     QFont m_countFont;
+    std::unique_ptr<Layouts> m_layouts; // filled while painting
 };
 
 // One past funding: its time, its rate and its distribution bar, on a stripe every other row.

@@ -28,6 +28,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 const QString kSwap = QStringLiteral("SWAP");
@@ -225,23 +227,28 @@ void GridForm::redraw()
 
 JsonBody GridForm::buildConfig() const
 {
-    JsonBody config;
+    // The form reads what was typed; which keys each exchange is sent is the config's own rule.
+    StrategyConfig config;
     if (isOkx()) {
-        config.insert(QStringLiteral("instId"), m_inst->text());
-        config.insert(QStringLiteral("instType"), m_instType);
+        config.instId = m_inst->text();
+        config.instType = m_instType;
     } else {
-        config.insert(QStringLiteral("symbol"), m_inst->text().trimmed().toUpper());
+        config.symbol = m_inst->text().trimmed().toUpper();
     }
-    config.insertReal(QStringLiteral("basePrice"), decimalOf(m_basePrice));
-    config.insertReal(QStringLiteral("stepRatio"), decimalOf(m_stepRatio) / 100);
-    config.insertReal(QStringLiteral("profitRatio"), decimalOf(m_profitRatio) / 100);
-    config.insertReal(QStringLiteral("stepAmount"), decimalOf(m_stepAmount));
-    config.insertReal(QStringLiteral("maxPrice"), decimalOf(m_maxPrice));
-    config.insertReal(QStringLiteral("minPrice"), decimalOf(m_minPrice));
+    config.basePrice = decimalOf(m_basePrice);
+    config.stepRatio = decimalOf(m_stepRatio) / 100;
+    config.profitRatio = decimalOf(m_profitRatio) / 100;
+    config.stepAmount = decimalOf(m_stepAmount);
+    config.maxPrice = decimalOf(m_maxPrice);
+    config.minPrice = decimalOf(m_minPrice);
+    // A count that is not a whole number the record can hold is sent as the default, as the
+    // record itself reads one.
     const std::optional<qint64> orderNum = parseInteger(m_orderNum->text());
-    config.insert(QStringLiteral("orderNum"), QJsonValue(orderNum.value_or(qint64(2))));
-    config.insertReal(QStringLiteral("feeRatio"), decimalOf(m_feeRatio) / 100);
-    return config;
+    if (orderNum && *orderNum >= std::numeric_limits<int>::min() &&
+        *orderNum <= std::numeric_limits<int>::max())
+        config.orderNum = static_cast<int>(*orderNum);
+    config.feeRatio = decimalOf(m_feeRatio) / 100;
+    return config.toJson(isOkx() ? Exchange::okx : Exchange::binance);
 }
 
 QCoro::Task<> GridForm::submit()

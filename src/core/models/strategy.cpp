@@ -1,149 +1,167 @@
 #include "core/models/strategy.h"
 
-#include "core/utils/json_text.h"
+#include "core/models/lenient_json.h"
 #include "core/utils/number_text.h"
 
-#include <QJsonArray>
-
 #include <algorithm>
-#include <cmath>
-#include <initializer_list>
-#include <limits>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using namespace Qt::StringLiterals;
+using namespace lenient;
 
-// A member, with null read as missing: the services send null for "not set".
-QJsonValue member(const QJsonObject &object, QLatin1StringView key)
+// Where the members shared by every kind of strategy come from.
+struct HeaderSources
 {
-    const auto it = object.constFind(key);
-    if (it == object.constEnd() || it->isNull())
-        return QJsonValue(QJsonValue::Undefined);
-    return *it;
+    const QJsonObject &top;
+    const QJsonObject &detail; // `top` itself when the reply nests nothing
+    const QJsonObject &market; // the config that may name the market
+    const QJsonObject &precisionConfig;
+    const std::optional<QJsonObject> &stats;
+    const std::optional<QJsonObject> &report;
+};
+
+void readHeader(StrategyHeader &h, const HeaderSources &from)
+{
+    const QJsonObject &top = from.top;
+    const QJsonObject &detail = from.detail;
+    h.key = text(member(top, "key"_L1));
+    h.instId = text(firstOf({member(top, "instId"_L1), member(top, "symbol"_L1),
+                             member(from.market, "instId"_L1), member(from.market, "symbol"_L1)}));
+    h.status = toInt(member(top, "status"_L1));
+    h.currentAsk = toDouble(fromEither(detail, top, "currentAsk"_L1));
+    h.currentBid = toDouble(fromEither(detail, top, "currentBid"_L1));
+    h.pricePrecision = toNullableInt(firstOf({fromEither(detail, top, "pricePrecision"_L1),
+                                              member(from.precisionConfig, "pricePrecision"_L1)}));
+    h.tradeStats = StrategyStats::fromJson(from.stats);
+    h.profitReport = ProfitReport::fromJson(from.report);
+    h.buyLiveN = toInt(fromEither(detail, top, "buyLiveN"_L1));
+    h.sellLiveN = toInt(fromEither(detail, top, "sellLiveN"_L1));
+    h.doneBuyN = toInt(fromEither(detail, top, "doneBuyN"_L1));
+    h.doneSellN = toInt(fromEither(detail, top, "doneSellN"_L1));
 }
 
-// The first of the values that is present.
-QJsonValue firstPresent(std::initializer_list<QJsonValue> values)
+// The eight grid parameters after the market, in the order the bot services expect.
+void insertGridParameters(JsonBody &body, const StrategyConfig &c)
 {
-    for (const QJsonValue &v : values) {
-        if (!v.isUndefined())
-            return v;
+    body.insertReal(u"basePrice"_s, c.basePrice)
+        .insertReal(u"stepRatio"_s, c.stepRatio)
+        .insertReal(u"profitRatio"_s, c.profitRatio)
+        .insertReal(u"stepAmount"_s, c.stepAmount)
+        .insertReal(u"maxPrice"_s, c.maxPrice)
+        .insertReal(u"minPrice"_s, c.minPrice)
+        .insert(u"orderNum"_s, c.orderNum)
+        .insertReal(u"feeRatio"_s, c.feeRatio);
+}
+
+// Whether `text` lowered is `lower`, a text already lowered, without lowering it: true only for
+// ASCII texts, whose case rules are plain.
+bool lowersTo(const QString &text, const QString &lower)
+{
+    if (text.size() != lower.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80)
+            return false;
+        const char16_t folded = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        if (folded != lower.at(i).unicode())
+            return false;
     }
-    return QJsonValue(QJsonValue::Undefined);
+    return true;
 }
 
-std::optional<int> fitInt(double whole)
+// One order, its texts taken from `previous` where they are equal: the orders of a list repeat
+// their side and size, and each text kept once is an allocation less to fill and to free.
+void readOrder(OrderInfo &o, const QJsonObject &json, const OrderInfo *previous)
 {
-    if (!(whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max()))
-        return std::nullopt;
-    return static_cast<int>(whole);
-}
-
-double toDouble(const QJsonValue &value, double fallback = 0)
-{
-    if (value.isNull() || value.isUndefined())
-        return fallback;
-    if (value.isDouble())
-        return value.toDouble();
-    return parseReal(jsonText(value)).value_or(fallback);
-}
-
-std::optional<int> toNullableInt(const QJsonValue &value)
-{
-    if (value.isNull() || value.isUndefined())
-        return std::nullopt;
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (!std::isfinite(d))
-            return std::nullopt;
-        return fitInt(std::trunc(d));
+    // The text of the first key present, stored in `out`; false when none is.
+    auto read = [&](std::initializer_list<QLatin1StringView> keys, QString OrderInfo::*out) {
+        for (const QLatin1StringView key : keys) {
+            if (const Field field = member(json, key)) {
+                QString value = text(field);
+                o.*out =
+                    previous && value == (*previous).*out ? (*previous).*out : std::move(value);
+                return true;
+            }
+        }
+        return false;
+    };
+    // The OKX name comes first in each list, then the Binance names. The average price falls
+    // back to the order price and the filled size to the order size, so those two are read
+    // once and shared.
+    if (const Field side = member(json, "side"_L1)) {
+        const QString value = text(side);
+        o.side = previous && lowersTo(value, previous->side) ? previous->side : value.toLower();
     }
-    const auto parsed = parseInteger(jsonText(value));
-    if (!parsed)
-        return std::nullopt;
-    return fitInt(static_cast<double>(*parsed));
+    read({"px"_L1, "price"_L1}, &OrderInfo::px);
+    if (!read({"avgPx"_L1, "avgPrice"_L1}, &OrderInfo::avgPx))
+        o.avgPx = o.px;
+    read({"sz"_L1, "origQty"_L1}, &OrderInfo::sz);
+    if (!read({"accFillSz"_L1, "executedQty"_L1}, &OrderInfo::accFillSz))
+        o.accFillSz = o.sz;
+    read({"uTime"_L1, "updateTime"_L1}, &OrderInfo::uTime);
 }
 
-int toInt(const QJsonValue &value, int fallback = 0)
+// The orders of a list, newest first. They are decoded in the order sent, straight into the
+// list; the services send them oldest first, so the sort is nearly always a reversal in place.
+QList<OrderInfo> toOrderList(const Field &field)
 {
-    return toNullableInt(value).value_or(fallback);
-}
-
-std::optional<QJsonObject> toMap(const QJsonValue &value)
-{
-    // JSON object keys are always text, so there is nothing to convert.
-    return asMap(value);
-}
-
-QStringList toStringList(const QJsonValue &value)
-{
-    QStringList out;
-    if (!value.isArray())
-        return out;
-    const QJsonArray items = value.toArray();
-    out.reserve(items.size());
-    for (const QJsonValue &item : items)
-        out << jsonText(item);
-    return out;
-}
-
-qint64 epochMs(const OrderInfo &order)
-{
-    return parseInteger(order.uTime).value_or(0);
-}
-
-QList<OrderInfo> toOrderList(const QJsonValue &value)
-{
-    if (!value.isArray())
+    if (!field || !field->isArray())
         return {};
-    const QJsonArray items = value.toArray();
-    QList<OrderInfo> decoded;
-    decoded.reserve(items.size());
-    for (const QJsonValue &item : items) {
-        if (item.isObject())
-            decoded.push_back(OrderInfo::fromJson(item.toObject()));
-    }
+    const QJsonArray items = field->toArray();
+    QList<OrderInfo> out;
+    out.reserve(items.size());
     // Sorted on the millisecond count rather than on the local date-time: it is a strict total
-    // order whatever the service sent, and needs no time-zone work. The orders themselves stay
-    // put; only their places are sorted.
+    // order whatever the service sent, and needs no time-zone work.
+    bool ascending = true;  // strictly oldest first
+    bool descending = true; // already newest first (equal times keep their order)
+    qint64 lastTime = 0;
+    for (const QJsonValueConstRef item : items) {
+        if (!item.isObject())
+            continue;
+        const OrderInfo *previous = out.isEmpty() ? nullptr : &out.constLast();
+        OrderInfo order;
+        readOrder(order, item.toObject(), previous);
+        const qint64 time = order.epochMs();
+        if (previous) {
+            ascending = ascending && lastTime < time;
+            descending = descending && lastTime >= time;
+        }
+        lastTime = time;
+        out.push_back(std::move(order));
+    }
+    if (descending)
+        return out;
+    if (ascending) {
+        std::reverse(out.begin(), out.end());
+        return out;
+    }
     std::vector<std::pair<qint64, qsizetype>> places;
-    places.reserve(static_cast<size_t>(decoded.size()));
-    for (qsizetype i = 0; i < decoded.size(); ++i)
-        places.emplace_back(epochMs(decoded[i]), i);
+    places.reserve(static_cast<size_t>(out.size()));
+    for (qsizetype i = 0; i < out.size(); ++i)
+        places.emplace_back(out.at(i).epochMs(), i);
     std::stable_sort(places.begin(), places.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
-    QList<OrderInfo> out;
-    out.reserve(decoded.size());
+    QList<OrderInfo> sorted;
+    sorted.reserve(out.size());
     for (const auto &place : places)
-        out.push_back(std::move(decoded[place.second]));
-    return out;
-}
-
-// The text form of the first present key, else the fallback.
-QString firstText(const QJsonObject &json, std::initializer_list<QLatin1StringView> keys,
-                  const QString &fallback)
-{
-    for (const QLatin1StringView key : keys) {
-        const QJsonValue v = member(json, key);
-        if (!v.isUndefined())
-            return jsonText(v);
-    }
-    return fallback;
+        sorted.push_back(std::move(out[place.second]));
+    return sorted;
 }
 
 // The nested members of a DCA strategy are taken as they come: one of the wrong kind is a
 // reply we do not understand, not a value to guess at.
-std::optional<QJsonObject> requireObject(const QJsonValue &value, const char *name)
+std::optional<QJsonObject> requireObject(const Field &field, const char *name)
 {
-    if (value.isUndefined())
+    if (!field)
         return std::nullopt;
-    if (!value.isObject())
+    if (!field->isObject())
         throw StrategyFormatError(std::string("DCA strategy member \"") + name +
                                   "\" is not a JSON object");
-    return value.toObject();
+    return field->toObject();
 }
 
 } // namespace
@@ -171,17 +189,23 @@ StrategyConfig StrategyConfig::fromJson(const std::optional<QJsonObject> &json)
 JsonBody StrategyConfig::toJson() const
 {
     JsonBody body;
-    body.insert(u"symbol"_s, symbol)
-        .insert(u"instId"_s, instId)
-        .insert(u"instType"_s, instType)
-        .insertReal(u"basePrice"_s, basePrice)
-        .insertReal(u"stepRatio"_s, stepRatio)
-        .insertReal(u"profitRatio"_s, profitRatio)
-        .insertReal(u"stepAmount"_s, stepAmount)
-        .insertReal(u"maxPrice"_s, maxPrice)
-        .insertReal(u"minPrice"_s, minPrice)
-        .insert(u"orderNum"_s, orderNum)
-        .insertReal(u"feeRatio"_s, feeRatio);
+    body.insert(u"symbol"_s, symbol).insert(u"instId"_s, instId).insert(u"instType"_s, instType);
+    insertGridParameters(body, *this);
+    return body;
+}
+
+JsonBody StrategyConfig::toJson(Exchange exchange) const
+{
+    JsonBody body;
+    switch (exchange) {
+    case Exchange::binance:
+        body.insert(u"symbol"_s, symbol);
+        break;
+    case Exchange::okx:
+        body.insert(u"instId"_s, instId).insert(u"instType"_s, instType);
+        break;
+    }
+    insertGridParameters(body, *this);
     return body;
 }
 
@@ -222,21 +246,19 @@ StrategyStats StrategyStats::fromJson(const std::optional<QJsonObject> &json)
 
 OrderInfo OrderInfo::fromJson(const QJsonObject &json)
 {
-    // The OKX name comes first in each list, then the Binance names.
     OrderInfo o;
-    o.side = firstText(json, {"side"_L1}, QString()).toLower();
-    o.px = firstText(json, {"px"_L1, "price"_L1}, o.px);
-    o.avgPx = firstText(json, {"avgPx"_L1, "avgPrice"_L1, "px"_L1, "price"_L1}, o.avgPx);
-    o.sz = firstText(json, {"sz"_L1, "origQty"_L1}, o.sz);
-    o.accFillSz =
-        firstText(json, {"accFillSz"_L1, "executedQty"_L1, "sz"_L1, "origQty"_L1}, o.accFillSz);
-    o.uTime = firstText(json, {"uTime"_L1, "updateTime"_L1}, o.uTime);
+    readOrder(o, json, nullptr);
     return o;
 }
 
 QDateTime OrderInfo::time() const
 {
-    return QDateTime::fromMSecsSinceEpoch(epochMs(*this), Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(epochMs(), Qt::LocalTime);
+}
+
+qint64 OrderInfo::epochMs() const
+{
+    return parseInteger(uTime).value_or(0);
 }
 
 double OrderInfo::amount() const
@@ -255,50 +277,32 @@ double OrderInfo::price() const
 
 Strategy Strategy::fromJson(const QJsonObject &json)
 {
-    const std::optional<QJsonObject> nested = toMap(json.value("detail"_L1));
+    const std::optional<QJsonObject> nested = toMap(member(json, "detail"_L1));
     const QJsonObject &detail = nested ? *nested : json;
-    auto fromEither = [&](QLatin1StringView key) {
-        return firstPresent({member(detail, key), member(json, key)});
-    };
 
-    std::optional<QJsonObject> configJson = toMap(detail.value("config"_L1));
-    if (!configJson)
-        configJson = toMap(json.value("config"_L1));
+    std::optional<QJsonObject> configJson = toMap(member(detail, "config"_L1));
+    if (!configJson && nested)
+        configJson = toMap(member(json, "config"_L1));
     const QJsonObject config = configJson.value_or(QJsonObject());
 
     std::optional<QJsonObject> statsJson;
-    for (const QJsonValue &candidate : {detail.value("tradeStats"_L1), detail.value("stats"_L1),
-                                        json.value("tradeStats"_L1), json.value("stats"_L1)}) {
+    for (const Field &candidate : {member(detail, "tradeStats"_L1), member(detail, "stats"_L1),
+                                   member(json, "tradeStats"_L1), member(json, "stats"_L1)}) {
         if ((statsJson = toMap(candidate)))
             break;
     }
-
-    std::optional<QJsonObject> reportJson = toMap(detail.value("profitReport"_L1));
-    if (!reportJson)
-        reportJson = toMap(json.value("profitReport"_L1));
+    std::optional<QJsonObject> reportJson = toMap(member(detail, "profitReport"_L1));
+    if (!reportJson && nested)
+        reportJson = toMap(member(json, "profitReport"_L1));
 
     Strategy s;
-    s.key = jsonText(member(json, "key"_L1));
-    s.instId = jsonText(firstPresent({member(json, "instId"_L1), member(json, "symbol"_L1),
-                                      member(config, "instId"_L1), member(config, "symbol"_L1)}));
-    s.status = toInt(member(json, "status"_L1));
-    s.currentAsk = toDouble(fromEither("currentAsk"_L1));
-    s.currentBid = toDouble(fromEither("currentBid"_L1));
-    s.pricePrecision = toNullableInt(
-        firstPresent({member(detail, "pricePrecision"_L1), member(json, "pricePrecision"_L1),
-                      member(config, "pricePrecision"_L1)}));
-    s.ctVal = toDouble(fromEither("ctVal"_L1), 1);
+    readHeader(s, {json, detail, config, config, statsJson, reportJson});
+    s.ctVal = toDouble(fromEither(detail, json, "ctVal"_L1), 1);
     s.config = StrategyConfig::fromJson(configJson);
-    s.tradeStats = StrategyStats::fromJson(statsJson);
-    s.profitReport = ProfitReport::fromJson(reportJson);
-    s.buyLiveN = toInt(fromEither("buyLiveN"_L1));
-    s.sellLiveN = toInt(fromEither("sellLiveN"_L1));
-    s.doneBuyN = toInt(fromEither("doneBuyN"_L1));
-    s.doneSellN = toInt(fromEither("doneSellN"_L1));
-    s.buyLiveOrdIds = toStringList(json.value("buyLiveOrdIds"_L1));
-    s.sellLiveOrdIds = toStringList(json.value("sellLiveOrdIds"_L1));
-    s.doneBuyOrders = toOrderList(json.value("doneBuyOrders"_L1));
-    s.doneSellOrders = toOrderList(json.value("doneSellOrders"_L1));
+    s.buyLiveOrdIds = toStringList(member(json, "buyLiveOrdIds"_L1));
+    s.sellLiveOrdIds = toStringList(member(json, "sellLiveOrdIds"_L1));
+    s.doneBuyOrders = toOrderList(member(json, "doneBuyOrders"_L1));
+    s.doneSellOrders = toOrderList(member(json, "doneSellOrders"_L1));
     return s;
 }
 
@@ -378,40 +382,25 @@ DCAStrategy DCAStrategy::fromJson(const QJsonObject &json)
 {
     const std::optional<QJsonObject> nested = requireObject(member(json, "detail"_L1), "detail");
     const QJsonObject &detail = nested ? *nested : json;
-    auto fromEither = [&](QLatin1StringView key) {
-        return firstPresent({member(detail, key), member(json, key)});
-    };
 
-    const std::optional<QJsonObject> configJson = requireObject(
-        firstPresent({member(detail, "config"_L1), member(json, "config"_L1)}), "config");
+    const std::optional<QJsonObject> configJson =
+        requireObject(fromEither(detail, json, "config"_L1), "config");
     // Only the config inside detail names the market; a top-level config beside a "detail"
     // object does not.
-    const QJsonObject marketConfig = asMap(member(detail, "config"_L1)).value_or(QJsonObject());
+    const QJsonObject marketConfig = toMap(member(detail, "config"_L1)).value_or(QJsonObject());
 
-    const bool hasTradeStats = !member(detail, "tradeStats"_L1).isUndefined();
+    const Field tradeStats = member(detail, "tradeStats"_L1);
     const std::optional<QJsonObject> statsJson =
-        hasTradeStats ? requireObject(member(detail, "tradeStats"_L1), "tradeStats")
-                      : requireObject(member(detail, "stats"_L1), "stats");
+        tradeStats ? requireObject(tradeStats, "tradeStats")
+                   : requireObject(member(detail, "stats"_L1), "stats");
+    const std::optional<QJsonObject> reportJson =
+        requireObject(member(detail, "profitReport"_L1), "profitReport");
 
     DCAStrategy s;
-    s.key = jsonText(member(json, "key"_L1));
-    s.instId = jsonText(
-        firstPresent({member(json, "instId"_L1), member(json, "symbol"_L1),
-                      member(marketConfig, "instId"_L1), member(marketConfig, "symbol"_L1)}));
-    s.status = toInt(member(json, "status"_L1));
-    s.currentAsk = toDouble(fromEither("currentAsk"_L1));
-    s.currentBid = toDouble(fromEither("currentBid"_L1));
-    s.pricePrecision = toNullableInt(fromEither("pricePrecision"_L1));
+    readHeader(s, {json, detail, marketConfig, QJsonObject(), statsJson, reportJson});
     s.config = DCAConfig::fromJson(configJson);
     s.cycleState =
         DCACycleState::fromJson(requireObject(member(detail, "cycleState"_L1), "cycleState"));
-    s.tradeStats = StrategyStats::fromJson(statsJson);
-    s.profitReport =
-        ProfitReport::fromJson(requireObject(member(detail, "profitReport"_L1), "profitReport"));
-    s.buyLiveN = toInt(fromEither("buyLiveN"_L1));
-    s.sellLiveN = toInt(fromEither("sellLiveN"_L1));
-    s.doneBuyN = toInt(fromEither("doneBuyN"_L1));
-    s.doneSellN = toInt(fromEither("doneSellN"_L1));
     return s;
 }
 

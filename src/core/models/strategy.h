@@ -2,6 +2,7 @@
 // leniently and never fail; a DCA record fails only when a nested member has the wrong kind.
 #pragma once
 
+#include "core/models/strategy_kind.h"
 #include "core/utils/json_body.h"
 
 #include <QDateTime>
@@ -40,6 +41,10 @@ struct StrategyConfig
     [[nodiscard]] static StrategyConfig fromJson(const std::optional<QJsonObject> &json);
     // The eleven parameters in the order the bot services expect, reals with a fraction.
     [[nodiscard]] JsonBody toJson() const;
+    // The config as the bot service of `exchange` takes it when a strategy is created or
+    // updated: Binance names the market by "symbol", OKX by "instId" and "instType"; then the
+    // eight grid parameters in the order of toJson().
+    [[nodiscard]] JsonBody toJson(Exchange exchange) const;
     // The exchange's name of the market: instId, else symbol.
     [[nodiscard]] QString marketId() const;
 };
@@ -86,14 +91,19 @@ struct OrderInfo
 
     // uTime as local time; the epoch when it is not a whole number.
     [[nodiscard]] QDateTime time() const;
+    // uTime as a millisecond count; 0 when it is not a whole number.
+    [[nodiscard]] qint64 epochMs() const;
     // The filled amount; the order size only when the filled amount is not a number.
     [[nodiscard]] double amount() const;
     // The average fill price, else the order price.
     [[nodiscard]] double price() const;
 };
+// Six implicitly shared strings: lists of orders may move them as bytes.
+Q_DECLARE_TYPEINFO(OrderInfo, Q_RELOCATABLE_TYPE);
 
-// One grid strategy, from a list or a detail reply of either exchange.
-struct Strategy
+// What every kind of strategy record holds: its key and market, whether it runs, the market's
+// prices, its order counts, and what it has traded and earned.
+struct StrategyHeader
 {
     QString key;
     QString instId;
@@ -101,14 +111,19 @@ struct Strategy
     double currentAsk = 0;
     double currentBid = 0;
     std::optional<int> pricePrecision;
-    double ctVal = 1;
-    StrategyConfig config;
     StrategyStats tradeStats;
     ProfitReport profitReport;
     int buyLiveN = 0;
     int sellLiveN = 0;
     int doneBuyN = 0;
     int doneSellN = 0;
+};
+
+// One grid strategy, from a list or a detail reply of either exchange.
+struct Strategy : StrategyHeader
+{
+    double ctVal = 1;
+    StrategyConfig config;
     QStringList buyLiveOrdIds;
     QStringList sellLiveOrdIds;
     QList<OrderInfo> doneBuyOrders; // newest first
@@ -160,22 +175,10 @@ struct DCACycleState
     [[nodiscard]] static DCACycleState fromJson(const std::optional<QJsonObject> &json);
 };
 
-struct DCAStrategy
+struct DCAStrategy : StrategyHeader
 {
-    QString key;
-    QString instId;
-    int status = 0;
-    double currentAsk = 0;
-    double currentBid = 0;
-    std::optional<int> pricePrecision;
     DCAConfig config;
     DCACycleState cycleState;
-    StrategyStats tradeStats;
-    ProfitReport profitReport;
-    int buyLiveN = 0;
-    int sellLiveN = 0;
-    int doneBuyN = 0;
-    int doneSellN = 0;
 
     // Throws StrategyFormatError when "detail", the config, "cycleState", the stats or
     // "profitReport" is present but not a JSON object.

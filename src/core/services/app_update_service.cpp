@@ -2,11 +2,9 @@
 
 #include "core/build_config.h"
 #include "core/utils/json_text.h"
-#include "core/utils/number_text.h"
 #include "core/utils/url_policy.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,13 +18,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QUrlQuery>
 
 #include <QCoro/QCoroNetworkReply>
-
-#include <array>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -37,79 +30,10 @@ const QString kDownloadFailed = QStringLiteral("Failed to download the update pa
 const QString kChecksumMismatch = QStringLiteral("Update package checksum mismatch");
 const QString kTooLarge = QStringLiteral("Update package exceeds the 1 GiB limit");
 const QString kInsecureUrl = QStringLiteral("Update package URL must use https");
-const QString kUnsafeVersion = QStringLiteral("Update version cannot be used as a file name");
 const QString kConnectTimedOut = QStringLiteral("Connection timed out");
 const QString kInsecureRedirect = QStringLiteral("Refused a redirect to an insecure address");
 // Why a reply was aborted by this service rather than by the network.
 const char *const kAbortReason = "torvaneAbortReason";
-
-// Only what a version number needs; anything else (separators, "..", drive colons, blanks)
-// could carry the installer's name out of the updates folder or make it unusable on Windows.
-bool isSafeVersionText(const QString &version)
-{
-    if (version.isEmpty() || version.size() > 64 || version.contains(QLatin1String("..")))
-        return false;
-    for (const QChar c : version) {
-        const char16_t u = c.unicode();
-        const bool fine = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') ||
-                          (u >= u'A' && u <= u'Z') || u == u'.' || u == u'-' || u == u'_' ||
-                          u == u'+';
-        if (!fine)
-            return false;
-    }
-    return version.front() != QLatin1Char('.') && version.back() != QLatin1Char('.');
-}
-
-// The number of one dotted part: its first run of digits; none, or too large, counts as 0.
-qint64 partNumber(const QString &part)
-{
-    qsizetype i = 0;
-    while (i < part.size() && !part.at(i).isDigit())
-        ++i;
-    qint64 value = 0;
-    bool any = false;
-    for (; i < part.size(); ++i) {
-        const QChar c = part.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            break;
-        any = true;
-        const int digit = c.unicode() - u'0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return 0;
-        value = value * 10 + digit;
-    }
-    return any ? value : 0;
-}
-
-QString releaseIdOf(const QString &version, qint64 buildNumber)
-{
-    return buildNumber < 1 ? version : version + QLatin1Char('+') + QString::number(buildNumber);
-}
-
-// The message of a failed request: the server's own words when it gave any, else the HTTP
-// layer's description, else the fallback.
-QString httpFailureMessage(int status, const QByteArray &body, const QString &description,
-                           const QString &fallback)
-{
-    if (status != 0 && !body.isEmpty()) {
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-        if (error.error == QJsonParseError::NoError && doc.isObject()) {
-            static constexpr std::array keys{"error", "msg", "message", "detail"};
-            const QJsonObject object = doc.object();
-            for (const char *key : keys) {
-                const QString text = jsonText(object.value(QLatin1String(key))).trimmed();
-                if (!text.isEmpty())
-                    return text;
-            }
-        }
-        const QString text = QString::fromUtf8(body).trimmed();
-        if (!text.isEmpty() && text.size() < 400)
-            return text;
-    }
-    const QString own = description.trimmed();
-    return own.isEmpty() ? fallback : own;
-}
 
 int statusOf(const QNetworkReply *reply)
 {
@@ -149,16 +73,6 @@ struct AppUpdateService::Fetched
     QString description;
     bool tooLarge = false; // cut off past kMaxManifestBytes; `body` is then empty
 };
-
-QString AppVersionInfo::releaseId() const
-{
-    return releaseIdOf(version, buildNumber);
-}
-
-QString AppUpdateInfo::releaseId() const
-{
-    return releaseIdOf(version, buildNumber);
-}
 
 AppUpdateConfig AppUpdateConfig::fromBuild()
 {
@@ -227,10 +141,7 @@ AppUpdateService::~AppUpdateService() = default;
 
 QUrl AppUpdateService::baseUri() const
 {
-    QString text = m_config.baseUrl.toString(QUrl::FullyEncoded);
-    if (!text.endsWith(QLatin1Char('/')))
-        text += QLatin1Char('/');
-    return QUrl(text, QUrl::StrictMode);
+    return folderUri(m_config.baseUrl);
 }
 
 std::unique_ptr<QSettings> AppUpdateService::settings() const
@@ -240,107 +151,6 @@ std::unique_ptr<QSettings> AppUpdateService::settings() const
                                            QStringLiteral("Torvane"), QStringLiteral("Torvane"));
     }
     return std::make_unique<QSettings>(m_config.settingsFile, QSettings::IniFormat);
-}
-
-QString AppUpdateService::normalizeVersion(const QString &text)
-{
-    QString out = text.trimmed();
-    if (out.startsWith(QLatin1Char('v')) || out.startsWith(QLatin1Char('V')))
-        out.remove(0, 1);
-    return out;
-}
-
-int AppUpdateService::compareVersionStrings(const QString &a, const QString &b)
-{
-    const QStringList left = a.split(QLatin1Char('.'));
-    const QStringList right = b.split(QLatin1Char('.'));
-    const qsizetype count = std::max(left.size(), right.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        const qint64 x = i < left.size() ? partNumber(left.at(i)) : 0;
-        const qint64 y = i < right.size() ? partNumber(right.at(i)) : 0;
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return 0;
-}
-
-int AppUpdateService::compareRelease(const QString &versionA, qint64 buildA,
-                                     const QString &versionB, qint64 buildB)
-{
-    const int byVersion = compareVersionStrings(versionA, versionB);
-    if (byVersion != 0)
-        return byVersion;
-    return buildA == buildB ? 0 : (buildA < buildB ? -1 : 1);
-}
-
-std::optional<qint64> AppUpdateService::toInt(const QJsonValue &value)
-{
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return static_cast<qint64>(d);
-        return std::nullopt;
-    }
-    if (value.isString())
-        return parseInteger(value.toString());
-    return std::nullopt;
-}
-
-bool AppUpdateService::toBool(const QJsonValue &value)
-{
-    if (value.isBool())
-        return value.toBool();
-    const QString text = jsonText(value).trimmed().toLower();
-    return text == QLatin1String("1") || text == QLatin1String("true") ||
-           text == QLatin1String("yes");
-}
-
-AppVersionInfo AppUpdateService::parseVersionInfo(const QJsonObject &manifest,
-                                                  const QString &message)
-{
-    const QString version = normalizeVersion(jsonText(manifest.value(QLatin1String("version"))));
-    if (version.isEmpty())
-        throw AppUpdateError(message);
-    return AppVersionInfo{version, toInt(manifest.value(QLatin1String("buildNumber"))).value_or(0)};
-}
-
-QUrl AppUpdateService::withCacheBuster(const QUrl &url, const std::optional<QString> &token)
-{
-    const QString value = token ? *token : QString::number(QDateTime::currentMSecsSinceEpoch());
-    QUrlQuery query(url);
-    query.removeAllQueryItems(QStringLiteral("t"));
-    // Percent-encoded in full, so a "+" in a release id is not read back as a blank.
-    query.addQueryItem(QStringLiteral("t"), QString::fromLatin1(QUrl::toPercentEncoding(value)));
-    QUrl out = url;
-    out.setQuery(query);
-    return out;
-}
-
-QString AppUpdateService::targetFileName(const QString &version, qint64 buildNumber)
-{
-    if (!isSafeVersionText(version))
-        throw AppUpdateError(kUnsafeVersion);
-    QString name = QStringLiteral("torvane-") + version;
-    if (buildNumber >= 1)
-        name += QLatin1Char('-') + QString::number(buildNumber);
-    return name + QStringLiteral(".exe");
-}
-
-QUrl AppUpdateService::resolveDownloadUrl(const QJsonObject &manifest) const
-{
-    for (const char *key : {"windowsUrl", "windowsExe"}) {
-        const QString text = jsonText(manifest.value(QLatin1String(key))).trimmed();
-        if (text.isEmpty())
-            continue;
-        if (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://")))
-            return QUrl(text);
-        return baseUri().resolved(QUrl(text));
-    }
-    const QString version = jsonText(manifest.value(QLatin1String("version"))).trimmed();
-    if (version.isEmpty())
-        return {};
-    return baseUri().resolved(
-        QUrl(QStringLiteral("Torvane-windows-") + version + QStringLiteral(".exe")));
 }
 
 QNetworkReply *AppUpdateService::startGet(const QUrl &url)
@@ -466,7 +276,7 @@ QCoro::Task<std::optional<AppUpdateInfo>> AppUpdateService::checkForUpdate()
     const QJsonObject manifest = co_await loadManifest();
     const AppVersionInfo latest =
         parseVersionInfo(manifest, QStringLiteral("Update manifest is missing a valid version"));
-    const QUrl downloadUrl = resolveDownloadUrl(manifest);
+    const QUrl downloadUrl = resolveDownloadUrl(baseUri(), manifest);
     if (compareRelease(latest.version, latest.buildNumber, current.version, current.buildNumber) <=
         0)
         co_return std::nullopt;
@@ -475,7 +285,7 @@ QCoro::Task<std::optional<AppUpdateInfo>> AppUpdateService::checkForUpdate()
     info.version = latest.version;
     info.buildNumber = latest.buildNumber;
     info.downloadUrl = downloadUrl;
-    info.force = toBool(manifest.value(QLatin1String("force")));
+    info.force = manifestBool(manifest.value(QLatin1String("force")));
     info.sha256 = jsonText(manifest.value(QLatin1String("sha256"))).trimmed().toLower();
     co_return info;
 }

@@ -2,7 +2,8 @@
 // memory of the release the user declined. Talks only to the update server, never to the back end.
 #pragma once
 
-#include <QJsonObject>
+#include "core/services/update_rules.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -13,50 +14,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSettings;
-
-// A version record: `version` normalised (trimmed, no leading "v"), build 0 when unknown.
-struct AppVersionInfo
-{
-    QString version;
-    qint64 buildNumber = 0;
-
-    // "1.6.8" without a build, "1.6.8+42" with one.
-    [[nodiscard]] QString releaseId() const;
-};
-
-// A published release that is newer than the running one.
-struct AppUpdateInfo
-{
-    AppVersionInfo current;
-    QString version;
-    qint64 buildNumber = 0;
-    QUrl downloadUrl;
-    bool force = false;
-    // The expected SHA-256 of the installer in lower-case hex; empty when the manifest has none.
-    QString sha256;
-
-    [[nodiscard]] QString releaseId() const;
-};
-
-// Every failure of the service: one text meant for the user.
-class AppUpdateError final : public std::runtime_error
-{
-public:
-    explicit AppUpdateError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {}
-
-    [[nodiscard]] const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 struct AppUpdateConfig
 {
@@ -115,23 +76,7 @@ public:
     [[nodiscard]] bool isReleaseDismissed(const QString &releaseId) const;
     void clearDismissedRelease();
 
-    // The rules of the manifest, public so they can be checked case by case.
-    [[nodiscard]] static QString normalizeVersion(const QString &text);
-    [[nodiscard]] static int compareVersionStrings(const QString &a, const QString &b);
-    [[nodiscard]] static int compareRelease(const QString &versionA, qint64 buildA,
-                                            const QString &versionB, qint64 buildB);
-    [[nodiscard]] static AppVersionInfo parseVersionInfo(const QJsonObject &manifest,
-                                                         const QString &message);
-    [[nodiscard]] static QUrl withCacheBuster(const QUrl &url,
-                                              const std::optional<QString> &token = {});
-    [[nodiscard]] static bool toBool(const QJsonValue &value);
-    [[nodiscard]] static std::optional<qint64> toInt(const QJsonValue &value);
-    // The installer's file name in the updates folder; throws when the version text could make
-    // it leave that folder or is not a usable file name.
-    [[nodiscard]] static QString targetFileName(const QString &version, qint64 buildNumber);
-
     [[nodiscard]] QUrl baseUri() const;
-    [[nodiscard]] QUrl resolveDownloadUrl(const QJsonObject &manifest) const;
 
 private:
     struct Fetched;
