@@ -1,5 +1,5 @@
 # The funding rates tab and the funding history screen: widget tests against a loopback server
-# and the sandbox, and the program that takes their screenshots (scripts/funding_screenshots.sh).
+# and the sandbox.
 if(TARGET torvane_app)
     torvane_add_test(app_funding_rates_test SOURCES app_funding_rates_test.cpp LIBS torvane_app)
     torvane_add_test(app_funding_history_test SOURCES app_funding_history_test.cpp
@@ -8,8 +8,4 @@ if(TARGET torvane_app)
         torvane_add_test(app_funding_sandbox_test SOURCES app_funding_sandbox_test.cpp
             LIBS torvane_app)
     endif()
-
-    add_executable(torvane_funding_screenshots app_funding_screenshots.cpp)
-    target_link_libraries(torvane_funding_screenshots PRIVATE torvane_test_support torvane_app)
-    torvane_warnings(torvane_funding_screenshots)
 endif()

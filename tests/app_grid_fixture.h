@@ -1,107 +1,19 @@
-// Shared pieces of the grid screen tests: a window like the real one (key selection, navigator,
-// notices), a loopback server that signs like the account service and answers the bot routes,
-// and strategy records in the bot services' shape.
+// Shared pieces of the grid screen tests: a loopback server that signs like the account service
+// and answers the bot routes, and strategy records in the bot services' shape, on top of the
+// window-test support.
 #pragma once
 
 #include "core/models/api_key.h"
-#include "core/providers/key_provider.h"
-#include "core/services/api_client.h"
-#include "support/await.h"
 #include "support/test_server.h"
-#include "app/utils/app_scope.h"
-#include "app/widgets/navigator.h"
-#include "app/widgets/notice_area.h"
+#include "support/window.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QVBoxLayout>
 
 #include <functional>
-#include <memory>
-
-// Every wait of these tests ends after this long at most.
-inline constexpr int kGridWaitMs = 10000;
-
-// Counts the notices shown in a window, also those replaced before anyone looked.
-class NoticeLog final : public QObject
-{
-public:
-    explicit NoticeLog(NoticeArea *area)
-    {
-        area->installEventFilter(this);
-    }
-
-    [[nodiscard]] QStringList all() const { return m_texts; }
-    [[nodiscard]] qsizetype count() const { return m_texts.size(); }
-    [[nodiscard]] QString last() const { return m_texts.isEmpty() ? QString() : m_texts.last(); }
-    [[nodiscard]] QString lastKind() const
-    {
-        return m_kinds.isEmpty() ? QString() : m_kinds.last();
-    }
-    void clear()
-    {
-        m_texts.clear();
-        m_kinds.clear();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // A notice is polished once, when first shown: its text and kind are set by then.
-        if (event->type() == QEvent::ChildPolished) {
-            auto *label = qobject_cast<QLabel *>(static_cast<QChildEvent *>(event)->child());
-            if (label && label->objectName() == QLatin1String("notice")) {
-                m_texts << label->text();
-                m_kinds << label->property("kind").toString();
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QStringList m_texts;
-    QStringList m_kinds;
-};
-
-// A window with its own key selection, a navigator over `root` and a notice area.
-struct GridWindow
-{
-    explicit GridWindow(QWidget *rootPage = nullptr)
-        : root(rootPage ? rootPage : new QWidget)
-        , scope(new AppScope(&window))
-        , navigator(new Navigator(root, &window))
-        , notices(new NoticeArea(&window))
-        , log(notices)
-    {
-        auto *column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(navigator);
-        window.resize(420, 760);
-    }
-
-    void show()
-    {
-        window.show();
-        QApplication::setActiveWindow(&window);
-        Q_UNUSED(QTest::qWaitForWindowExposed(&window));
-    }
-
-    [[nodiscard]] KeyProvider &keys() const { return scope->keys(); }
-
-    QWidget window;
-    QWidget *root;
-    AppScope *scope;
-    Navigator *navigator;
-    NoticeArea *notices;
-    NoticeLog log;
-};
 
 inline ApiKey gridKey(const QString &id, const QString &exchange, const QString &name,
                       const QString &apiKey = QStringLiteral("AK-1234567890"))
@@ -129,15 +41,6 @@ public:
                       const QJsonObject body = QJsonDocument::fromJson(request.body).object();
                       return CannedReply::json(200, QJsonObject{{QStringLiteral("signed"), body}});
                   });
-    }
-
-    // Points the process-wide client at this server (once per test program).
-    void initSharedClient()
-    {
-        if (!ApiClient::shared().isInitialised())
-            await(ApiClient::shared().init(
-                ApiClientConfig{server.baseUrl(), cookies.path() + QStringLiteral("/.cookies/"),
-                                std::chrono::milliseconds(5000)}));
     }
 
     void onBot(const QString &path, BotHandler handler)
@@ -209,32 +112,4 @@ inline QJsonObject strategyJson(const QString &key, const QString &instId, int s
 inline QString botPath(bool okx, const char *path)
 {
     return (okx ? QStringLiteral("/okxbot") : QStringLiteral("/bnbot")) + QString::fromLatin1(path);
-}
-
-template <typename T = QWidget> T *findIn(const QObject *root, const QString &name)
-{
-    return root->findChild<T *>(name);
-}
-
-// Clicks the middle of a widget, as a user would.
-inline void tap(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
-// What a screen opened through the navigator handed back, once it has closed.
-struct OpenedScreen
-{
-    bool done = false;
-    Screen::Result result;
-};
-
-inline std::shared_ptr<OpenedScreen> openScreen(const GridWindow &w, Screen *screen)
-{
-    auto outcome = std::make_shared<OpenedScreen>();
-    [](QCoro::Task<Screen::Result> task, std::shared_ptr<OpenedScreen> out) -> QCoro::Task<> {
-        out->result = co_await std::move(task);
-        out->done = true;
-    }(Navigator::open(w.root, screen), outcome);
-    return outcome;
 }

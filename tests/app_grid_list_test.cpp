@@ -52,28 +52,28 @@ struct ListScreen
 
     [[nodiscard]] StrategyCard *card(const QString &key) const
     {
-        return findIn<StrategyCard>(page, QStringLiteral("strategyCard_") + key);
+        return child<StrategyCard>(page, QStringLiteral("strategyCard_") + key);
     }
 
     [[nodiscard]] QString state() const
     {
-        return findIn<QStackedWidget>(page, QStringLiteral("gridBody"))
+        return child<QStackedWidget>(page, QStringLiteral("gridBody"))
             ->currentWidget()
             ->objectName();
     }
 
     [[nodiscard]] SummaryBar *summary() const
     {
-        return findIn<SummaryBar>(page, QStringLiteral("gridSummary"));
+        return child<SummaryBar>(page, QStringLiteral("gridSummary"));
     }
 
     GridListPage *page;
-    GridWindow w;
+    TestWindow w;
 };
 
-QWidget *overlay(const GridWindow &w, const char *name)
+QWidget *overlay(const TestWindow &w, const char *name)
 {
-    return findIn(&w.window, QString::fromLatin1(name));
+    return child(&w.window, QString::fromLatin1(name));
 }
 
 } // namespace
@@ -89,7 +89,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppTheme::dark().apply(*qApp);
-        grid.initSharedClient();
+        initSharedClient(grid.server.baseUrl(), grid.cookies);
     }
 
     void init()
@@ -117,7 +117,7 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(true, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 4, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 4, kWaitMs);
         // Today's money decides, whichever key the strategy came from.
         QCOMPARE(s.cardKeys(), (QStringList{QStringLiteral("b1"), QStringLiteral("o1"),
                                             QStringLiteral("b2"), QStringLiteral("o2")}));
@@ -132,14 +132,14 @@ private Q_SLOTS:
         QCOMPARE(grid.botKeyIds(kBnList), QStringList{QStringLiteral("bn-1")});
 
         auto chipsOf = [&s](const QString &key) {
-            return QStringList{findIn<Chip>(s.card(key), QStringLiteral("cardChip0"))->text(),
-                               findIn<Chip>(s.card(key), QStringLiteral("cardChip1"))->text()};
+            return QStringList{child<Chip>(s.card(key), QStringLiteral("cardChip0"))->text(),
+                               child<Chip>(s.card(key), QStringLiteral("cardChip1"))->text()};
         };
         QCOMPARE(chipsOf(QStringLiteral("b1")),
                  (QStringList{QStringLiteral("BN"), QStringLiteral("BN main")}));
         QCOMPARE(chipsOf(QStringLiteral("o2")),
                  (QStringList{QStringLiteral("OKX"), QStringLiteral("OKX main")}));
-        QVERIFY(findIn(s.page, QStringLiteral("gridRefreshBar")));
+        QVERIFY(child(s.page, QStringLiteral("gridRefreshBar")));
         QCOMPARE(s.w.log.count(), 0);
     }
 
@@ -155,16 +155,16 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(false, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 2, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 2, kWaitMs);
         QPointer<StrategyCard> first = s.card(QStringLiteral("b1"));
         today = 1;
-        auto *bar = findIn<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
+        auto *bar = child<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
         bar->setInterval(50ms);
         bar->restart();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().first(), QStringLiteral("b2"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().first(), QStringLiteral("b2"), kWaitMs);
         // The same card moved; nothing was rebuilt.
         QCOMPARE(s.card(QStringLiteral("b1")), first.data());
-        QCOMPARE(findIn<QLabel>(first, QStringLiteral("todayTradeValue"))->text(),
+        QCOMPARE(child<QLabel>(first, QStringLiteral("todayTradeValue"))->text(),
                  QStringLiteral("$1"));
     }
 
@@ -175,17 +175,17 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(false, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kWaitMs);
         QCOMPARE(grid.server.requestsTo(kOkxList).size(), 0);
-        QCOMPARE(findIn<Chip>(s.card(QStringLiteral("b1")), QStringLiteral("cardChip0"))->text(),
+        QCOMPARE(child<Chip>(s.card(QStringLiteral("b1")), QStringLiteral("cardChip0"))->text(),
                  QStringLiteral("BN"));
         // The plus button goes straight to the Binance form: there is no account to choose.
-        tap(findIn(s.page, QStringLiteral("createButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kGridWaitMs);
+        tap(child(s.page, QStringLiteral("createButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kWaitMs);
         QVERIFY(!overlay(s.w, "bottomSheet"));
         const auto before = grid.server.requestsTo(kBnList).size();
         s.w.navigator->back();
-        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() > before, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() > before, kWaitMs);
         QCOMPARE(s.w.log.count(), 0);
     }
 
@@ -196,30 +196,30 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(true, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("emptyState"), kGridWaitMs);
-        tap(findIn(s.page, QStringLiteral("createButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "bottomSheet"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("emptyState"), kWaitMs);
+        tap(child(s.page, QStringLiteral("createButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "bottomSheet"), kWaitMs);
         QWidget *sheet = overlay(s.w, "bottomSheet");
         auto titleOf = [sheet](const char *row) {
-            return findIn(sheet, QString::fromLatin1(row))
+            return child(sheet, QString::fromLatin1(row))
                 ->findChildren<ElidedLabel *>()
                 .first()
                 ->text();
         };
         QCOMPARE(titleOf("sheetRow0"), QStringLiteral("OKX main"));
         QCOMPARE(titleOf("sheetRow1"), QStringLiteral("BN main"));
-        QCOMPARE(findIn<Chip>(findIn(sheet, QStringLiteral("sheetRow0")), QString())->text(),
+        QCOMPARE(child<Chip>(child(sheet, QStringLiteral("sheetRow0")), QString())->text(),
                  QStringLiteral("OKX"));
         // Closing the sheet opens nothing.
         QTest::keyClick(sheet, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "bottomSheet"), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "bottomSheet"), kWaitMs);
         QTest::qWait(50);
         QCOMPARE(s.w.navigator->depth(), 0);
 
-        tap(findIn(s.page, QStringLiteral("createButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "bottomSheet"), kGridWaitMs);
-        tap(findIn(overlay(s.w, "bottomSheet"), QStringLiteral("sheetRow1")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kGridWaitMs);
+        tap(child(s.page, QStringLiteral("createButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "bottomSheet"), kWaitMs);
+        tap(child(overlay(s.w, "bottomSheet"), QStringLiteral("sheetRow1")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kWaitMs);
     }
 
     void anErrorIsAnnouncedOncePerFailureStreak()
@@ -238,16 +238,16 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(true, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kWaitMs);
         QCOMPARE(s.w.log.last(), QStringLiteral("okx down"));
         QCOMPARE(s.w.log.lastKind(), QStringLiteral("error"));
 
-        auto *bar = findIn<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
+        auto *bar = child<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
         bar->setInterval(60ms);
         bar->restart();
         const auto waitForLoads = [&](qsizetype more) {
             const qsizetype target = grid.server.requestsTo(kBnList).size() + more;
-            QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() >= target, kGridWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() >= target, kWaitMs);
         };
         waitForLoads(3);
         QCOMPARE(s.w.log.count(), 1);
@@ -256,7 +256,7 @@ private Q_SLOTS:
         waitForLoads(2);
         QCOMPARE(s.w.log.count(), 1);
         failing = true;
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 2, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 2, kWaitMs);
         bar->setInterval(10s);
         bar->restart();
     }
@@ -270,9 +270,9 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(true, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys(), QStringList{QStringLiteral("o1")}, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys(), QStringList{QStringLiteral("o1")}, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("加载 BN main 的策略失败"),
-                                  kGridWaitMs);
+                                  kWaitMs);
     }
 
     void pauseAsksFirstStartDoesNot()
@@ -288,40 +288,40 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(true, false);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 2, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 2, kWaitMs);
         auto toggleOf = [&s](const char *key) {
-            return findIn(s.card(QString::fromLatin1(key)), QStringLiteral("toggleButton"));
+            return child(s.card(QString::fromLatin1(key)), QStringLiteral("toggleButton"));
         };
 
         tap(toggleOf("run"));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kWaitMs);
         QCOMPARE(
-            findIn<QLabel>(overlay(s.w, "confirmDialog"), QStringLiteral("dialogText"))->text(),
+            child<QLabel>(overlay(s.w, "confirmDialog"), QStringLiteral("dialogText"))->text(),
             QStringLiteral("确认暂停 BTC-USDT-SWAP 吗？"));
-        tap(findIn(overlay(s.w, "confirmDialog"), QStringLiteral("dialogCancel")));
-        QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kGridWaitMs);
+        tap(child(overlay(s.w, "confirmDialog"), QStringLiteral("dialogCancel")));
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kWaitMs);
         QTest::qWait(100);
         QCOMPARE(grid.server.requestsTo(QStringLiteral("/okxbot/v1/grid/stop")).size(), 0);
 
         const auto listed = grid.server.requestsTo(kOkxList).size();
         tap(toggleOf("run"));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kGridWaitMs);
-        tap(findIn(overlay(s.w, "confirmDialog"), QStringLiteral("dialogConfirm")));
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("策略已暂停"), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kWaitMs);
+        tap(child(overlay(s.w, "confirmDialog"), QStringLiteral("dialogConfirm")));
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("策略已暂停"), kWaitMs);
         const QList<QJsonObject> stops = grid.botCalls(QStringLiteral("/okxbot/v1/grid/stop"));
         QCOMPARE(stops.size(), 1);
         QCOMPARE(grid.server.requestsTo(QStringLiteral("/okxbot/v1/grid/start")).size(), 0);
         QCOMPARE(stops.first(), (QJsonObject{{QStringLiteral("key"), QStringLiteral("run")}}));
         QCOMPARE(grid.botKeyIds(QStringLiteral("/okxbot/v1/grid/stop")),
                  QStringList{QStringLiteral("okx-1")});
-        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kOkxList).size() > listed, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kOkxList).size() > listed, kWaitMs);
 
         // Starting goes out at once; its failure is reported and nothing reloads.
         QTest::qWait(100);
         const auto listedAgain = grid.server.requestsTo(kOkxList).size();
         tap(toggleOf("rest"));
         QVERIFY(!overlay(s.w, "confirmDialog"));
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("启动策略失败 (5)"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("启动策略失败 (5)"), kWaitMs);
         QCOMPARE(grid.botCalls(QStringLiteral("/okxbot/v1/grid/start")).size(), 1);
         QTest::qWait(100);
         QCOMPARE(grid.server.requestsTo(kOkxList).size(), listedAgain);
@@ -334,12 +334,12 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(true, false);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kGridWaitMs);
-        tap(findIn(s.card(QStringLiteral("o1")), QStringLiteral("priceValue")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OkxDetailPage *>(s.w.navigator->top()), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kWaitMs);
+        tap(child(s.card(QStringLiteral("o1")), QStringLiteral("priceValue")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OkxDetailPage *>(s.w.navigator->top()), kWaitMs);
         const auto before = grid.server.requestsTo(kOkxList).size();
         s.w.navigator->back();
-        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kOkxList).size() > before, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kOkxList).size() > before, kWaitMs);
         QCOMPARE(s.w.navigator->depth(), 0);
         QCOMPARE(s.w.log.count(), 0);
     }
@@ -351,26 +351,26 @@ private Q_SLOTS:
         grid.onBot(kBnList, okReply(QJsonArray{}));
         ListScreen s;
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kWaitMs);
         QVERIFY(!s.summary()->isVisible());
-        QVERIFY(!findIn(s.page, QStringLiteral("gridRefreshBar")));
-        tap(findIn(s.page, QStringLiteral("createButton")));
+        QVERIFY(!child(s.page, QStringLiteral("gridRefreshBar")));
+        tap(child(s.page, QStringLiteral("createButton")));
         QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("请先在 API 页面选择账户"),
-                                  kGridWaitMs);
+                                  kWaitMs);
 
         s.useKeys(true, false);
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kWaitMs);
         QVERIFY(s.summary()->isVisible());
-        QVERIFY(findIn(s.page, QStringLiteral("gridRefreshBar")));
+        QVERIFY(child(s.page, QStringLiteral("gridRefreshBar")));
 
         s.useKeys(false, true);
-        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("emptyState"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("emptyState"), kWaitMs);
         QCOMPARE(s.cardKeys().size(), 0);
 
         s.useKeys(false, false);
-        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kWaitMs);
         QVERIFY(!s.summary()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!findIn(s.page, QStringLiteral("gridRefreshBar")), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!child(s.page, QStringLiteral("gridRefreshBar")), kWaitMs);
     }
 };
 

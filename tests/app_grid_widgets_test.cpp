@@ -16,13 +16,13 @@ const ColorRoles &roles()
 
 QString textOf(const QWidget &card, const char *name)
 {
-    auto *label = findIn<QLabel>(&card, QString::fromLatin1(name));
+    auto *label = child<QLabel>(&card, QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("<missing>");
 }
 
 QColor colourOf(const QWidget &card, const char *name)
 {
-    return labelColor(findIn<QLabel>(&card, QString::fromLatin1(name)));
+    return labelColor(child<QLabel>(&card, QString::fromLatin1(name)));
 }
 
 Strategy strategyWith(const QJsonObject &extra)
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QFETCH(bool, running);
         StrategyCard card(strategyWith({{QStringLiteral("status"), status}}), {}, {});
         QCOMPARE(textOf(card, "statusBadge"), badge);
-        QCOMPARE(findIn(&card, QStringLiteral("toggleButton"))->property("running").toBool(),
+        QCOMPARE(child(&card, QStringLiteral("toggleButton"))->property("running").toBool(),
                  running);
     }
 
@@ -184,10 +184,10 @@ private Q_SLOTS:
         card.resize(400, card.sizeHint().height());
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
-        tap(findIn(&card, QStringLiteral("toggleButton")));
+        tap(child(&card, QStringLiteral("toggleButton")));
         QCOMPARE(toggles, 1);
         QCOMPARE(taps, 0);
-        tap(findIn(&card, QStringLiteral("priceValue")));
+        tap(child(&card, QStringLiteral("priceValue")));
         QCOMPARE(taps, 1);
         QCOMPARE(toggles, 1);
     }
@@ -197,14 +197,14 @@ private Q_SLOTS:
         const ColorRoles &c = roles();
         StrategyCard card(strategyWith({}), {}, {});
         card.show();
-        QVERIFY(!findIn(&card, QStringLiteral("cardChips"))->isVisible());
+        QVERIFY(!child(&card, QStringLiteral("cardChips"))->isVisible());
         const QList<StrategyCardTag> tags{
             {QStringLiteral("OKX"), c.accent, withAlpha(c.accent, 0.1), std::nullopt},
             {QStringLiteral("main"), c.mutedText, c.inputFill, c.hairline}};
         card.setStrategy(strategyWith({}), tags);
-        QVERIFY(findIn(&card, QStringLiteral("cardChips"))->isVisible());
-        auto *first = findIn<Chip>(&card, QStringLiteral("cardChip0"));
-        auto *second = findIn<Chip>(&card, QStringLiteral("cardChip1"));
+        QVERIFY(child(&card, QStringLiteral("cardChips"))->isVisible());
+        auto *first = child<Chip>(&card, QStringLiteral("cardChip0"));
+        auto *second = child<Chip>(&card, QStringLiteral("cardChip1"));
         QCOMPARE(first->text(), QStringLiteral("OKX"));
         QCOMPARE(first->chipStyle().border, QColor(Qt::transparent));
         QCOMPARE(second->text(), QStringLiteral("main"));

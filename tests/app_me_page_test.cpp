@@ -44,10 +44,6 @@ struct MeHost : UpdateHost
         auto *subtitle = tile->findChild<ElidedLabel *>(QStringLiteral("tileSubtitle"));
         return subtitle->text();
     }
-    void tap(const QString &name) const
-    {
-        QTest::mouseClick(window.findChild<QWidget *>(name), Qt::LeftButton);
-    }
 };
 
 } // namespace
@@ -77,9 +73,7 @@ private Q_SLOTS:
     {
         AppTheme::dark().apply(*qApp);
         AppUpdateFlow::setExitHandler([](int) {});
-        await(ApiClient::shared().init(ApiClientConfig{m_server.baseUrl(),
-                                                       m_cookies.path() + QStringLiteral("/c/"),
-                                                       std::chrono::milliseconds(5000)}));
+        initSharedClient(m_server.baseUrl(), m_cookies);
     }
 
     void init()
@@ -133,7 +127,6 @@ private Q_SLOTS:
                      ->findChild<QWidget *>(QStringLiteral("tileChevron")));
         QVERIFY(host.window.findChild<QWidget *>(QStringLiteral("checkUpdateTile"))
                     ->findChild<QWidget *>(QStringLiteral("tileChevron")));
-        saveScreenshot(&host.window, QStringLiteral("me-tab"));
     }
 
     void anUnreachableUpdateServerReadsFailed()
@@ -145,7 +138,7 @@ private Q_SLOTS:
         MeHost host;
         QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(),
                                   QStringLiteral("1.6.8+42  ·  服务器 获取失败"), kWaitMs);
-        QCOMPARE(host.notice(), QString()); // the panel reports nothing beyond its text
+        QCOMPARE(shownNotice(&host.window), QString()); // the panel reports nothing beyond its text
     }
 
     void theManualCheckReportsAndRefreshesThePanel()
@@ -153,16 +146,16 @@ private Q_SLOTS:
         MeHost host;
         QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(),
                                   QStringLiteral("1.6.8+42  ·  服务器 1.6.8+42"), kWaitMs);
-        host.tap(QStringLiteral("checkUpdateTile"));
-        QTRY_COMPARE_WITH_TIMEOUT(host.notice(), QStringLiteral("当前已是最新版本"), kWaitMs);
-        QCOMPARE(host.noticeKind(), QStringLiteral("success"));
+        tap(child(&host.window, QStringLiteral("checkUpdateTile")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(&host.window), QStringLiteral("当前已是最新版本"), kWaitMs);
+        QCOMPARE(shownNoticeKind(&host.window), QStringLiteral("success"));
 
         // A release published meanwhile: the dialog offers it, and afterwards the panel shows it.
         publish(QStringLiteral("1.7.0"), 0);
-        host.tap(QStringLiteral("checkUpdateTile"));
+        tap(child(&host.window, QStringLiteral("checkUpdateTile")));
         QTRY_VERIFY_WITH_TIMEOUT(host.isOpen(QStringLiteral("updateDialog")), kWaitMs);
         QCOMPARE(host.versionLine(), QStringLiteral("1.6.8+42  ·  服务器 1.6.8+42"));
-        QTest::mouseClick(host.find(QStringLiteral("updateLaterButton")), Qt::LeftButton);
+        QTest::mouseClick(child(&host.window, QStringLiteral("updateLaterButton")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(), QStringLiteral("1.6.8+42  ·  服务器 1.7.0"),
                                   kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!AppUpdateFlow::isChecking(), kWaitMs);
@@ -176,8 +169,8 @@ private Q_SLOTS:
         m_server.clearRequests();
         QCoro::Task<> automatic = AppUpdateFlow::check(&host.window, false);
         QVERIFY(AppUpdateFlow::isChecking());
-        host.tap(QStringLiteral("checkUpdateTile"));
-        QTRY_COMPARE_WITH_TIMEOUT(host.notice(), QStringLiteral("正在检查更新，请稍候"), kWaitMs);
+        tap(child(&host.window, QStringLiteral("checkUpdateTile")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(&host.window), QStringLiteral("正在检查更新，请稍候"), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(automatic.isReady(), kWaitMs);
         // The automatic check asked once; the refused manual one only refreshed the panel.
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(kManifest).size(), 2, kWaitMs);
@@ -206,18 +199,18 @@ private Q_SLOTS:
         MeHost host;
         AuthProvider &auth = host.scope->auth();
         QTRY_VERIFY_WITH_TIMEOUT(auth.isLoggedIn(), kWaitMs);
-        auto *button = host.find<QPushButton>(QStringLiteral("signOutButton"));
+        auto *button = child<QPushButton>(&host.window, QStringLiteral("signOutButton"));
         QCOMPARE(button->text(), QStringLiteral("退出登录"));
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(QStringLiteral("/cfapi/logout")).size(), 1,
                                   kWaitMs);
         if (notice.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(!auth.isLoggedIn(), kWaitMs);
-            QCOMPARE(host.notice(), QString());
+            QCOMPARE(shownNotice(&host.window), QString());
             QCOMPARE(host.text(QStringLiteral("profileName")), QStringLiteral("用户"));
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(host.notice(), notice, kWaitMs);
-            QCOMPARE(host.noticeKind(), QStringLiteral("error"));
+            QTRY_COMPARE_WITH_TIMEOUT(shownNotice(&host.window), notice, kWaitMs);
+            QCOMPARE(shownNoticeKind(&host.window), QStringLiteral("error"));
             QVERIFY(auth.isLoggedIn());
         }
     }

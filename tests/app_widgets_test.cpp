@@ -1,6 +1,6 @@
 // The shared pieces of the window: notices, the confirmation dialog, the bottom sheet, the
 // navigator of pushed screens, pull-to-refresh and elided labels.
-#include "app_helpers.h"
+#include "app_account_support.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/notices.h"
 #include "app/widgets/bottom_sheet.h"

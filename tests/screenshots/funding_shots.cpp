@@ -1,18 +1,14 @@
-// Takes the screenshots of the funding rates tab and the funding history screen in the window:
-// a scripted loopback server signs the user in and passes the funding requests on to the sandbox
-// server, or answers them slowly or emptily for the states between. scripts/funding_screenshots.sh
-// runs it; the pictures go to the folder given.
+// The funding rates tab and the funding history screen in the whole window: the loopback server
+// passes the funding requests on to a sandbox server, or answers them slowly or with no rows for
+// the states between.
 #include "app_funding_support.h"
+#include "screenshots/shots.h"
+#include "support/sandbox_process.h"
 #include "app/funding/funding_history_page.h"
 #include "app/funding/funding_rates_page.h"
-#include "app/home/home_page.h"
-#include "support/sandbox_process.h"
-#include "app/theme/app_theme.h"
-#include "app/torvane_app.h"
 #include "app/widgets/navigator.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
@@ -20,44 +16,9 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <cstdio>
+#include <memory>
 
 namespace {
-
-QString g_outDir;
-int g_failures = 0;
-
-void settle(int ms = 400)
-{
-    QTest::qWait(ms);
-}
-
-void save(QWidget &window, const QString &name)
-{
-    const QString path = g_outDir + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (!window.grab().save(path)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-        ++g_failures;
-        return;
-    }
-    std::printf("%s\n", qPrintable(path));
-}
-
-template <typename Predicate> bool waitUntil(Predicate done)
-{
-    QDeadlineTimer deadline(kWaitMs);
-    while (!done() && !deadline.hasExpired())
-        QTest::qWait(20);
-    if (!done())
-        ++g_failures;
-    return done();
-}
-
-HomePage *homeOf(const TorvaneApp &app)
-{
-    auto *gate = app.findChild<AuthGate *>();
-    return gate ? qobject_cast<HomePage *>(gate->content()) : nullptr;
-}
 
 enum class Mode { Pass, Slow, Empty };
 
@@ -82,26 +43,15 @@ TestServer::Handler relay(const QUrl &sandbox, std::shared_ptr<std::atomic<Mode>
 
 } // namespace
 
-int main(int argc, char *argv[])
+void shootFunding(Shots &shots)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    QDir(home.path()).mkpath(QStringLiteral("Documents"));
-
-    QApplication qapp(argc, argv);
-    AppTheme::dark().apply(qapp);
-    g_outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
-    QDir().mkpath(g_outDir);
-
     SandboxProcess sandbox;
     if (!sandbox.start()) {
-        std::fprintf(stderr, "sandbox: %s\n", qPrintable(sandbox.errorString()));
-        return 2;
+        shots.fail(QStringLiteral("sandbox: %1").arg(sandbox.errorString()));
+        return;
     }
-    TestServer server;
-    QTemporaryDir cookies;
-    initSharedClient(server.baseUrl(), cookies);
+    TestServer &server = shots.server();
+    shots.useSharedClient();
     server.on(
         QStringLiteral("GET"), QStringLiteral("/cfapi/me"),
         CannedReply::json(200, QJsonObject{{QStringLiteral("uid"), 42},
@@ -118,40 +68,33 @@ int main(int argc, char *argv[])
     TorvaneApp app;
     app.resize(420, 820);
     app.show();
-    waitUntil([&app]() { return homeOf(app) != nullptr; });
-    HomePage *homePage = homeOf(app);
+    shots.waitUntil([&app]() { return gateContent<HomePage>(app) != nullptr; });
+    HomePage *homePage = gateContent<HomePage>(app);
     homePage->setCurrentIndex(1);
     auto *page = qobject_cast<FundingRatesPage *>(homePage->tabScreen(1));
-    settle(600);
-    save(app, QStringLiteral("funding-01-loading"));
+    shots.save(app, QStringLiteral("loading"), 600);
 
-    waitUntil([page]() { return !page->isLoading(); });
+    shots.waitUntil([page]() { return !page->isLoading(); });
     *ratesMode = Mode::Pass;
-    settle();
-    save(app, QStringLiteral("funding-02-rate-asc"));
+    shots.save(app, QStringLiteral("rate-asc"));
 
     auto *sort = child<QComboBox>(page, QStringLiteral("sortSelector"));
     QTest::keyClick(sort, Qt::Key_Down);
-    settle();
-    save(app, QStringLiteral("funding-03-rate-desc"));
+    shots.save(app, QStringLiteral("rate-desc"));
     QTest::keyClick(sort, Qt::Key_Down);
-    settle();
-    save(app, QStringLiteral("funding-04-name-asc"));
+    shots.save(app, QStringLiteral("name-asc"));
 
     auto *list = child<QListView>(page, QStringLiteral("fundingList"));
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-    settle();
-    save(app, QStringLiteral("funding-05-name-asc-end"));
+    shots.save(app, QStringLiteral("name-asc-end"));
     list->verticalScrollBar()->setValue(0);
 
     auto *search = child<QLineEdit>(page, QStringLiteral("searchField"));
     QTest::keyClicks(search, QStringLiteral("btc"));
-    settle();
-    save(app, QStringLiteral("funding-06-query-btc"));
+    shots.save(app, QStringLiteral("query-btc"));
     search->clear();
     QTest::keyClicks(search, QStringLiteral("zzzz"));
-    settle();
-    save(app, QStringLiteral("funding-07-no-match"));
+    shots.save(app, QStringLiteral("no-match"));
     search->clear();
     QTest::keyClicks(search, QStringLiteral("eth"));
     sort->setCurrentIndex(0);
@@ -161,33 +104,29 @@ int main(int argc, char *argv[])
                       list->visualRect(page->model()->index(0)).center());
     auto *history = qobject_cast<FundingHistoryPage *>(app.navigator()->top());
     if (!history) {
-        std::fprintf(stderr, "the history screen did not open\n");
-        return 1;
+        shots.fail(QStringLiteral("the history screen did not open"));
+        return;
     }
-    waitUntil([history]() { return !history->isLoading(); });
-    settle();
-    save(app, QStringLiteral("funding-08-history"));
+    shots.waitUntil([history]() { return !history->isLoading(); });
+    shots.save(app, QStringLiteral("history"));
     app.navigator()->back();
 
     *historyMode = Mode::Empty;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(page->model()->index(1)).center());
     history = qobject_cast<FundingHistoryPage *>(app.navigator()->top());
-    waitUntil([history]() { return history && !history->isLoading(); });
-    settle();
-    save(app, QStringLiteral("funding-09-history-empty"));
+    shots.waitUntil([history]() { return history && !history->isLoading(); });
+    shots.save(app, QStringLiteral("history-empty"));
     app.navigator()->back();
 
     // A client that was never prepared raises: the screen's fault state.
     ApiClient unprepared;
     auto *failing = new FundingHistoryPage(page->model()->rateAt(0), nullptr, unprepared);
     auto shown = app.navigator()->push(failing);
-    waitUntil([failing]() { return !failing->isLoading(); });
-    settle();
-    save(app, QStringLiteral("funding-10-history-error"));
+    shots.waitUntil([failing]() { return !failing->isLoading(); });
+    shots.save(app, QStringLiteral("history-error"));
     app.navigator()->back();
-    settle(100);
+    QTest::qWait(100);
 
     sandbox.stop();
-    return g_failures == 0 ? 0 : 1;
 }
