@@ -8,7 +8,17 @@ if(TARGET torvane_app)
     torvane_add_test(app_api_page_test SOURCES app_api_page_test.cpp LIBS torvane_app)
     torvane_add_test(app_strategy_test SOURCES app_strategy_test.cpp LIBS torvane_app)
 
-    add_executable(torvane_screenshots app_screenshots.cpp)
+    add_executable(torvane_screenshots
+        screenshots/main.cpp
+        screenshots/shots.cpp
+        screenshots/shots.h
+        screenshots/account_shots.cpp
+        screenshots/funding_shots.cpp
+        screenshots/grid_shots.cpp
+        screenshots/update_shots.cpp)
     target_link_libraries(torvane_screenshots PRIVATE torvane_test_support torvane_app)
     torvane_warnings(torvane_screenshots)
+    if(TARGET torvane-sandbox)
+        add_dependencies(torvane_screenshots torvane-sandbox)
+    endif()
 endif()
