@@ -1,12 +1,13 @@
 // The Me tab on the offscreen platform against a loopback server: the profile card, the version
 // panel (also with the update server out of reach), the manual update check and signing out.
-#include "app/account/me_page.h"
-#include "core/providers/auth_provider.h"
-#include "core/services/api_client.h"
 #include "support/await.h"
 #include "update_helpers.h"
-#include "app/utils/app_scope.h"
+
+#include "core/providers/auth_provider.h"
+#include "core/services/api_client.h"
+#include "app/account/me_page.h"
 #include "app/update/app_update_flow.h"
+#include "app/utils/app_scope.h"
 #include "app/widgets/elided_label.h"
 
 #include <QJsonObject>
@@ -147,7 +148,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(),
                                   QStringLiteral("1.6.8+42  ·  服务器 1.6.8+42"), kWaitMs);
         tap(child(&host.window, QStringLiteral("checkUpdateTile")));
-        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(&host.window), QStringLiteral("当前已是最新版本"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(&host.window), QStringLiteral("当前已是最新版本"),
+                                  kWaitMs);
         QCOMPARE(shownNoticeKind(&host.window), QStringLiteral("success"));
 
         // A release published meanwhile: the dialog offers it, and afterwards the panel shows it.
@@ -170,7 +172,8 @@ private Q_SLOTS:
         QCoro::Task<> automatic = AppUpdateFlow::check(&host.window, false);
         QVERIFY(AppUpdateFlow::isChecking());
         tap(child(&host.window, QStringLiteral("checkUpdateTile")));
-        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(&host.window), QStringLiteral("正在检查更新，请稍候"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(&host.window), QStringLiteral("正在检查更新，请稍候"),
+                                  kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(automatic.isReady(), kWaitMs);
         // The automatic check asked once; the refused manual one only refreshed the panel.
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(kManifest).size(), 2, kWaitMs);

@@ -1,6 +1,7 @@
 // The update flow on the offscreen platform: the update dialog (normal and forced), the declined
 // release, the checking flag, the progress dialog, the installer start and every failure notice.
 #include "update_helpers.h"
+
 #include "app/update/app_update_flow.h"
 
 #include <QCryptographicHash>
@@ -270,9 +271,10 @@ private Q_SLOTS:
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), 456);
         // A tap beside it or Escape does not hide a running download.
-        QTest::mouseClick(child(&host.window, QStringLiteral("updateProgressDialog")), Qt::LeftButton,
-                          Qt::NoModifier, QPoint(4, 4));
-        QTest::keyClick(child(&host.window, QStringLiteral("updateProgressDialog")), Qt::Key_Escape);
+        QTest::mouseClick(child(&host.window, QStringLiteral("updateProgressDialog")),
+                          Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::keyClick(child(&host.window, QStringLiteral("updateProgressDialog")),
+                        Qt::Key_Escape);
         QVERIFY(host.isOpen(QStringLiteral("updateProgressDialog")));
 
         download.send(body.mid(456));

@@ -3,9 +3,10 @@
 // download the test releases step by step.
 #pragma once
 
-#include "core/services/app_update_service.h"
 #include "support/test_server.h"
 #include "support/window.h"
+
+#include "core/services/app_update_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/notice_area.h"
 

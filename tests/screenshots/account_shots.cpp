@@ -3,6 +3,7 @@
 // confirmation, at phone, narrow and wide sizes.
 #include "app_account_support.h"
 #include "screenshots/shots.h"
+
 #include "core/providers/key_provider.h"
 #include "app/account/login_page.h"
 #include "app/utils/app_scope.h"

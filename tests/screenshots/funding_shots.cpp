@@ -4,6 +4,7 @@
 #include "app_funding_support.h"
 #include "screenshots/shots.h"
 #include "support/sandbox_process.h"
+
 #include "app/funding/funding_history_page.h"
 #include "app/funding/funding_rates_page.h"
 #include "app/widgets/navigator.h"

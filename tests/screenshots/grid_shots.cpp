@@ -2,6 +2,7 @@
 // detail views and the forms of both exchanges.
 #include "app_grid_fixture.h"
 #include "screenshots/shots.h"
+
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/grid_list_page.h"
@@ -131,7 +132,8 @@ void shootGrid(Shots &shots)
         shots.waitUntil([page] { return page->cards().size() == 4; });
         shots.save(w.window, QStringLiteral("list-cards"));
         tap(child(page, QStringLiteral("createButton")));
-        shots.waitUntil([&w] { return child(&w.window, QStringLiteral("bottomSheet")) != nullptr; });
+        shots.waitUntil(
+            [&w] { return child(&w.window, QStringLiteral("bottomSheet")) != nullptr; });
         shots.save(w.window, QStringLiteral("account-sheet"));
     }
     {

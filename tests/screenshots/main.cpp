@@ -1,8 +1,9 @@
 // Takes pictures of the window's screens on the offscreen platform against a scripted loopback
 // server, into one folder: torvane_screenshots OUTPUT_DIR [SET...], every set when none is named;
 // --list names the sets. scripts/screenshots.sh builds and runs it.
-#include "core/services/app_update_service.h"
 #include "screenshots/shots.h"
+
+#include "core/services/app_update_service.h"
 #include "app/theme/app_theme.h"
 
 #include <QApplication>
@@ -90,9 +91,9 @@ int main(int argc, char *argv[])
     updates.settingsFile = home.path() + QStringLiteral("/prefs.ini");
     AppUpdateService::configureInstance(updates);
     server.on(QStringLiteral("GET"), QStringLiteral("/updates/update.json"),
-              CannedReply::json(200, QJsonObject{{QStringLiteral("version"), updates.running.version},
-                                                 {QStringLiteral("buildNumber"),
-                                                  updates.running.buildNumber}}));
+              CannedReply::json(
+                  200, QJsonObject{{QStringLiteral("version"), updates.running.version},
+                                   {QStringLiteral("buildNumber"), updates.running.buildNumber}}));
 
     Shots shots(outDir, grid);
     for (const ShotSet &set : kSets) {

@@ -6,6 +6,7 @@
 #include "app_grid_fixture.h"
 #include "support/test_server.h"
 #include "support/window.h"
+
 #include "app/home/home_page.h"
 #include "app/torvane_app.h"
 
@@ -44,7 +45,9 @@ public:
             QTest::qWait(20);
         if (done())
             return true;
-        fail(QStringLiteral("a wait before picture %1 of %2 timed out").arg(m_number + 1).arg(m_set));
+        fail(QStringLiteral("a wait before picture %1 of %2 timed out")
+                 .arg(m_number + 1)
+                 .arg(m_set));
         return false;
     }
 

@@ -2,6 +2,7 @@
 // tab with its version panel, each in a window of phone size.
 #include "screenshots/shots.h"
 #include "update_helpers.h"
+
 #include "app/account/me_page.h"
 #include "app/update/app_update_flow.h"
 #include "app/utils/app_scope.h"

@@ -3,9 +3,10 @@
 // window like the real one (key selection, navigator, notice area) to host a screen.
 #pragma once
 
+#include "support/await.h"
+
 #include "core/providers/key_provider.h"
 #include "core/services/api_client.h"
-#include "support/await.h"
 #include "app/utils/app_scope.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/notice_area.h"
