@@ -1,7 +1,7 @@
 // The grid detail screen of both exchanges: the status rule and the key fallback, one notice per
 // failure streak, the actions and their confirmations, history paging, the pending quantities,
 // the back handling of the sub-views and the edit screen that closes the detail too.
-#include "app_grid_fixture.h"
+#include "app_grid_support.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/okx/okx_detail_page.h"

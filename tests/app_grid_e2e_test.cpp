@@ -1,6 +1,6 @@
 // The grid screens against the real sandbox: a strategy is created through the Binance form,
 // paused from its card, started and deleted from its detail screen.
-#include "app_grid_fixture.h"
+#include "app_grid_support.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/grid_list_page.h"

@@ -1,6 +1,6 @@
 // The grid create and edit forms of both exchanges: what they require, the config object they
 // send, the OKX instrument type, the edit pre-fill, and failures that keep the form.
-#include "app_grid_fixture.h"
+#include "app_grid_support.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/okx/okx_create_page.h"
 #include "app/theme/app_theme.h"

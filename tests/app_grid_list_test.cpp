@@ -1,7 +1,7 @@
 // The grid list: both keys merged and sorted, the totals, the error announced once per failure
 // streak, pause and start from a card, the account sheet, the way back from a detail screen and
 // the reaction to a change of keys.
-#include "app_grid_fixture.h"
+#include "app_grid_support.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/grid_list_page.h"
 #include "app/grid/okx/okx_detail_page.h"

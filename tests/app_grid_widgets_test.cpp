@@ -1,6 +1,6 @@
 // The shared figure widgets of the grid screens: the strategy card's texts, colours and taps, the
 // summary bar and the stat row.
-#include "app_grid_fixture.h"
+#include "app_grid_support.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/stat_row.h"

@@ -1,7 +1,7 @@
 // The Me tab on the offscreen platform against a loopback server: the profile card, the version
 // panel (also with the update server out of reach), the manual update check and signing out.
 #include "support/await.h"
-#include "update_helpers.h"
+#include "update_support.h"
 
 #include "core/providers/auth_provider.h"
 #include "core/services/api_client.h"

@@ -1,6 +1,6 @@
 // The update flow on the offscreen platform: the update dialog (normal and forced), the declined
 // release, the checking flag, the progress dialog, the installer start and every failure notice.
-#include "update_helpers.h"
+#include "update_support.h"
 
 #include "app/update/app_update_flow.h"
 
