@@ -2,9 +2,9 @@
 # scripted loopback server, and one end-to-end pass against the sandbox.
 if(TARGET torvane_app)
     foreach(name widgets list detail form)
-        torvane_add_test(app_grid_${name}_test SOURCES app_grid_${name}_test.cpp LIBS torvane_app)
+        torvane_add_window_test(app_grid_${name}_test)
     endforeach()
     if(TARGET torvane-sandbox)
-        torvane_add_test(app_grid_e2e_test SOURCES app_grid_e2e_test.cpp LIBS torvane_app)
+        torvane_add_window_test(app_grid_e2e_test)
     endif()
 endif()
