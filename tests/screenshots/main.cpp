@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
     GridServer grid;
     TestServer &server = grid.server;
     // The window checks for updates when it opens: the server publishes the running release, so
-    // that check finds nothing and every picture is the same whatever runs on the machine.
+    // that check finds nothing, whatever listens on the built-in update server's port.
     AppUpdateConfig updates = AppUpdateConfig::fromBuild();
     updates.baseUrl = QUrl(server.baseUrl().toString() + QStringLiteral("/updates/"));
     updates.updatesDir = home.path() + QStringLiteral("/updates");
