@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target with clang in build-fuzz and runs it for SECONDS (default 30) from
-# the committed seed corpus. Exits non-zero when the fuzzer finds a crash or a broken property.
+# Builds the libFuzzer target (CMake preset "fuzz", in build-fuzz) and runs it for SECONDS
+# (default 30) from the committed seed corpus. Exits non-zero when the fuzzer finds a crash or a
+# broken property.
 set -euo pipefail
 seconds=${1:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 build=$root/build-fuzz
 
-CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$build" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANE_BUILD_FUZZ=ON \
-    -DTORVANE_BUILD_TESTS=OFF -DTORVANE_BUILD_BENCH=OFF \
-    -DTORVANE_BUILD_APP=OFF -DTORVANE_BUILD_SANDBOX=OFF >/dev/null
-cmake --build "$build" --target torvane_fuzz_records -- -j2
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j 2
 
 # New inputs go to a scratch corpus in the build dir, so the committed seeds stay small.
 corpus=$build/corpus

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the sandbox server on loopback and then the Torvane
-# window on its built-in default server (the sandbox). Closing the window stops the sandbox.
-# The last lines printed, after all build output, say where and how to sign in.
+# Installs what is missing, builds (CMake preset "dev"), starts the sandbox server on loopback and
+# then the Torvane window on its built-in default server (the sandbox). Closing the window stops
+# the sandbox. The last lines printed, after all build output, say where and how to sign in.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
+cd "$root"
+bash scripts/setup.sh
 
+cmake --preset dev
+cmake --build --preset dev -j "$(nproc 2>/dev/null || echo 2)"
 build="$root/build"
-cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANE_BUILD_TESTS=OFF \
-    -DTORVANE_BUILD_BENCH=OFF
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target torvane-sandbox $( [ -f "$root/src/app/CMakeLists.txt" ] && echo torvane )
 
 state="${XDG_STATE_HOME:-$HOME/.local/state}/torvane-sandbox"
 user=demo

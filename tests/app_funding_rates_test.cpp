@@ -372,6 +372,8 @@ void FundingRatesTest::theTooltipShowsTheIdAsTyped()
     else
         shown.setPlainText(tip);
     QCOMPARE(shown.toPlainText(), instId);
+}
+
 void FundingRatesTest::rowTextsFollowTheirRows()
 {
     // Every row shows the texts of its own rate, while a query moves rows up and down and after

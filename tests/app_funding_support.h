@@ -2,9 +2,12 @@
 // own shape, and reading colours and bars off a painted widget.
 #pragma once
 
-#include "app_helpers.h"
+#include "support/test_server.h"
+#include "support/window.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QVBoxLayout>
 
 #include <ctime>

@@ -1,6 +1,6 @@
 // The session gate and the main screen against a scripted account service: a kept session, the
 // automatic key choice, sign-out to a fresh login screen, sign-in to the first tab, tab switching.
-#include "app_helpers.h"
+#include "app_account_support.h"
 #include "app/account/api_page.h"
 #include "app/home/home_page.h"
 #include "app/account/login_page.h"

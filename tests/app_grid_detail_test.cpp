@@ -2,7 +2,7 @@
 // failure streak, the actions and their confirmations and failures, history paging, the pending
 // quantities, the back handling of the sub-views, the edit screen that closes the detail too, the
 // exchange's accent on the spinners, the controls' place and a slow detail reply.
-#include "app_grid_fixture.h"
+#include "app_grid_support.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/okx/okx_detail_page.h"
@@ -10,12 +10,6 @@
 #include "app/widgets/header_bar.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/spinner.h"
-#include "app/widgets/stat_row.h"
-#include "app/grid/binance/bn_create_page.h"
-#include "app/grid/binance/bn_detail_page.h"
-#include "app/grid/okx/okx_detail_page.h"
-#include "app/theme/app_theme.h"
-#include "app/widgets/header_bar.h"
 #include "app/widgets/stat_row.h"
 
 #include <QPushButton>
@@ -46,23 +40,23 @@ struct DetailScreen
 
     [[nodiscard]] QWidget *widget(const char *name) const
     {
-        return findIn(page.data(), QString::fromLatin1(name));
+        return child(page.data(), QString::fromLatin1(name));
     }
     [[nodiscard]] QString text(const char *name) const
     {
-        auto *label = findIn<QLabel>(page.data(), QString::fromLatin1(name));
+        auto *label = child<QLabel>(page.data(), QString::fromLatin1(name));
         return label ? label->text() : QStringLiteral("<missing>");
     }
     [[nodiscard]] StatRow *row(const char *name) const
     {
-        return findIn<StatRow>(page.data(), QString::fromLatin1(name));
+        return child<StatRow>(page.data(), QString::fromLatin1(name));
     }
     [[nodiscard]] QWidget *overlay(const char *name) const
     {
-        return findIn(&w.window, QString::fromLatin1(name));
+        return child(&w.window, QString::fromLatin1(name));
     }
 
-    GridWindow w;
+    TestWindow w;
     QPointer<GridDetailBody> page;
     std::shared_ptr<OpenedScreen> outcome;
 };
@@ -97,7 +91,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppTheme::dark().apply(*qApp);
-        grid.initSharedClient();
+        initSharedClient(grid.server.baseUrl(), grid.cookies);
     }
 
     void init() { grid.server.clearRequests(); }
@@ -124,7 +118,7 @@ private Q_SLOTS:
             detail.insert(QStringLiteral("status"), detailed);
         grid.onBot(kBnDetail, okReply(detail));
         DetailScreen s(false, passedStrategy(passed));
-        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$200.00"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$200.00"), kWaitMs);
         QCOMPARE(s.page->isRunning(), running);
         QCOMPARE(s.widget("stopButton")->isVisible(), running);
         QCOMPARE(s.widget("startButton")->isVisible(), !running);
@@ -165,19 +159,19 @@ private Q_SLOTS:
                                                   {QStringLiteral("currentAsk"), 200}}));
         grid.onBot(path, okReply());
         DetailScreen s(false, passedStrategy(status));
-        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$200.00"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$200.00"), kWaitMs);
         tap(s.widget(button.toLatin1().constData()));
         if (!question.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(s.overlay("confirmDialog"), kGridWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(s.overlay("confirmDialog"), kWaitMs);
             QCOMPARE(
-                findIn<QLabel>(s.overlay("confirmDialog"), QStringLiteral("dialogText"))->text(),
+                child<QLabel>(s.overlay("confirmDialog"), QStringLiteral("dialogText"))->text(),
                 question);
             QCOMPARE(grid.server.requestsTo(path).size(), 0);
-            tap(findIn(s.overlay("confirmDialog"), QStringLiteral("dialogConfirm")));
+            tap(child(s.overlay("confirmDialog"), QStringLiteral("dialogConfirm")));
         } else {
             QVERIFY(!s.overlay("confirmDialog"));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
         QCOMPARE(s.outcome->result, std::optional(handedBack));
         QCOMPARE(grid.botCalls(path).value(0),
                  (QJsonObject{{QStringLiteral("key"), QStringLiteral("k-passed")}}));
@@ -190,9 +184,9 @@ private Q_SLOTS:
         grid.onBot(QStringLiteral("/okxbot/v1/grid/start"),
                    QJsonObject{{QStringLiteral("error"), QStringLiteral("exchange refused")}});
         DetailScreen s(true, passedStrategy(0, QStringLiteral("BTC-USDT-SWAP")));
-        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$200.00"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$200.00"), kWaitMs);
         tap(s.widget("startButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("exchange refused"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("exchange refused"), kWaitMs);
         QVERIFY(!s.outcome->done);
     }
 
@@ -214,15 +208,15 @@ private Q_SLOTS:
         // A client that was never prepared throws on every request instead of answering.
         ApiClient unprepared;
         DetailScreen s(false, passedStrategy(status), unprepared);
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kWaitMs);
         const QString thrown = s.w.log.last();
         QVERIFY(!thrown.isEmpty());
         tap(s.widget(button.toLatin1().constData()));
         if (asks) {
-            QTRY_VERIFY_WITH_TIMEOUT(s.overlay("confirmDialog"), kGridWaitMs);
-            tap(findIn(s.overlay("confirmDialog"), QStringLiteral("dialogConfirm")));
+            QTRY_VERIFY_WITH_TIMEOUT(s.overlay("confirmDialog"), kWaitMs);
+            tap(child(s.overlay("confirmDialog"), QStringLiteral("dialogConfirm")));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 2, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 2, kWaitMs);
         QCOMPARE(s.w.log.last(), thrown);
         QCOMPARE(s.w.log.lastKind(), QStringLiteral("error"));
         QVERIFY(!s.outcome->done);
@@ -239,15 +233,15 @@ private Q_SLOTS:
             return reply;
         });
         DetailScreen s(false, passedStrategy(1));
-        QTRY_COMPARE_WITH_TIMEOUT(grid.server.requestsTo(kBnDetail).size(), 1, kGridWaitMs);
-        auto *timer = findIn<QTimer>(s.page.data(), QStringLiteral("detailRefreshTimer"));
+        QTRY_COMPARE_WITH_TIMEOUT(grid.server.requestsTo(kBnDetail).size(), 1, kWaitMs);
+        auto *timer = child<QTimer>(s.page.data(), QStringLiteral("detailRefreshTimer"));
         QSignalSpy ticks(timer, &QTimer::timeout);
         timer->setInterval(20);
-        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, kWaitMs);
         timer->stop();
         release.set_value();
-        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$300.00"), kGridWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$300.00"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
         QCOMPARE(grid.server.requestsTo(kBnDetail).size(), 1);
     }
 
@@ -266,11 +260,11 @@ private Q_SLOTS:
         grid.onBot(okx ? kOkxDetail : kBnDetail, okReply(QJsonObject{}));
         DetailScreen s(okx, passedStrategy(1));
         for (const char *view : {"detailSpinner", "historySpinner"}) {
-            auto *spinner = findIn<Spinner>(s.widget(view), QString());
+            auto *spinner = child<Spinner>(s.widget(view), QString());
             QVERIFY2(spinner, view);
             QCOMPARE(spinner->colour(), accent);
         }
-        QCOMPARE(findIn<IconButton>(s.page.data(), QStringLiteral("backButton"))->iconSize(),
+        QCOMPARE(child<IconButton>(s.page.data(), QStringLiteral("backButton"))->iconSize(),
                  QSize(16, 16));
     }
 
@@ -278,13 +272,13 @@ private Q_SLOTS:
     {
         grid.onBot(kBnDetail, okReply(QJsonObject{{QStringLiteral("currentAsk"), 100}}));
         DetailScreen s(false, passedStrategy(1));
-        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kWaitMs);
         const auto rightEdge = [&s](const char *name) {
             QWidget *widget = s.widget(name);
             return widget->mapTo(s.page.data(), QPoint(widget->width(), 0)).x();
         };
         QVERIFY(s.widget("stopButton")->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(rightEdge("stopButton"), rightEdge("paramCard"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rightEdge("stopButton"), rightEdge("paramCard"), kWaitMs);
     }
 
     void detailFailuresAreAnnouncedOnce()
@@ -297,24 +291,24 @@ private Q_SLOTS:
                                  200, okReply(QJsonObject{{QStringLiteral("currentAsk"), 300}}));
         });
         DetailScreen s(false, passedStrategy(1));
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kWaitMs);
         QCOMPARE(s.w.log.last(), QStringLiteral("bot away"));
         // The strategy passed in stays on screen.
         QCOMPARE(s.text("detailPrice"), QStringLiteral("$101.50"));
-        auto *timer = findIn<QTimer>(s.page.data(), QStringLiteral("detailRefreshTimer"));
+        auto *timer = child<QTimer>(s.page.data(), QStringLiteral("detailRefreshTimer"));
         QCOMPARE(timer->interval(), 8000);
         timer->setInterval(40);
         const auto waitForLoads = [&](qsizetype more) {
             const qsizetype target = grid.server.requestsTo(kBnDetail).size() + more;
             QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnDetail).size() >= target,
-                                     kGridWaitMs);
+                                     kWaitMs);
         };
         waitForLoads(3);
         QCOMPARE(s.w.log.count(), 1);
         failing = false;
-        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$300.00"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$300.00"), kWaitMs);
         failing = true;
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 2, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 2, kWaitMs);
         timer->stop();
     }
 
@@ -344,9 +338,9 @@ private Q_SLOTS:
                                    QJsonObject{{QStringLiteral("pendingBuyAmount"), buy},
                                                {QStringLiteral("pendingSellAmount"), sell}}}}));
         DetailScreen s(false, passedStrategy(1));
-        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kWaitMs);
         QCOMPARE(s.text("netValue"), net);
-        QCOMPARE(labelColor(findIn<QLabel>(s.page.data(), QStringLiteral("netValue"))), colour);
+        QCOMPARE(labelColor(child<QLabel>(s.page.data(), QStringLiteral("netValue"))), colour);
         QCOMPARE(s.text("netMoney"), money);
     }
 
@@ -362,14 +356,14 @@ private Q_SLOTS:
         grid.onBot(kOkxDetail, okReply(detail));
         grid.onBot(kBnDetail, okReply(detail));
         DetailScreen okx(true, passedStrategy(0, QStringLiteral("ETH-USDT-SWAP")));
-        QTRY_COMPARE_WITH_TIMEOUT(okx.text("detailPrice"), QStringLiteral("$250.00"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(okx.text("detailPrice"), QStringLiteral("$250.00"), kWaitMs);
         QCOMPARE(okx.row("paramStepRatio")->value(), QStringLiteral("0.20%"));
         QCOMPARE(okx.row("paramStepAmount")->value(), QStringLiteral("2.0"));
         QVERIFY(!okx.row("paramSymbol"));
-        QCOMPARE(findIn<HeaderBar>(okx.page.data(), QString())->title(),
+        QCOMPARE(child<HeaderBar>(okx.page.data(), QString())->title(),
                  QStringLiteral("ETH-USDT-SWAP"));
         DetailScreen bn(false, passedStrategy(0, QStringLiteral("ETH-USDT-SWAP")));
-        QTRY_COMPARE_WITH_TIMEOUT(bn.text("detailPrice"), QStringLiteral("$250.00"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bn.text("detailPrice"), QStringLiteral("$250.00"), kWaitMs);
         QCOMPARE(bn.row("paramSymbol")->value(), QStringLiteral("ETH-USDT-SWAP"));
     }
 
@@ -389,31 +383,31 @@ private Q_SLOTS:
                        return CannedReply::json(200, okReply(orders(qMin(limit, 73))));
                    });
         DetailScreen s(false, passedStrategy(1));
-        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kWaitMs);
         tap(s.widget("historyEntry"));
         QCOMPARE(s.page->view(), GridDetailBody::View::history);
         auto cards = [&s]() {
             return s.page->findChildren<QWidget *>(QStringLiteral("historyCard")).size();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(cards(), 50, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(cards(), 50, kWaitMs);
         QCOMPARE(grid.botCalls(QStringLiteral("/bnbot/v1/grid/history")).value(0),
                  (QJsonObject{{QStringLiteral("symbol"), QStringLiteral("BTCUSDT")},
                               {QStringLiteral("limit"), 50}}));
-        auto *more = findIn<QPushButton>(s.page.data(), QStringLiteral("loadMoreButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(more->isVisible(), kGridWaitMs);
+        auto *more = child<QPushButton>(s.page.data(), QStringLiteral("loadMoreButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(more->isVisible(), kWaitMs);
         QCOMPARE(more->text(), QStringLiteral("加载更多"));
 
         // A failed page leaves the list, keeps the raised limit and the button.
         failNext = 1;
         tap(more);
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kGridWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(more->isEnabled(), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(more->isEnabled(), kWaitMs);
         QCOMPARE(cards(), 50);
         QCOMPARE(s.page->historyLimit(), 100);
         QVERIFY(more->isVisible());
 
         tap(more);
-        QTRY_COMPARE_WITH_TIMEOUT(cards(), 73, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(cards(), 73, kWaitMs);
         QCOMPARE(grid.botCalls(QStringLiteral("/bnbot/v1/grid/history")).last(),
                  (QJsonObject{{QStringLiteral("symbol"), QStringLiteral("BTCUSDT")},
                               {QStringLiteral("limit"), 150}}));
@@ -426,7 +420,7 @@ private Q_SLOTS:
         QCOMPARE(s.page->view(), GridDetailBody::View::main);
         QVERIFY(!s.outcome->done);
         s.w.navigator->back();
-        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
         QCOMPARE(s.outcome->result, std::nullopt);
     }
 
@@ -464,10 +458,10 @@ private Q_SLOTS:
         grid.onBot(okx ? kOkxDetail : kBnDetail, okReply(detail));
         DetailScreen s(okx, passedStrategy(1));
         QTRY_COMPARE_WITH_TIMEOUT(s.text("pendingEntrySub"), QStringLiteral("待卖 1 / 待买 0"),
-                                  kGridWaitMs);
+                                  kWaitMs);
         tap(s.widget("pendingEntry"));
         QCOMPARE(s.page->view(), GridDetailBody::View::pending);
-        QCOMPARE(findIn<HeaderBar>(s.page.data(), QString())->title(),
+        QCOMPARE(child<HeaderBar>(s.page.data(), QString())->title(),
                  QStringLiteral("待处理订单"));
         QCOMPARE(s.text("pendingBuyHeading"), QStringLiteral("买入待卖 (1)"));
         QCOMPARE(s.text("orderQuantity"), quantity);
@@ -481,14 +475,14 @@ private Q_SLOTS:
     {
         grid.onBot(kBnDetail, okReply(QJsonObject{{QStringLiteral("currentAsk"), 100}}));
         DetailScreen s(false, passedStrategy(0));
-        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kWaitMs);
         tap(s.widget("editButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kWaitMs);
         QVERIFY(qobject_cast<BnCreatePage *>(s.w.navigator->top())->isEdit());
         s.w.navigator->back();
-        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
         QCOMPARE(s.outcome->result, std::nullopt);
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.navigator->depth(), 0, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.navigator->depth(), 0, kWaitMs);
     }
 };
 

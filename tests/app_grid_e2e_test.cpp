@@ -1,6 +1,6 @@
 // The grid screens against the real sandbox: a strategy is created through the Binance form,
 // paused from its card, started and deleted from its detail screen.
-#include "app_grid_fixture.h"
+#include "app_grid_support.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/grid_list_page.h"
@@ -64,19 +64,19 @@ private Q_SLOTS:
         QCOMPARE(keys.size(), 1);
 
         auto *page = new GridListPage(StrategyType::grid, [](StrategyType) {});
-        GridWindow w(page);
+        TestWindow w(page);
         w.keys().setBnKey(keys.first());
         w.show();
         QTRY_COMPARE_WITH_TIMEOUT(
-            findIn<QStackedWidget>(page, QStringLiteral("gridBody"))->currentWidget()->objectName(),
-            QStringLiteral("emptyState"), kGridWaitMs);
+            child<QStackedWidget>(page, QStringLiteral("gridBody"))->currentWidget()->objectName(),
+            QStringLiteral("emptyState"), kWaitMs);
 
         // Create through the form.
-        tap(findIn(page, QStringLiteral("createButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(w.navigator->top()), kGridWaitMs);
+        tap(child(page, QStringLiteral("createButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(w.navigator->top()), kWaitMs);
         Screen *form = w.navigator->top();
         auto type = [form](const char *name, const QString &text) {
-            auto *input = findIn<QLineEdit>(form, QString::fromLatin1(name));
+            auto *input = child<QLineEdit>(form, QString::fromLatin1(name));
             input->clear();
             QTest::keyClicks(input, text);
         };
@@ -84,9 +84,9 @@ private Q_SLOTS:
         type("basePriceField", QStringLiteral("65000"));
         type("minPriceField", QStringLiteral("50000"));
         type("maxPriceField", QStringLiteral("80000"));
-        tap(findIn(form, QStringLiteral("submitButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kGridWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(page->cards().size(), 1, kGridWaitMs);
+        tap(child(form, QStringLiteral("submitButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(page->cards().size(), 1, kWaitMs);
         QCOMPARE(w.log.all().value(0), QStringLiteral("策略已创建"));
         StrategyCard *card = page->cards().first();
         QVERIFY(card->title().startsWith(QStringLiteral("BTCUSDT  步长0.2%")));
@@ -95,52 +95,52 @@ private Q_SLOTS:
 
         // Pause from the card when it runs (a new strategy may start paused: start it first).
         if (!card->isRunning()) {
-            tap(findIn(card, QStringLiteral("toggleButton")));
+            tap(child(card, QStringLiteral("toggleButton")));
             QTRY_VERIFY_WITH_TIMEOUT(page->cards().value(0) && page->cards().first()->isRunning(),
-                                     kGridWaitMs);
+                                     kWaitMs);
         }
         card = page->cards().first();
-        tap(findIn(card, QStringLiteral("toggleButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(findIn(&w.window, QStringLiteral("confirmDialog")), kGridWaitMs);
-        tap(findIn(findIn(&w.window, QStringLiteral("confirmDialog")),
+        tap(child(card, QStringLiteral("toggleButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(child(&w.window, QStringLiteral("confirmDialog")), kWaitMs);
+        tap(child(child(&w.window, QStringLiteral("confirmDialog")),
                    QStringLiteral("dialogConfirm")));
         QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty() && !page->cards().first()->isRunning(),
-                                 kGridWaitMs);
+                                 kWaitMs);
         QCOMPARE(w.log.last(), QStringLiteral("策略已暂停"));
 
         // Start from the detail, then open it again and delete.
-        tap(findIn(page->cards().first(), QStringLiteral("priceValue")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnDetailPage *>(w.navigator->top()), kGridWaitMs);
-        auto *start = findIn<QPushButton>(w.navigator->top(), QStringLiteral("startButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(start->isVisible(), kGridWaitMs);
+        tap(child(page->cards().first(), QStringLiteral("priceValue")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnDetailPage *>(w.navigator->top()), kWaitMs);
+        auto *start = child<QPushButton>(w.navigator->top(), QStringLiteral("startButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(start->isVisible(), kWaitMs);
         tap(start);
-        QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty() && page->cards().first()->isRunning(),
-                                 kGridWaitMs);
+                                 kWaitMs);
         QCOMPARE(w.log.all().contains(QStringLiteral("策略已启动")), true);
 
         // Deleting needs a paused strategy: pause it from the detail first.
-        tap(findIn(page->cards().first(), QStringLiteral("priceValue")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnDetailPage *>(w.navigator->top()), kGridWaitMs);
-        auto *stop = findIn<QPushButton>(w.navigator->top(), QStringLiteral("stopButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(stop->isVisible(), kGridWaitMs);
+        tap(child(page->cards().first(), QStringLiteral("priceValue")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnDetailPage *>(w.navigator->top()), kWaitMs);
+        auto *stop = child<QPushButton>(w.navigator->top(), QStringLiteral("stopButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isVisible(), kWaitMs);
         tap(stop);
-        QTRY_VERIFY_WITH_TIMEOUT(findIn(&w.window, QStringLiteral("confirmDialog")), kGridWaitMs);
-        tap(findIn(findIn(&w.window, QStringLiteral("confirmDialog")),
+        QTRY_VERIFY_WITH_TIMEOUT(child(&w.window, QStringLiteral("confirmDialog")), kWaitMs);
+        tap(child(child(&w.window, QStringLiteral("confirmDialog")),
                    QStringLiteral("dialogConfirm")));
-        QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty() && !page->cards().first()->isRunning(),
-                                 kGridWaitMs);
-        tap(findIn(page->cards().first(), QStringLiteral("priceValue")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnDetailPage *>(w.navigator->top()), kGridWaitMs);
-        auto *remove = findIn<QPushButton>(w.navigator->top(), QStringLiteral("deleteButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(remove->isVisible(), kGridWaitMs);
+                                 kWaitMs);
+        tap(child(page->cards().first(), QStringLiteral("priceValue")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnDetailPage *>(w.navigator->top()), kWaitMs);
+        auto *remove = child<QPushButton>(w.navigator->top(), QStringLiteral("deleteButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(remove->isVisible(), kWaitMs);
         tap(remove);
-        QTRY_VERIFY_WITH_TIMEOUT(findIn(&w.window, QStringLiteral("confirmDialog")), kGridWaitMs);
-        tap(findIn(findIn(&w.window, QStringLiteral("confirmDialog")),
+        QTRY_VERIFY_WITH_TIMEOUT(child(&w.window, QStringLiteral("confirmDialog")), kWaitMs);
+        tap(child(child(&w.window, QStringLiteral("confirmDialog")),
                    QStringLiteral("dialogConfirm")));
-        QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kGridWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(page->cards().isEmpty(), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page->cards().isEmpty(), kWaitMs);
         QCOMPARE(w.log.last(), QStringLiteral("策略已删除"));
     }
 };

@@ -1,13 +1,9 @@
 // The grid create and edit forms of both exchanges: what they require, the config object they
 // send, the OKX instrument type, the edit pre-fill, and failures that keep the form.
-#include "app_grid_fixture.h"
+#include "app_grid_support.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/okx/okx_create_page.h"
 #include "plain_text_checks.h"
-#include "app/theme/app_theme.h"
-#include "app/widgets/header_bar.h"
-#include "app/grid/binance/bn_create_page.h"
-#include "app/grid/okx/okx_create_page.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/header_bar.h"
 
@@ -36,7 +32,7 @@ struct FormScreen
 
     [[nodiscard]] QLineEdit *field(const char *name) const
     {
-        return findIn<QLineEdit>(form.data(), QString::fromLatin1(name));
+        return child<QLineEdit>(form.data(), QString::fromLatin1(name));
     }
     void type(const char *name, const QString &text) const
     {
@@ -46,7 +42,7 @@ struct FormScreen
     }
     [[nodiscard]] QPushButton *submit() const
     {
-        return findIn<QPushButton>(form.data(), QStringLiteral("submitButton"));
+        return child<QPushButton>(form.data(), QStringLiteral("submitButton"));
     }
     // The body of the last signing request exactly as sent: it keeps the order of the keys.
     [[nodiscard]] static QByteArray lastSigned(const GridServer &grid)
@@ -55,7 +51,7 @@ struct FormScreen
         return sent.isEmpty() ? QByteArray() : sent.last().body;
     }
 
-    GridWindow w;
+    TestWindow w;
     QPointer<GridForm> form;
     std::shared_ptr<OpenedScreen> outcome;
 };
@@ -80,7 +76,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppTheme::dark().apply(*qApp);
-        grid.initSharedClient();
+        initSharedClient(grid.server.baseUrl(), grid.cookies);
     }
 
     void init()
@@ -143,7 +139,7 @@ private Q_SLOTS:
         QFETCH(QString, orderNum);
         QFETCH(QByteArray, config);
         FormScreen s(okx);
-        QCOMPARE(findIn<HeaderBar>(s.form.data(), QString())->title(), QStringLiteral("新建策略"));
+        QCOMPARE(child<HeaderBar>(s.form.data(), QString())->title(), QStringLiteral("新建策略"));
         QCOMPARE(labelsReadingMarkup(s.form.data()), QStringList());
         QCOMPARE(s.submit()->text(), QStringLiteral("创建策略"));
         s.type("instField", inst);
@@ -155,7 +151,7 @@ private Q_SLOTS:
         tap(s.submit());
         QVERIFY(!s.submit()->isEnabled());
         QCOMPARE(s.submit()->text(), QStringLiteral("创建中..."));
-        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
         QCOMPARE(s.outcome->result, std::optional(QStringLiteral("策略已创建")));
         const QByteArray keyId = okx ? "okx-1" : "bn-1";
         QCOMPARE(FormScreen::lastSigned(grid),
@@ -259,7 +255,7 @@ private Q_SLOTS:
         s.type("minPriceField", QStringLiteral("80"));
         s.type("maxPriceField", QStringLiteral("120"));
         tap(s.submit());
-        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
         const QByteArray sent = FormScreen::lastSigned(grid);
         QVERIFY2(sent.contains(R"("basePrice":0.0,"stepRatio":0.0,)"), sent.constData());
         QVERIFY2(!sent.contains("null"), sent.constData());
@@ -269,8 +265,8 @@ private Q_SLOTS:
     void theOkxTypeShowsTheDropDownArrow()
     {
         FormScreen s(true);
-        auto *box = findIn<QComboBox>(s.form.data(), QStringLiteral("instTypeField"));
-        QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), kGridWaitMs);
+        auto *box = child<QComboBox>(s.form.data(), QStringLiteral("instTypeField"));
+        QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), kWaitMs);
         const QImage image = box->grab().toImage();
         const QRgb arrow = AppTheme::dark().colors.mutedText.rgb();
         int arrowPixels = 0;
@@ -284,7 +280,7 @@ private Q_SLOTS:
     void okxTypeFollowsTheIdWhileCreating()
     {
         FormScreen s(true);
-        auto *box = findIn<QComboBox>(s.form.data(), QStringLiteral("instTypeField"));
+        auto *box = child<QComboBox>(s.form.data(), QStringLiteral("instTypeField"));
         QCOMPARE(s.form->instType(), QStringLiteral("SWAP"));
         s.type("instField", QStringLiteral("BTC-USDT"));
         QCOMPARE(s.form->instType(), QStringLiteral("SPOT"));
@@ -331,7 +327,7 @@ private Q_SLOTS:
             {QStringLiteral("minPrice"), 0},        {QStringLiteral("maxPrice"), 70000.5},
             {QStringLiteral("orderNum"), 4},        {QStringLiteral("feeRatio"), 0.0002}};
         FormScreen s(false, editedStrategy(config));
-        QCOMPARE(findIn<HeaderBar>(s.form.data(), QString())->title(), QStringLiteral("编辑策略"));
+        QCOMPARE(child<HeaderBar>(s.form.data(), QString())->title(), QStringLiteral("编辑策略"));
         QCOMPARE(s.submit()->text(), QStringLiteral("保存修改"));
         QCOMPARE(s.field("instField")->text(), QStringLiteral("SOLUSDT"));
         QCOMPARE(s.field("basePriceField")->text(), QStringLiteral("65000.0"));
@@ -348,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(s.w.log.last(), QStringLiteral("交易对、基准价、最高价、最低价不能为空"));
         s.type("minPriceField", QStringLiteral("60000"));
         tap(s.submit());
-        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
         QCOMPARE(s.outcome->result, std::optional(QStringLiteral("策略已更新")));
         QCOMPARE(FormScreen::lastSigned(grid),
                  QByteArray(R"({"key_id":"bn-1","data":{"key":"k-edit","config":)"
@@ -383,8 +379,8 @@ private Q_SLOTS:
         s.type("minPriceField", QStringLiteral("1"));
         s.type("maxPriceField", QStringLiteral("2"));
         tap(s.submit());
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), message, kGridWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(s.submit()->isEnabled(), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), message, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.submit()->isEnabled(), kWaitMs);
         QVERIFY(!s.outcome->done);
         QCOMPARE(s.field("maxPriceField")->text(), QStringLiteral("2"));
     }

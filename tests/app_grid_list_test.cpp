@@ -2,7 +2,7 @@
 // streak, pause and start from a card, the account sheet, the way back from a detail screen, the
 // reaction to a change of keys, overlapping loads, drags that start on a card, and one card per
 // strategy.
-#include "app_grid_fixture.h"
+#include "app_grid_support.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/grid_list_page.h"
 #include "app/grid/okx/okx_detail_page.h"
@@ -11,16 +11,6 @@
 #include "app/widgets/chip.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/pull_to_refresh.h"
-#include "app/widgets/refresh_bar.h"
-#include "app/grid/strategy_card.h"
-#include "app/widgets/summary_bar.h"
-#include "app/grid/binance/bn_create_page.h"
-#include "app/grid/grid_list_page.h"
-#include "app/grid/okx/okx_detail_page.h"
-#include "app/theme/app_theme.h"
-#include "app/widgets/bottom_sheet.h"
-#include "app/widgets/chip.h"
-#include "app/widgets/elided_label.h"
 #include "app/widgets/refresh_bar.h"
 #include "app/grid/strategy_card.h"
 #include "app/widgets/summary_bar.h"
@@ -68,28 +58,28 @@ struct ListScreen
 
     [[nodiscard]] StrategyCard *card(const QString &key) const
     {
-        return findIn<StrategyCard>(page, QStringLiteral("strategyCard_") + key);
+        return child<StrategyCard>(page, QStringLiteral("strategyCard_") + key);
     }
 
     [[nodiscard]] QString state() const
     {
-        return findIn<QStackedWidget>(page, QStringLiteral("gridBody"))
+        return child<QStackedWidget>(page, QStringLiteral("gridBody"))
             ->currentWidget()
             ->objectName();
     }
 
     [[nodiscard]] SummaryBar *summary() const
     {
-        return findIn<SummaryBar>(page, QStringLiteral("gridSummary"));
+        return child<SummaryBar>(page, QStringLiteral("gridSummary"));
     }
 
     GridListPage *page;
-    GridWindow w;
+    TestWindow w;
 };
 
-QWidget *overlay(const GridWindow &w, const char *name)
+QWidget *overlay(const TestWindow &w, const char *name)
 {
-    return findIn(&w.window, QString::fromLatin1(name));
+    return child(&w.window, QString::fromLatin1(name));
 }
 
 } // namespace
@@ -105,7 +95,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppTheme::dark().apply(*qApp);
-        grid.initSharedClient();
+        initSharedClient(grid.server.baseUrl(), grid.cookies);
     }
 
     void init()
@@ -133,7 +123,7 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(true, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 4, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 4, kWaitMs);
         // Today's money decides, whichever key the strategy came from.
         QCOMPARE(s.cardKeys(), (QStringList{QStringLiteral("b1"), QStringLiteral("o1"),
                                             QStringLiteral("b2"), QStringLiteral("o2")}));
@@ -148,14 +138,14 @@ private Q_SLOTS:
         QCOMPARE(grid.botKeyIds(kBnList), QStringList{QStringLiteral("bn-1")});
 
         auto chipsOf = [&s](const QString &key) {
-            return QStringList{findIn<Chip>(s.card(key), QStringLiteral("cardChip0"))->text(),
-                               findIn<Chip>(s.card(key), QStringLiteral("cardChip1"))->text()};
+            return QStringList{child<Chip>(s.card(key), QStringLiteral("cardChip0"))->text(),
+                               child<Chip>(s.card(key), QStringLiteral("cardChip1"))->text()};
         };
         QCOMPARE(chipsOf(QStringLiteral("b1")),
                  (QStringList{QStringLiteral("BN"), QStringLiteral("BN main")}));
         QCOMPARE(chipsOf(QStringLiteral("o2")),
                  (QStringList{QStringLiteral("OKX"), QStringLiteral("OKX main")}));
-        QVERIFY(findIn(s.page, QStringLiteral("gridRefreshBar")));
+        QVERIFY(child(s.page, QStringLiteral("gridRefreshBar")));
         QCOMPARE(s.w.log.count(), 0);
     }
 
@@ -171,16 +161,16 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(false, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 2, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 2, kWaitMs);
         QPointer<StrategyCard> first = s.card(QStringLiteral("b1"));
         today = 1;
-        auto *bar = findIn<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
+        auto *bar = child<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
         bar->setInterval(50ms);
         bar->restart();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().first(), QStringLiteral("b2"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().first(), QStringLiteral("b2"), kWaitMs);
         // The same card moved; nothing was rebuilt.
         QCOMPARE(s.card(QStringLiteral("b1")), first.data());
-        QCOMPARE(findIn<QLabel>(first, QStringLiteral("todayTradeValue"))->text(),
+        QCOMPARE(child<QLabel>(first, QStringLiteral("todayTradeValue"))->text(),
                  QStringLiteral("$1"));
     }
 
@@ -191,17 +181,17 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(false, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kWaitMs);
         QCOMPARE(grid.server.requestsTo(kOkxList).size(), 0);
-        QCOMPARE(findIn<Chip>(s.card(QStringLiteral("b1")), QStringLiteral("cardChip0"))->text(),
+        QCOMPARE(child<Chip>(s.card(QStringLiteral("b1")), QStringLiteral("cardChip0"))->text(),
                  QStringLiteral("BN"));
         // The plus button goes straight to the Binance form: there is no account to choose.
-        tap(findIn(s.page, QStringLiteral("createButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kGridWaitMs);
+        tap(child(s.page, QStringLiteral("createButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kWaitMs);
         QVERIFY(!overlay(s.w, "bottomSheet"));
         const auto before = grid.server.requestsTo(kBnList).size();
         s.w.navigator->back();
-        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() > before, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() > before, kWaitMs);
         QCOMPARE(s.w.log.count(), 0);
     }
 
@@ -212,30 +202,30 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(true, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("emptyState"), kGridWaitMs);
-        tap(findIn(s.page, QStringLiteral("createButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "bottomSheet"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("emptyState"), kWaitMs);
+        tap(child(s.page, QStringLiteral("createButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "bottomSheet"), kWaitMs);
         QWidget *sheet = overlay(s.w, "bottomSheet");
         auto titleOf = [sheet](const char *row) {
-            return findIn(sheet, QString::fromLatin1(row))
+            return child(sheet, QString::fromLatin1(row))
                 ->findChildren<ElidedLabel *>()
                 .first()
                 ->text();
         };
         QCOMPARE(titleOf("sheetRow0"), QStringLiteral("OKX main"));
         QCOMPARE(titleOf("sheetRow1"), QStringLiteral("BN main"));
-        QCOMPARE(findIn<Chip>(findIn(sheet, QStringLiteral("sheetRow0")), QString())->text(),
+        QCOMPARE(child<Chip>(child(sheet, QStringLiteral("sheetRow0")), QString())->text(),
                  QStringLiteral("OKX"));
         // Closing the sheet opens nothing.
         QTest::keyClick(sheet, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "bottomSheet"), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "bottomSheet"), kWaitMs);
         QTest::qWait(50);
         QCOMPARE(s.w.navigator->depth(), 0);
 
-        tap(findIn(s.page, QStringLiteral("createButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "bottomSheet"), kGridWaitMs);
-        tap(findIn(overlay(s.w, "bottomSheet"), QStringLiteral("sheetRow1")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kGridWaitMs);
+        tap(child(s.page, QStringLiteral("createButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "bottomSheet"), kWaitMs);
+        tap(child(overlay(s.w, "bottomSheet"), QStringLiteral("sheetRow1")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kWaitMs);
     }
 
     void anErrorIsAnnouncedOncePerFailureStreak()
@@ -254,16 +244,16 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(true, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kWaitMs);
         QCOMPARE(s.w.log.last(), QStringLiteral("okx down"));
         QCOMPARE(s.w.log.lastKind(), QStringLiteral("error"));
 
-        auto *bar = findIn<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
+        auto *bar = child<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
         bar->setInterval(60ms);
         bar->restart();
         const auto waitForLoads = [&](qsizetype more) {
             const qsizetype target = grid.server.requestsTo(kBnList).size() + more;
-            QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() >= target, kGridWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() >= target, kWaitMs);
         };
         waitForLoads(3);
         QCOMPARE(s.w.log.count(), 1);
@@ -272,7 +262,7 @@ private Q_SLOTS:
         waitForLoads(2);
         QCOMPARE(s.w.log.count(), 1);
         failing = true;
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 2, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 2, kWaitMs);
         bar->setInterval(10s);
         bar->restart();
     }
@@ -286,9 +276,9 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(true, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys(), QStringList{QStringLiteral("o1")}, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys(), QStringList{QStringLiteral("o1")}, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("加载 BN main 的策略失败"),
-                                  kGridWaitMs);
+                                  kWaitMs);
     }
 
     void pauseAsksFirstStartDoesNot()
@@ -314,37 +304,37 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(true, false);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 2, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 2, kWaitMs);
         auto toggleOf = [&s](const char *key) {
-            return findIn(s.card(QString::fromLatin1(key)), QStringLiteral("toggleButton"));
+            return child(s.card(QString::fromLatin1(key)), QStringLiteral("toggleButton"));
         };
 
         tap(toggleOf("run"));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kWaitMs);
         QCOMPARE(
-            findIn<QLabel>(overlay(s.w, "confirmDialog"), QStringLiteral("dialogText"))->text(),
+            child<QLabel>(overlay(s.w, "confirmDialog"), QStringLiteral("dialogText"))->text(),
             QStringLiteral("确认暂停 BTC-USDT-SWAP 吗？"));
-        tap(findIn(overlay(s.w, "confirmDialog"), QStringLiteral("dialogCancel")));
-        QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kGridWaitMs);
+        tap(child(overlay(s.w, "confirmDialog"), QStringLiteral("dialogCancel")));
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kWaitMs);
         QTest::qWait(100);
         QCOMPARE(grid.server.requestsTo(QStringLiteral("/okxbot/v1/grid/stop")).size(), 0);
         QVERIFY(s.card(QStringLiteral("run"))->isRunning());
 
         const auto listed = grid.server.requestsTo(kOkxList).size();
         tap(toggleOf("run"));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kGridWaitMs);
-        tap(findIn(overlay(s.w, "confirmDialog"), QStringLiteral("dialogConfirm")));
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("策略已暂停"), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kWaitMs);
+        tap(child(overlay(s.w, "confirmDialog"), QStringLiteral("dialogConfirm")));
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("策略已暂停"), kWaitMs);
         const QList<QJsonObject> stops = grid.botCalls(QStringLiteral("/okxbot/v1/grid/stop"));
         QCOMPARE(stops.size(), 1);
         QCOMPARE(grid.server.requestsTo(QStringLiteral("/okxbot/v1/grid/start")).size(), 0);
         QCOMPARE(stops.first(), (QJsonObject{{QStringLiteral("key"), QStringLiteral("run")}}));
         QCOMPARE(grid.botKeyIds(QStringLiteral("/okxbot/v1/grid/stop")),
                  QStringList{QStringLiteral("okx-1")});
-        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kOkxList).size() > listed, kGridWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!s.card(QStringLiteral("run"))->isRunning(), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kOkxList).size() > listed, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.card(QStringLiteral("run"))->isRunning(), kWaitMs);
         QCOMPARE(
-            findIn<QLabel>(s.card(QStringLiteral("run")), QStringLiteral("statusBadge"))->text(),
+            child<QLabel>(s.card(QStringLiteral("run")), QStringLiteral("statusBadge"))->text(),
             QStringLiteral("已暂停"));
 
         // Starting goes out at once; its failure is reported and nothing reloads.
@@ -352,7 +342,7 @@ private Q_SLOTS:
         const auto listedAgain = grid.server.requestsTo(kOkxList).size();
         tap(toggleOf("rest"));
         QVERIFY(!overlay(s.w, "confirmDialog"));
-        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("启动策略失败 (5)"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("启动策略失败 (5)"), kWaitMs);
         QCOMPARE(grid.botCalls(QStringLiteral("/okxbot/v1/grid/start")).size(), 1);
         QTest::qWait(100);
         QCOMPARE(grid.server.requestsTo(kOkxList).size(), listedAgain);
@@ -365,12 +355,12 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(true, false);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kGridWaitMs);
-        tap(findIn(s.card(QStringLiteral("o1")), QStringLiteral("priceValue")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OkxDetailPage *>(s.w.navigator->top()), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kWaitMs);
+        tap(child(s.card(QStringLiteral("o1")), QStringLiteral("priceValue")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OkxDetailPage *>(s.w.navigator->top()), kWaitMs);
         const auto before = grid.server.requestsTo(kOkxList).size();
         s.w.navigator->back();
-        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kOkxList).size() > before, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kOkxList).size() > before, kWaitMs);
         QCOMPARE(s.w.navigator->depth(), 0);
         QCOMPARE(s.w.log.count(), 0);
     }
@@ -382,26 +372,26 @@ private Q_SLOTS:
         grid.onBot(kBnList, okReply(QJsonArray{}));
         ListScreen s;
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kWaitMs);
         QVERIFY(!s.summary()->isVisible());
-        QVERIFY(!findIn(s.page, QStringLiteral("gridRefreshBar")));
-        tap(findIn(s.page, QStringLiteral("createButton")));
+        QVERIFY(!child(s.page, QStringLiteral("gridRefreshBar")));
+        tap(child(s.page, QStringLiteral("createButton")));
         QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("请先在 API 页面选择账户"),
-                                  kGridWaitMs);
+                                  kWaitMs);
 
         s.useKeys(true, false);
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kWaitMs);
         QVERIFY(s.summary()->isVisible());
-        QVERIFY(findIn(s.page, QStringLiteral("gridRefreshBar")));
+        QVERIFY(child(s.page, QStringLiteral("gridRefreshBar")));
 
         s.useKeys(false, true);
-        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("emptyState"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("emptyState"), kWaitMs);
         QCOMPARE(s.cardKeys().size(), 0);
 
         s.useKeys(false, false);
-        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kWaitMs);
         QVERIFY(!s.summary()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!findIn(s.page, QStringLiteral("gridRefreshBar")), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!child(s.page, QStringLiteral("gridRefreshBar")), kWaitMs);
     }
 
     void aSlowReplyForTheFormerKeyLosesToTheNewKey()
@@ -425,14 +415,14 @@ private Q_SLOTS:
             gridKey(QStringLiteral("bn-old"), QStringLiteral("binance"), QStringLiteral("BN old")));
         s.w.show();
         QTRY_COMPARE_WITH_TIMEOUT(grid.botKeyIds(kBnList), QStringList{QStringLiteral("bn-old")},
-                                  kGridWaitMs);
+                                  kWaitMs);
         s.w.keys().setBnKey(
             gridKey(QStringLiteral("bn-new"), QStringLiteral("binance"), QStringLiteral("BN new")));
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys(), QStringList{QStringLiteral("new1")}, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys(), QStringList{QStringLiteral("new1")}, kWaitMs);
 
         // The former key's reply arrives last and is dropped.
         release.set_value();
-        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
         QCOMPARE(s.cardKeys(), QStringList{QStringLiteral("new1")});
         QCOMPARE(s.w.log.count(), 0);
 
@@ -446,13 +436,13 @@ private Q_SLOTS:
             return reply;
         });
         const auto asked = grid.server.requestsTo(kBnList).size();
-        PullToRefresh *pull = findIn<PullToRefresh>(s.page, QStringLiteral("pullToRefresh"));
+        PullToRefresh *pull = child<PullToRefresh>(s.page, QStringLiteral("pullToRefresh"));
         pull->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() > asked, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() > asked, kWaitMs);
         s.w.keys().setBnKey(std::nullopt);
-        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QStringLiteral("noKeyState"), kWaitMs);
         releaseAgain.set_value();
-        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
         QCOMPARE(s.w.log.count(), 0);
     }
 
@@ -471,19 +461,19 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(false, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size(), 1, kGridWaitMs);
-        auto *bar = findIn<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
+        QTRY_COMPARE_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size(), 1, kWaitMs);
+        auto *bar = child<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
         connect(bar->findChild<QVariantAnimation *>(), &QVariantAnimation::finished, bar,
                 [&ticks]() { ++ticks; });
         bar->setInterval(30ms);
         bar->restart();
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, kWaitMs);
         bar->setInterval(10s);
         bar->restart();
 
         release.set_value();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys(), QStringList{QStringLiteral("b1")}, kGridWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys(), QStringList{QStringLiteral("b1")}, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
         QCOMPARE(grid.server.requestsTo(kBnList).size(), 1);
     }
 
@@ -494,10 +484,10 @@ private Q_SLOTS:
         ListScreen s;
         s.useKeys(false, true);
         s.w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kGridWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
         StrategyCard *card = s.card(QStringLiteral("b1"));
-        QWidget *price = findIn(card, QStringLiteral("priceValue"));
+        QWidget *price = child(card, QStringLiteral("priceValue"));
         const QPoint from = price->rect().center();
         const QPoint to = from + QPoint(0, 90);
         // The pull ends on the card itself.
@@ -509,8 +499,8 @@ private Q_SLOTS:
         QTest::mouseMove(price, to);
         QTest::mouseRelease(price, Qt::LeftButton, {}, to);
         QCOMPARE(s.w.navigator->depth(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() > before, kGridWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kGridWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size() > before, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
         QCOMPARE(s.w.navigator->depth(), 0);
     }
 
@@ -539,23 +529,23 @@ private Q_SLOTS:
                 out << card->strategy().displayId();
             return out;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(shownMarkets(), markets, kGridWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownMarkets(), markets, kWaitMs);
 
         // Each card acts on its own strategy, also after a reload kept the cards.
         const QList<StrategyCard *> cards = s.page->cards();
-        findIn<PullToRefresh>(s.page, QStringLiteral("pullToRefresh"))->trigger();
+        child<PullToRefresh>(s.page, QStringLiteral("pullToRefresh"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(
-            !findIn<PullToRefresh>(s.page, QStringLiteral("pullToRefresh"))->isRefreshing(),
-            kGridWaitMs);
+            !child<PullToRefresh>(s.page, QStringLiteral("pullToRefresh"))->isRefreshing(),
+            kWaitMs);
         QCOMPARE(s.page->cards(), cards);
         for (int i = 0; i < cards.size(); ++i) {
-            tap(findIn(cards.at(i), QStringLiteral("toggleButton")));
-            QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kGridWaitMs);
+            tap(child(cards.at(i), QStringLiteral("toggleButton")));
+            QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kWaitMs);
             QCOMPARE(
-                findIn<QLabel>(overlay(s.w, "confirmDialog"), QStringLiteral("dialogText"))->text(),
+                child<QLabel>(overlay(s.w, "confirmDialog"), QStringLiteral("dialogText"))->text(),
                 QStringLiteral("确认暂停 ") + markets.at(i) + QStringLiteral(" 吗？"));
-            tap(findIn(overlay(s.w, "confirmDialog"), QStringLiteral("dialogCancel")));
-            QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kGridWaitMs);
+            tap(child(overlay(s.w, "confirmDialog"), QStringLiteral("dialogCancel")));
+            QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kWaitMs);
         }
     }
 };

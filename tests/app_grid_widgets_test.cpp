@@ -1,15 +1,10 @@
 // The shared figure widgets of the grid screens: the strategy card's texts, colours, taps and
 // drags, the summary bar, the stat row and the back arrow of the header bar.
-#include "app_grid_fixture.h"
+#include "app_grid_support.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/icon_button.h"
-#include "app/widgets/stat_row.h"
-#include "app/grid/strategy_card.h"
-#include "app/widgets/summary_bar.h"
-#include "app/theme/app_theme.h"
-#include "app/widgets/chip.h"
 #include "app/widgets/stat_row.h"
 #include "app/grid/strategy_card.h"
 #include "app/widgets/summary_bar.h"
@@ -23,13 +18,13 @@ const ColorRoles &roles()
 
 QString textOf(const QWidget &card, const char *name)
 {
-    auto *label = findIn<QLabel>(&card, QString::fromLatin1(name));
+    auto *label = child<QLabel>(&card, QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("<missing>");
 }
 
 QColor colourOf(const QWidget &card, const char *name)
 {
-    return labelColor(findIn<QLabel>(&card, QString::fromLatin1(name)));
+    return labelColor(child<QLabel>(&card, QString::fromLatin1(name)));
 }
 
 Strategy strategyWith(const QJsonObject &extra)
@@ -178,7 +173,7 @@ private Q_SLOTS:
         QFETCH(bool, running);
         StrategyCard card(strategyWith({{QStringLiteral("status"), status}}), {}, {});
         QCOMPARE(textOf(card, "statusBadge"), badge);
-        QCOMPARE(findIn(&card, QStringLiteral("toggleButton"))->property("running").toBool(),
+        QCOMPARE(child(&card, QStringLiteral("toggleButton"))->property("running").toBool(),
                  running);
     }
 
@@ -191,10 +186,10 @@ private Q_SLOTS:
         card.resize(400, card.sizeHint().height());
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
-        tap(findIn(&card, QStringLiteral("toggleButton")));
+        tap(child(&card, QStringLiteral("toggleButton")));
         QCOMPARE(toggles, 1);
         QCOMPARE(taps, 0);
-        tap(findIn(&card, QStringLiteral("priceValue")));
+        tap(child(&card, QStringLiteral("priceValue")));
         QCOMPARE(taps, 1);
         QCOMPARE(toggles, 1);
     }
@@ -220,7 +215,7 @@ private Q_SLOTS:
         card.resize(400, card.sizeHint().height());
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
-        auto *price = findIn(&card, QStringLiteral("priceValue"));
+        auto *price = child(&card, QStringLiteral("priceValue"));
         const QPoint from = price->rect().topLeft() + QPoint(2, 2);
         QTest::mousePress(price, Qt::LeftButton, {}, from);
         for (const QPoint &step : path)
@@ -242,14 +237,14 @@ private Q_SLOTS:
         const ColorRoles &c = roles();
         StrategyCard card(strategyWith({}), {}, {});
         card.show();
-        QVERIFY(!findIn(&card, QStringLiteral("cardChips"))->isVisible());
+        QVERIFY(!child(&card, QStringLiteral("cardChips"))->isVisible());
         const QList<StrategyCardTag> tags{
             {QStringLiteral("OKX"), c.accent, withAlpha(c.accent, 0.1), std::nullopt},
             {QStringLiteral("main"), c.mutedText, c.inputFill, c.hairline}};
         card.setStrategy(strategyWith({}), tags);
-        QVERIFY(findIn(&card, QStringLiteral("cardChips"))->isVisible());
-        auto *first = findIn<Chip>(&card, QStringLiteral("cardChip0"));
-        auto *second = findIn<Chip>(&card, QStringLiteral("cardChip1"));
+        QVERIFY(child(&card, QStringLiteral("cardChips"))->isVisible());
+        auto *first = child<Chip>(&card, QStringLiteral("cardChip0"));
+        auto *second = child<Chip>(&card, QStringLiteral("cardChip1"));
         QCOMPARE(first->text(), QStringLiteral("OKX"));
         QCOMPARE(first->chipStyle().border, QColor(Qt::transparent));
         QCOMPARE(second->text(), QStringLiteral("main"));

@@ -1,6 +1,6 @@
 // The login screen against a scripted account service: the captcha picture, the checks before a
 // request, what is sent, the error box and the fresh captcha after a failure.
-#include "app_helpers.h"
+#include "app_account_support.h"
 #include "app/account/login_page.h"
 #include "core/providers/auth_provider.h"
 #include "app/theme/app_theme.h"

@@ -1,12 +1,13 @@
 // The Me tab on the offscreen platform against a loopback server: the profile card, the version
 // panel (also with the update server out of reach), the manual update check and signing out.
-#include "app/account/me_page.h"
+#include "support/await.h"
+#include "update_support.h"
+
 #include "core/providers/auth_provider.h"
 #include "core/services/api_client.h"
-#include "support/await.h"
-#include "update_helpers.h"
-#include "app/utils/app_scope.h"
+#include "app/account/me_page.h"
 #include "app/update/app_update_flow.h"
+#include "app/utils/app_scope.h"
 #include "app/widgets/elided_label.h"
 
 #include <QJsonObject>
@@ -44,10 +45,6 @@ struct MeHost : UpdateHost
         auto *subtitle = tile->findChild<ElidedLabel *>(QStringLiteral("tileSubtitle"));
         return subtitle->text();
     }
-    void tap(const QString &name) const
-    {
-        QTest::mouseClick(window.findChild<QWidget *>(name), Qt::LeftButton);
-    }
 };
 
 } // namespace
@@ -77,9 +74,7 @@ private Q_SLOTS:
     {
         AppTheme::dark().apply(*qApp);
         AppUpdateFlow::setExitHandler([](int) {});
-        await(ApiClient::shared().init(ApiClientConfig{m_server.baseUrl(),
-                                                       m_cookies.path() + QStringLiteral("/c/"),
-                                                       std::chrono::milliseconds(5000)}));
+        initSharedClient(m_server.baseUrl(), m_cookies);
     }
 
     void init()
@@ -133,7 +128,6 @@ private Q_SLOTS:
                      ->findChild<QWidget *>(QStringLiteral("tileChevron")));
         QVERIFY(host.window.findChild<QWidget *>(QStringLiteral("checkUpdateTile"))
                     ->findChild<QWidget *>(QStringLiteral("tileChevron")));
-        saveScreenshot(&host.window, QStringLiteral("me-tab"));
     }
 
     void anUnreachableUpdateServerReadsFailed()
@@ -145,7 +139,7 @@ private Q_SLOTS:
         MeHost host;
         QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(),
                                   QStringLiteral("1.6.8+42  ·  服务器 获取失败"), kWaitMs);
-        QCOMPARE(host.notice(), QString()); // the panel reports nothing beyond its text
+        QCOMPARE(shownNotice(&host.window), QString()); // the panel reports nothing beyond its text
     }
 
     void theManualCheckReportsAndRefreshesThePanel()
@@ -153,9 +147,10 @@ private Q_SLOTS:
         MeHost host;
         QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(),
                                   QStringLiteral("1.6.8+42  ·  服务器 1.6.8+42"), kWaitMs);
-        host.tap(QStringLiteral("checkUpdateTile"));
-        QTRY_COMPARE_WITH_TIMEOUT(host.notice(), QStringLiteral("当前已是最新版本"), kWaitMs);
-        QCOMPARE(host.noticeKind(), QStringLiteral("success"));
+        tap(child(&host.window, QStringLiteral("checkUpdateTile")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(&host.window), QStringLiteral("当前已是最新版本"),
+                                  kWaitMs);
+        QCOMPARE(shownNoticeKind(&host.window), QStringLiteral("success"));
         // The panel refreshes after each check: let that refresh land before publishing, or it
         // may already read the release published below.
         QTRY_VERIFY_WITH_TIMEOUT(!AppUpdateFlow::isChecking(), kWaitMs);
@@ -163,10 +158,10 @@ private Q_SLOTS:
 
         // A release published meanwhile: the dialog offers it, and afterwards the panel shows it.
         publish(QStringLiteral("1.7.0"), 0);
-        host.tap(QStringLiteral("checkUpdateTile"));
+        tap(child(&host.window, QStringLiteral("checkUpdateTile")));
         QTRY_VERIFY_WITH_TIMEOUT(host.isOpen(QStringLiteral("updateDialog")), kWaitMs);
         QCOMPARE(host.versionLine(), QStringLiteral("1.6.8+42  ·  服务器 1.6.8+42"));
-        QTest::mouseClick(host.find(QStringLiteral("updateLaterButton")), Qt::LeftButton);
+        QTest::mouseClick(child(&host.window, QStringLiteral("updateLaterButton")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(), QStringLiteral("1.6.8+42  ·  服务器 1.7.0"),
                                   kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!AppUpdateFlow::isChecking(), kWaitMs);
@@ -180,8 +175,9 @@ private Q_SLOTS:
         m_server.clearRequests();
         QCoro::Task<> automatic = AppUpdateFlow::check(&host.window, false);
         QVERIFY(AppUpdateFlow::isChecking());
-        host.tap(QStringLiteral("checkUpdateTile"));
-        QTRY_COMPARE_WITH_TIMEOUT(host.notice(), QStringLiteral("正在检查更新，请稍候"), kWaitMs);
+        tap(child(&host.window, QStringLiteral("checkUpdateTile")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(&host.window), QStringLiteral("正在检查更新，请稍候"),
+                                  kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(automatic.isReady(), kWaitMs);
         // The automatic check asked once; the refused manual one only refreshed the panel.
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(kManifest).size(), 2, kWaitMs);
@@ -210,18 +206,18 @@ private Q_SLOTS:
         MeHost host;
         AuthProvider &auth = host.scope->auth();
         QTRY_VERIFY_WITH_TIMEOUT(auth.isLoggedIn(), kWaitMs);
-        auto *button = host.find<QPushButton>(QStringLiteral("signOutButton"));
+        auto *button = child<QPushButton>(&host.window, QStringLiteral("signOutButton"));
         QCOMPARE(button->text(), QStringLiteral("退出登录"));
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(QStringLiteral("/cfapi/logout")).size(), 1,
                                   kWaitMs);
         if (notice.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(!auth.isLoggedIn(), kWaitMs);
-            QCOMPARE(host.notice(), QString());
+            QCOMPARE(shownNotice(&host.window), QString());
             QCOMPARE(host.text(QStringLiteral("profileName")), QStringLiteral("用户"));
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(host.notice(), notice, kWaitMs);
-            QCOMPARE(host.noticeKind(), QStringLiteral("error"));
+            QTRY_COMPARE_WITH_TIMEOUT(shownNotice(&host.window), notice, kWaitMs);
+            QCOMPARE(shownNoticeKind(&host.window), QStringLiteral("error"));
             QVERIFY(auth.isLoggedIn());
         }
     }

@@ -1,5 +1,5 @@
 // The strategy hub with its kind selector, and the refresh bar with its controller.
-#include "app_helpers.h"
+#include "app_account_support.h"
 #include "app/home/strategy_page.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/refresh_bar.h"

@@ -1,6 +1,6 @@
 // The shared pieces of the window: notices, the confirmation dialog, the bottom sheet, the
 // navigator of pushed screens, pull-to-refresh and elided labels.
-#include "app_helpers.h"
+#include "app_account_support.h"
 #include "plain_text_checks.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/notices.h"
@@ -12,14 +12,6 @@
 #include "app/widgets/pull_to_refresh.h"
 #include "app/widgets/stat_row.h"
 #include "app/widgets/summary_bar.h"
-#include "app/theme/app_theme.h"
-#include "app/utils/notices.h"
-#include "app/widgets/bottom_sheet.h"
-#include "app/widgets/confirm_dialog.h"
-#include "app/widgets/elided_label.h"
-#include "app/widgets/navigator.h"
-#include "app/widgets/notice_area.h"
-#include "app/widgets/pull_to_refresh.h"
 
 #include <QPushButton>
 #include <QScrollArea>

@@ -1,7 +1,8 @@
 // The update flow on the offscreen platform: the update dialog (normal and forced), the declined
 // release, the checking flag, the progress dialog, the installer start and every failure notice.
 #include "plain_text_checks.h"
-#include "update_helpers.h"
+#include "update_support.h"
+
 #include "app/update/app_update_flow.h"
 
 #include <QCryptographicHash>
@@ -66,7 +67,7 @@ class UpdateFlowTest final : public QObject
 
     static void click(UpdateHost &host, const QString &button)
     {
-        auto *b = host.find<QPushButton>(button);
+        auto *b = child<QPushButton>(&host.window, button);
         QVERIFY2(b && b->isVisible(), qPrintable(button));
         QTest::mouseClick(b, Qt::LeftButton);
     }
@@ -142,8 +143,8 @@ private Q_SLOTS:
         publish(QStringLiteral("1.6.8"), 42);
         UpdateHost host;
         runCheck(host, manual);
-        QCOMPARE(host.notice(), notice);
-        QVERIFY(!host.find(QStringLiteral("updateDialog")));
+        QCOMPARE(shownNotice(&host.window), notice);
+        QVERIFY(!child(&host.window, QStringLiteral("updateDialog")));
         // Finding nothing newer forgets a declined release.
         QCOMPARE(dismissed(), QString());
     }
@@ -153,17 +154,16 @@ private Q_SLOTS:
         publish(QStringLiteral("v1.7.0"), 43);
         UpdateHost host;
         runCheck(host, false, [&]() {
-            QCOMPARE(host.find<QLabel>(QStringLiteral("updateDialogTitle"))->text(),
+            QCOMPARE(child<QLabel>(&host.window, QStringLiteral("updateDialogTitle"))->text(),
                      QStringLiteral("发现新版本"));
-            QCOMPARE(host.find<QLabel>(QStringLiteral("updateDialogText"))->text(),
+            QCOMPARE(child<QLabel>(&host.window, QStringLiteral("updateDialogText"))->text(),
                      QStringLiteral("检测到可用更新，确认后将下载并安装。"));
-            QCOMPARE(host.find<QLabel>(QStringLiteral("currentVersionValue"))->text(),
+            QCOMPARE(child<QLabel>(&host.window, QStringLiteral("currentVersionValue"))->text(),
                      QStringLiteral("1.6.8+42"));
-            QCOMPARE(host.find<QLabel>(QStringLiteral("serverVersionValue"))->text(),
+            QCOMPARE(child<QLabel>(&host.window, QStringLiteral("serverVersionValue"))->text(),
                      QStringLiteral("1.7.0+43"));
-            QVERIFY(host.find(QStringLiteral("updateLaterButton"))->isVisible());
+            QVERIFY(child(&host.window, QStringLiteral("updateLaterButton"))->isVisible());
             QCOMPARE(labelsReadingMarkup(&host.window), QStringList());
-            saveScreenshot(&host.window, QStringLiteral("update-dialog"));
             click(host, QStringLiteral("updateLaterButton"));
         });
         QVERIFY(!host.isOpen(QStringLiteral("updateDialog")));
@@ -178,12 +178,12 @@ private Q_SLOTS:
 
         // The next automatic check (the next start) shows nothing for it.
         runCheck(host, false);
-        QVERIFY(!host.find(QStringLiteral("updateDialog")));
-        QCOMPARE(host.notice(), QString());
+        QVERIFY(!child(&host.window, QStringLiteral("updateDialog")));
+        QCOMPARE(shownNotice(&host.window), QString());
 
         // A manual check offers it anyway; closing the dialog with a tap beside it declines.
         runCheck(host, true, [&]() {
-            QTest::mouseClick(host.find(QStringLiteral("updateDialog")), Qt::LeftButton,
+            QTest::mouseClick(child(&host.window, QStringLiteral("updateDialog")), Qt::LeftButton,
                               Qt::NoModifier, QPoint(4, 4));
         });
         QCOMPARE(dismissed(), QStringLiteral("1.7.0"));
@@ -199,14 +199,13 @@ private Q_SLOTS:
         publish(QStringLiteral("1.7.0"), 0, true);
         UpdateHost host;
         runCheck(host, false, [&]() {
-            QVERIFY(!host.find(QStringLiteral("updateLaterButton")));
-            QVERIFY(host.find(QStringLiteral("updateNowButton"))->isVisible());
-            saveScreenshot(&host.window, QStringLiteral("update-dialog-forced"));
+            QVERIFY(!child(&host.window, QStringLiteral("updateLaterButton")));
+            QVERIFY(child(&host.window, QStringLiteral("updateNowButton"))->isVisible());
             // Neither a tap beside the dialog nor Escape closes it.
-            QTest::mouseClick(host.find(QStringLiteral("updateDialog")), Qt::LeftButton,
+            QTest::mouseClick(child(&host.window, QStringLiteral("updateDialog")), Qt::LeftButton,
                               Qt::NoModifier, QPoint(4, 4));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            QTest::keyClick(host.find(QStringLiteral("updateDialog")), Qt::Key_Escape);
+            QTest::keyClick(child(&host.window, QStringLiteral("updateDialog")), Qt::Key_Escape);
             QApplication::processEvents();
             QVERIFY(host.isOpen(QStringLiteral("updateDialog")));
             // Only its screen going away ends it, and that is not remembered as declining.
@@ -251,12 +250,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(host.isOpen(QStringLiteral("updateDialog")), kWaitMs);
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
-        QVERIFY(focus != host.find(QStringLiteral("updateNowButton")));
+        QVERIFY(focus != child(&host.window, QStringLiteral("updateNowButton")));
         for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_C})
             QTest::keyClick(QApplication::focusWidget(), key);
         QApplication::processEvents();
         QVERIFY(host.isOpen(QStringLiteral("updateDialog")));
-        QVERIFY(!host.find(QStringLiteral("updateProgressDialog")));
+        QVERIFY(!child(&host.window, QStringLiteral("updateProgressDialog")));
         // Nor do the keys reach the screen under the dialog.
         QCOMPARE(field->text(), QStringLiteral("ab"));
 
@@ -278,8 +277,8 @@ private Q_SLOTS:
 
         QCoro::Task<> manual = AppUpdateFlow::check(host.screen, true);
         QTRY_VERIFY_WITH_TIMEOUT(manual.isReady(), kWaitMs);
-        QCOMPARE(host.notice(), QStringLiteral("正在检查更新，请稍候"));
-        QCOMPARE(host.noticeKind(), QStringLiteral("error"));
+        QCOMPARE(shownNotice(&host.window), QStringLiteral("正在检查更新，请稍候"));
+        QCOMPARE(shownNoticeKind(&host.window), QStringLiteral("error"));
 
         QCoro::Task<> automatic = AppUpdateFlow::check(host.screen, false);
         QTRY_VERIFY_WITH_TIMEOUT(automatic.isReady(), kWaitMs);
@@ -304,8 +303,8 @@ private Q_SLOTS:
         m_server->on(QStringLiteral("GET"), kManifest, CannedReply::json(403, QJsonObject{}));
         UpdateHost host;
         runCheck(host, manual);
-        QCOMPARE(host.notice(), QStringLiteral("Failed to load update manifest (403)"));
-        QCOMPARE(host.noticeKind(), QStringLiteral("error"));
+        QCOMPARE(shownNotice(&host.window), QStringLiteral("Failed to load update manifest (403)"));
+        QCOMPARE(shownNoticeKind(&host.window), QStringLiteral("error"));
     }
 
     void theDownloadShowsItsProgressAndStartsTheInstaller()
@@ -316,9 +315,9 @@ private Q_SLOTS:
         UpdateHost host;
         QCoro::Task<> task = startUpdate(host);
 
-        auto *bar = host.find<QProgressBar>(QStringLiteral("updateProgressBar"));
-        auto *status = host.find<QLabel>(QStringLiteral("updateProgressText"));
-        QCOMPARE(host.find<QLabel>(QStringLiteral("updateProgressTitle"))->text(),
+        auto *bar = child<QProgressBar>(&host.window, QStringLiteral("updateProgressBar"));
+        auto *status = child<QLabel>(&host.window, QStringLiteral("updateProgressText"));
+        QCOMPARE(child<QLabel>(&host.window, QStringLiteral("updateProgressTitle"))->text(),
                  QStringLiteral("正在下载更新"));
         QCOMPARE(status->text(), QStringLiteral("准备下载..."));
         QCOMPARE(bar->maximum(), 0); // running without a value
@@ -331,11 +330,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("46%"), kWaitMs);
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), 456);
-        saveScreenshot(&host.window, QStringLiteral("update-progress"));
         // A tap beside it or Escape does not hide a running download.
-        QTest::mouseClick(host.find(QStringLiteral("updateProgressDialog")), Qt::LeftButton,
-                          Qt::NoModifier, QPoint(4, 4));
-        QTest::keyClick(host.find(QStringLiteral("updateProgressDialog")), Qt::Key_Escape);
+        QTest::mouseClick(child(&host.window, QStringLiteral("updateProgressDialog")),
+                          Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::keyClick(child(&host.window, QStringLiteral("updateProgressDialog")),
+                        Qt::Key_Escape);
         QVERIFY(host.isOpen(QStringLiteral("updateProgressDialog")));
 
         download.send(body.mid(456));
@@ -347,8 +346,8 @@ private Q_SLOTS:
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), body);
-        QCOMPARE(host.notice(), QStringLiteral("安装程序已启动，请跟随提示完成安装"));
-        QCOMPARE(host.noticeKind(), QStringLiteral("success"));
+        QCOMPARE(shownNotice(&host.window), QStringLiteral("安装程序已启动，请跟随提示完成安装"));
+        QCOMPARE(shownNoticeKind(&host.window), QStringLiteral("success"));
         // The program ends a moment later so that the installer can replace it.
         QVERIFY(m_exits.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(m_exits, QList<int>{0}, kWaitMs);
@@ -361,8 +360,8 @@ private Q_SLOTS:
                 download.url(QStringLiteral("/s.exe")).toString());
         UpdateHost host;
         QCoro::Task<> task = startUpdate(host);
-        auto *status = host.find<QLabel>(QStringLiteral("updateProgressText"));
-        auto *bar = host.find<QProgressBar>(QStringLiteral("updateProgressBar"));
+        auto *status = child<QLabel>(&host.window, QStringLiteral("updateProgressText"));
+        auto *bar = child<QProgressBar>(&host.window, QStringLiteral("updateProgressBar"));
         // Any counted progress would give the bar a value above 0.
         QSignalSpy values(bar, &QProgressBar::valueChanged);
         QTRY_VERIFY_WITH_TIMEOUT(download.hasRequest(), kWaitMs);
@@ -426,10 +425,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
         QVERIFY(!host.isOpen(QStringLiteral("updateProgressDialog")));
         if (notice.isEmpty())
-            QVERIFY2(!host.notice().isEmpty(), "no notice");
+            QVERIFY2(!shownNotice(&host.window).isEmpty(), "no notice");
         else
-            QCOMPARE(host.notice(), notice);
-        QCOMPARE(host.noticeKind(), QStringLiteral("error"));
+            QCOMPARE(shownNotice(&host.window), notice);
+        QCOMPARE(shownNoticeKind(&host.window), QStringLiteral("error"));
         QCOMPARE(m_launches->started.size(), launchFailure.isEmpty() ? 0 : 1);
         const QStringList files =
             QDir(m_dir->path() + QStringLiteral("/updates")).entryList(QDir::Files);
@@ -446,9 +445,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(host->isOpen(QStringLiteral("updateDialog")), kWaitMs);
         delete host->screen;
         QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
-        QVERIFY(!host->find(QStringLiteral("updateDialog")) ||
+        QVERIFY(!child(&host->window, QStringLiteral("updateDialog")) ||
                 !host->isOpen(QStringLiteral("updateDialog")));
-        QCOMPARE(host->notice(), QString());
+        QCOMPARE(shownNotice(&host->window), QString());
         QVERIFY(!AppUpdateFlow::isChecking());
     }
 };

@@ -7,7 +7,7 @@
 #include "app/funding/funding_row_delegate.h"
 #include "app/theme/app_theme.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QJsonObject>
 #include <QListView>
@@ -21,22 +21,6 @@
 #include <vector>
 
 namespace {
-
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "torvane_bench";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    static const bool themed = [] {
-        AppTheme::dark().apply(app);
-        return true;
-    }();
-    Q_UNUSED(themed);
-    return app;
-}
 
 // Half OKX ids ("ABC-USDT-SWAP"), half Binance ids ("ABCUSDT"), coins of 2 to 6 letters with
 // the letter mix of real tickers, a few of them holding "BTC".
@@ -138,7 +122,6 @@ struct Table
         view.viewport()->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
     }
 
-    QApplication &app = application(); // before any widget
     FundingRatesModel model;
     QListView view;
     QImage frame{420, 760, QImage::Format_ARGB32_Premultiplied};

@@ -5,7 +5,6 @@
 #include "app/theme/app_theme.h"
 #include "app/grid/strategy_card.h"
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,22 +16,6 @@
 #include <memory>
 
 namespace {
-
-QApplication &gridApplication()
-{
-    static int argc = 1;
-    static char name[] = "torvane_bench";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    static const bool themed = [] {
-        AppTheme::dark().apply(app);
-        return true;
-    }();
-    Q_UNUSED(themed);
-    return app;
-}
 
 // One key's list reply, as the bot service sends it, with `count` strategies.
 QByteArray listReply(int count, int seed)
@@ -108,7 +91,6 @@ BENCHMARK(BM_DecodeTwoGridLists)->Unit(benchmark::kMillisecond);
 // itself out again.
 void BM_UpdateGridCardsInPlace(benchmark::State &state)
 {
-    gridApplication();
     const QList<Strategy> first = decodeAndSort(listReply(100, 1), listReply(100, 2));
     const QList<Strategy> second = decodeAndSort(listReply(100, 3), listReply(100, 4));
     QWidget content;
@@ -133,7 +115,6 @@ BENCHMARK(BM_UpdateGridCardsInPlace)->Unit(benchmark::kMillisecond);
 // The first load: 200 cards are built and laid out.
 void BM_BuildGridCards(benchmark::State &state)
 {
-    gridApplication();
     const QList<Strategy> strategies = decodeAndSort(listReply(100, 1), listReply(100, 2));
     for (auto _ : state) {
         auto content = std::make_unique<QWidget>();

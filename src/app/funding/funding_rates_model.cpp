@@ -162,6 +162,8 @@ Qt::ItemFlags FundingRatesModel::flags(const QModelIndex &index) const
     if (index.row() == rateCount())
         return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     return QAbstractListModel::flags(index) | Qt::ItemNeverHasChildren;
+}
+
 const FundingRatesModel::RowTexts &FundingRatesModel::textsAt(int row) const
 {
     std::optional<RowTexts> &texts = m_texts[row];

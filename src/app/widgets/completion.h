@@ -48,16 +48,41 @@ public:
             return;
         m_state->done = true;
         m_state->value = std::move(value);
-        if (auto handle = std::exchange(m_state->waiter, {})) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle]() { handle.resume(); },
-                Qt::QueuedConnection);
-        }
+        if (auto handle = std::exchange(m_state->waiter, {}))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), Resume(handle),
+                                      Qt::QueuedConnection);
     }
 
     // Holds the shared state, not the owner: the owner may go away while a coroutine waits.
     [[nodiscard]] Awaiter wait() const { return Awaiter(m_state); }
 
 private:
+    // Resumes the waiter once: when the event loop runs the queued call, or else when the
+    // application goes away with the call still queued (a screen closed just before the program
+    // ends), so that no awaiting coroutine is left suspended with its frames never freed.
+    class Resume final
+    {
+    public:
+        explicit Resume(std::coroutine_handle<> handle)
+            : m_handle(handle)
+        {}
+        Resume(Resume &&other) noexcept
+            : m_handle(std::exchange(other.m_handle, {}))
+        {}
+        Resume(const Resume &) = delete;
+        Resume &operator=(const Resume &) = delete;
+        Resume &operator=(Resume &&) = delete;
+        ~Resume() { (*this)(); }
+
+        void operator()()
+        {
+            if (auto handle = std::exchange(m_handle, {}))
+                handle.resume();
+        }
+
+    private:
+        std::coroutine_handle<> m_handle;
+    };
+
     std::shared_ptr<State> m_state;
 };

@@ -1,23 +1,19 @@
 // Shared pieces of the update flow and Me tab tests: a window with a notice area, the update
-// service pointed at a loopback server with a launcher that only records, a server whose download
-// the test releases step by step, and screenshots on request.
+// service pointed at a loopback server with a launcher that only records, and a server whose
+// download the test releases step by step.
 #pragma once
 
-#include "core/services/app_update_service.h"
 #include "support/test_server.h"
+#include "support/window.h"
+
+#include "core/services/app_update_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/notice_area.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTest>
-
-// Every wait of these tests ends after this long at most.
-inline constexpr int kWaitMs = 10000;
 
 // A window of phone size with a notice area, as the main window has.
 struct UpdateHost
@@ -35,25 +31,9 @@ struct UpdateHost
         window.show();
     }
 
-    [[nodiscard]] QString notice() const
-    {
-        NoticeArea *area = NoticeArea::of(&window);
-        return area && area->isVisible() && area->currentNotice() ? area->currentNotice()->text()
-                                                                  : QString();
-    }
-    [[nodiscard]] QString noticeKind() const
-    {
-        NoticeArea *area = NoticeArea::of(&window);
-        return area && area->currentNotice() ? area->currentNotice()->property("kind").toString()
-                                             : QString();
-    }
-    template <typename T = QWidget> [[nodiscard]] T *find(const QString &name) const
-    {
-        return window.findChild<T *>(name);
-    }
     [[nodiscard]] bool isOpen(const QString &name) const
     {
-        QWidget *w = find(name);
+        QWidget *w = child(&window, name);
         return w && w->isVisible();
     }
 };
@@ -138,14 +118,3 @@ private:
     QPointer<QTcpSocket> m_client;
     QByteArray m_request;
 };
-
-// Saves a picture of `widget` when TORVANE_SCREENSHOT_DIR names a folder; never in the tree.
-inline void saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TORVANE_SCREENSHOT_DIR");
-    if (dir.isEmpty() || !widget)
-        return;
-    QDir().mkpath(dir);
-    QApplication::processEvents();
-    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}

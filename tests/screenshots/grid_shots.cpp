@@ -1,52 +1,15 @@
-// Takes the screenshots of the grid screens against a scripted loopback server: the list in its
-// states, the account sheet, the detail views and the forms of both exchanges.
-// scripts/grid_screenshots.sh runs it; the pictures go to the folder given.
-#include "app_grid_fixture.h"
+// The grid screens in a window of their own: the list in its states, the account sheet, the
+// detail views and the forms of both exchanges.
+#include "app_grid_support.h"
+#include "screenshots/shots.h"
+
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/grid_list_page.h"
 #include "app/grid/okx/okx_create_page.h"
 #include "app/grid/okx/okx_detail_page.h"
-#include "app/theme/app_theme.h"
-#include "app/utils/notices.h"
-
-#include <QComboBox>
-#include <QScreen>
-
-#include <cstdio>
 
 namespace {
-
-QString g_outDir;
-int g_failures = 0;
-
-void save(QWidget &window, const QString &name)
-{
-    QTest::qWait(350);
-    const QString path = g_outDir + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (!window.grab().save(path)) {
-        ++g_failures;
-        return;
-    }
-    std::printf("%s\n", qPrintable(path));
-}
-
-// The window with the pop-ups open over it (drop-down lists, menus), which are windows of their
-// own that a grab of the window leaves out.
-void saveWithPopups(QWidget &window, const QString &name)
-{
-    QTest::qWait(300);
-    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
-    const QPixmap shot =
-        window.screen()->grabWindow(0, origin.x(), origin.y(), window.width(), window.height());
-    const QString path = g_outDir + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-        ++g_failures;
-        return;
-    }
-    std::printf("%s\n", qPrintable(path));
-}
 
 QJsonObject rich(const QString &key, const QString &inst, int status, double today, double price,
                  const QString &instType = QStringLiteral("SWAP"))
@@ -115,7 +78,7 @@ QJsonArray history(int count, double price)
     return out;
 }
 
-void keys(GridWindow &w, bool okx, bool bn)
+void keys(TestWindow &w, bool okx, bool bn)
 {
     w.keys().setOkxKey(
         okx ? std::optional(gridKey(QStringLiteral("okx-1"), QStringLiteral("okx"),
@@ -127,24 +90,12 @@ void keys(GridWindow &w, bool okx, bool bn)
            : std::nullopt);
 }
 
-template <typename Done> void waitFor(Done done)
-{
-    QDeadlineTimer deadline(kGridWaitMs);
-    while (!done() && !deadline.hasExpired())
-        QTest::qWait(20);
-    if (!done())
-        ++g_failures;
-}
-
 } // namespace
 
-int main(int argc, char *argv[])
+void shootGrid(Shots &shots)
 {
-    QApplication app(argc, argv);
-    AppTheme::dark().apply(app);
-    g_outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    GridServer grid;
-    grid.initSharedClient();
+    GridServer &grid = shots.grid();
+    shots.useSharedClient();
     const QJsonObject btc =
         rich(QStringLiteral("b1"), QStringLiteral("BTCUSDT"), 1, 18250, 65432.1);
     const QJsonObject eth = rich(QStringLiteral("b2"), QStringLiteral("ETHUSDT"), 0, 0, 3456.78);
@@ -155,45 +106,46 @@ int main(int argc, char *argv[])
 
     {
         auto *page = new GridListPage(StrategyType::grid, [](StrategyType) {});
-        GridWindow w(page);
+        TestWindow w(page);
         w.show();
-        save(w.window, QStringLiteral("grid_list_no_key"));
+        shots.save(w.window, QStringLiteral("list-no-key"));
     }
     {
         CannedReply slow = CannedReply::json(200, okReply(QJsonArray{}));
         slow.delayMs = 3000;
         grid.server.on(QStringLiteral("POST"), QStringLiteral("/bnbot/v1/grid/list"), slow);
         auto *page = new GridListPage(StrategyType::grid, [](StrategyType) {});
-        GridWindow w(page);
+        TestWindow w(page);
         keys(w, false, true);
         w.show();
-        save(w.window, QStringLiteral("grid_list_loading"));
-        waitFor([page] { return !page->isLoading(); });
-        save(w.window, QStringLiteral("grid_list_empty"));
+        shots.save(w.window, QStringLiteral("list-loading"));
+        shots.waitUntil([page] { return !page->isLoading(); });
+        shots.save(w.window, QStringLiteral("list-empty"));
     }
     grid.onBot(QStringLiteral("/bnbot/v1/grid/list"), okReply(QJsonArray{btc, eth}));
     grid.onBot(QStringLiteral("/okxbot/v1/grid/list"), okReply(QJsonArray{okxSwap, okxSpot}));
     {
         auto *page = new GridListPage(StrategyType::grid, [](StrategyType) {});
-        GridWindow w(page);
+        TestWindow w(page);
         keys(w, true, true);
         w.show();
-        waitFor([page] { return page->cards().size() == 4; });
-        save(w.window, QStringLiteral("grid_list_cards"));
-        tap(findIn(page, QStringLiteral("createButton")));
-        waitFor([&w] { return findIn(&w.window, QStringLiteral("bottomSheet")) != nullptr; });
-        save(w.window, QStringLiteral("grid_account_sheet"));
+        shots.waitUntil([page] { return page->cards().size() == 4; });
+        shots.save(w.window, QStringLiteral("list-cards"));
+        tap(child(page, QStringLiteral("createButton")));
+        shots.waitUntil(
+            [&w] { return child(&w.window, QStringLiteral("bottomSheet")) != nullptr; });
+        shots.save(w.window, QStringLiteral("account-sheet"));
     }
     {
         grid.onBot(QStringLiteral("/okxbot/v1/grid/list"),
                    QJsonObject{{QStringLiteral("msg"), QStringLiteral("OKX 接口超时")},
                                {QStringLiteral("code"), 50001}});
         auto *page = new GridListPage(StrategyType::grid, [](StrategyType) {});
-        GridWindow w(page);
+        TestWindow w(page);
         keys(w, true, true);
         w.show();
-        waitFor([&w] { return w.log.count() == 1; });
-        save(w.window, QStringLiteral("grid_list_error"));
+        shots.waitUntil([&w] { return w.log.count() == 1; });
+        shots.save(w.window, QStringLiteral("list-error"));
     }
     for (const bool okx : {false, true}) {
         const QString prefix = okx ? QStringLiteral("okx") : QStringLiteral("bn");
@@ -206,7 +158,7 @@ int main(int argc, char *argv[])
                                  : paused));
         });
         grid.onBot(botPath(okx, "/v1/grid/history"), okReply(history(50, okx ? 142 : 65400)));
-        GridWindow w;
+        TestWindow w;
         keys(w, true, true);
         w.show();
         auto detailOf = [okx](const QJsonObject &json) -> Screen * {
@@ -215,37 +167,27 @@ int main(int argc, char *argv[])
                        : static_cast<Screen *>(new BnDetailPage(s));
         };
         openScreen(w, detailOf(running));
-        QTest::qWait(300);
-        save(w.window, QStringLiteral("grid_detail_%1_main_running").arg(prefix));
-        tap(findIn(w.navigator->top(), QStringLiteral("pendingEntry")));
-        save(w.window, QStringLiteral("grid_detail_%1_pending").arg(prefix));
+        shots.save(w.window, QStringLiteral("detail-%1-main-running").arg(prefix), 650);
+        tap(child(w.navigator->top(), QStringLiteral("pendingEntry")));
+        shots.save(w.window, QStringLiteral("detail-%1-pending").arg(prefix));
         w.navigator->back();
-        tap(findIn(w.navigator->top(), QStringLiteral("historyEntry")));
-        QTest::qWait(300);
-        save(w.window, QStringLiteral("grid_detail_%1_history").arg(prefix));
+        tap(child(w.navigator->top(), QStringLiteral("historyEntry")));
+        shots.save(w.window, QStringLiteral("detail-%1-history").arg(prefix), 650);
         w.navigator->back();
         w.navigator->back();
         openScreen(w, detailOf(paused));
-        QTest::qWait(300);
-        save(w.window, QStringLiteral("grid_detail_%1_main_paused").arg(prefix));
+        shots.save(w.window, QStringLiteral("detail-%1-main-paused").arg(prefix), 650);
         w.navigator->back();
         QTest::qWait(100);
         openScreen(w, okx ? static_cast<Screen *>(new OkxCreatePage)
                           : static_cast<Screen *>(new BnCreatePage));
-        save(w.window, QStringLiteral("grid_form_%1_create").arg(prefix));
-        if (okx) {
-            auto *type = findIn<QComboBox>(&w.window, QStringLiteral("instTypeField"));
-            type->showPopup();
-            saveWithPopups(w.window, QStringLiteral("grid_form_okx_type_popup"));
-            type->hidePopup();
-        }
+        shots.save(w.window, QStringLiteral("form-%1-create").arg(prefix));
         w.navigator->back();
         QTest::qWait(100);
         const Strategy edited = Strategy::fromJson(running);
         openScreen(w, okx ? static_cast<Screen *>(new OkxCreatePage(edited))
                           : static_cast<Screen *>(new BnCreatePage(edited)));
-        save(w.window, QStringLiteral("grid_form_%1_edit").arg(prefix));
+        shots.save(w.window, QStringLiteral("form-%1-edit").arg(prefix));
         w.navigator->back();
     }
-    return g_failures == 0 ? 0 : 1;
 }

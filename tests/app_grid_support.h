@@ -1,0 +1,115 @@
+// Shared pieces of the grid screen tests: a loopback server that signs like the account service
+// and answers the bot routes, and strategy records in the bot services' shape, on top of the
+// window-test support.
+#pragma once
+
+#include "core/models/api_key.h"
+#include "support/test_server.h"
+#include "support/window.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <functional>
+
+inline ApiKey gridKey(const QString &id, const QString &exchange, const QString &name,
+                      const QString &apiKey = QStringLiteral("AK-1234567890"))
+{
+    return ApiKey::fromJson(
+        QJsonObject{{QStringLiteral("id"), id},
+                    {QStringLiteral("exchange"), exchange},
+                    {QStringLiteral("name"), name},
+                    {QStringLiteral("api_key"), apiKey},
+                    {QStringLiteral("apiKeyMasked"), apiKey.left(4) + QStringLiteral("****")}});
+}
+
+// A loopback server standing in for the account service's signing and the two bot services.
+// The "signed" envelope carries the key id and the data, so a bot route sees what was signed.
+class GridServer final
+{
+public:
+    // What a bot route receives: the key id it was signed for and the data.
+    using BotHandler = std::function<CannedReply(const QString &keyId, const QJsonObject &data)>;
+
+    GridServer()
+    {
+        server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/torvane/sign"),
+                  [](const RecordedRequest &request) {
+                      const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+                      return CannedReply::json(200, QJsonObject{{QStringLiteral("signed"), body}});
+                  });
+    }
+
+    void onBot(const QString &path, BotHandler handler)
+    {
+        server.on(QStringLiteral("POST"), path, [handler](const RecordedRequest &request) {
+            const QJsonObject envelope = QJsonDocument::fromJson(request.body).object();
+            return handler(envelope.value(QLatin1String("key_id")).toString(),
+                           envelope.value(QLatin1String("data")).toObject());
+        });
+    }
+    void onBot(const QString &path, const QJsonObject &reply, int status = 200)
+    {
+        server.on(QStringLiteral("POST"), path, CannedReply::json(status, reply));
+    }
+
+    // The data of every signed request that reached `path`, in order.
+    [[nodiscard]] QList<QJsonObject> botCalls(const QString &path) const
+    {
+        QList<QJsonObject> out;
+        for (const RecordedRequest &request : server.requestsTo(path))
+            out << QJsonDocument::fromJson(request.body)
+                       .object()
+                       .value(QLatin1String("data"))
+                       .toObject();
+        return out;
+    }
+    [[nodiscard]] QStringList botKeyIds(const QString &path) const
+    {
+        QStringList out;
+        for (const RecordedRequest &request : server.requestsTo(path))
+            out << QJsonDocument::fromJson(request.body)
+                       .object()
+                       .value(QLatin1String("key_id"))
+                       .toString();
+        return out;
+    }
+
+    TestServer server;
+    QTemporaryDir cookies;
+};
+
+inline QJsonObject okReply(const QJsonValue &data = QJsonValue())
+{
+    QJsonObject reply{{QStringLiteral("code"), 0}};
+    if (!data.isUndefined() && !data.isNull())
+        reply.insert(QStringLiteral("data"), data);
+    return reply;
+}
+
+// A grid strategy as the list replies give it.
+inline QJsonObject strategyJson(const QString &key, const QString &instId, int status,
+                                double todayBuy = 0, double todaySell = 0, double total = 0)
+{
+    return QJsonObject{
+        {QStringLiteral("key"), key},
+        {QStringLiteral("instId"), instId},
+        {QStringLiteral("status"), status},
+        {QStringLiteral("currentAsk"), 101.5},
+        {QStringLiteral("config"), QJsonObject{{QStringLiteral("basePrice"), 100},
+                                               {QStringLiteral("stepRatio"), 0.002},
+                                               {QStringLiteral("profitRatio"), 0.004}}},
+        {QStringLiteral("tradeStats"), QJsonObject{{QStringLiteral("totalTradeMoney"), total}}},
+        {QStringLiteral("profitReport"),
+         QJsonObject{{QStringLiteral("todayBuyMoney"), todayBuy},
+                     {QStringLiteral("todaySellMoney"), todaySell}}},
+    };
+}
+
+inline QString botPath(bool okx, const char *path)
+{
+    return (okx ? QStringLiteral("/okxbot") : QStringLiteral("/bnbot")) + QString::fromLatin1(path);
+}

@@ -1,0 +1,106 @@
+// Takes pictures of the window's screens on the offscreen platform against a scripted loopback
+// server, into one folder: torvane_screenshots OUTPUT_DIR [SET...], every set when none is named;
+// --list names the sets. scripts/screenshots.sh builds and runs it.
+#include "screenshots/shots.h"
+
+#include "core/services/app_update_service.h"
+#include "app/theme/app_theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+struct ShotSet
+{
+    const char *name;
+    const char *what;
+    void (*shoot)(Shots &);
+};
+
+// In this order whatever the command line says: the account set shoots the start-up failure,
+// which needs the process-wide client not yet prepared.
+const ShotSet kSets[] = {
+    {"account", "start-up, login, API keys, notices", shootAccount},
+    {"funding", "funding rates tab and funding history, against the sandbox", shootFunding},
+    {"grid", "grid list, account sheet, detail views and forms of both exchanges", shootGrid},
+    {"update", "update dialogs, download progress and the Me tab", shootUpdate},
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: torvane_screenshots OUTPUT_DIR [SET...] | --list\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 2 && QByteArray(argv[1]) == "--list") {
+        for (const ShotSet &set : kSets)
+            std::printf("%-8s %s\n", set.name, set.what);
+        return 0;
+    }
+    if (argc < 2)
+        return usage();
+    QStringList wanted;
+    for (int i = 2; i < argc; ++i) {
+        const QString name = QString::fromLocal8Bit(argv[i]);
+        if (std::none_of(std::begin(kSets), std::end(kSets),
+                         [&name](const ShotSet &set) { return name == QLatin1String(set.name); })) {
+            std::fprintf(stderr, "unknown set: %s\n", argv[i]);
+            return usage();
+        }
+        wanted << name;
+    }
+
+    // A home of its own, whose documents folder has a file where the cookie folder would go: a
+    // window that prepares the client itself meets the start-up failure.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    QDir(home.path()).mkpath(QStringLiteral("Documents"));
+    QFile blocker(home.path() + QStringLiteral("/Documents/.cookies"));
+    if (!blocker.open(QIODevice::WriteOnly))
+        return 2;
+    blocker.close();
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::dark().apply(app);
+    const QString outDir = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 2;
+    }
+
+    GridServer grid;
+    TestServer &server = grid.server;
+    // The window checks for updates when it opens: the server publishes the running release, so
+    // that check finds nothing, whatever listens on the built-in update server's port.
+    AppUpdateConfig updates = AppUpdateConfig::fromBuild();
+    updates.baseUrl = QUrl(server.baseUrl().toString() + QStringLiteral("/updates/"));
+    updates.updatesDir = home.path() + QStringLiteral("/updates");
+    updates.settingsFile = home.path() + QStringLiteral("/prefs.ini");
+    AppUpdateService::configureInstance(updates);
+    server.on(QStringLiteral("GET"), QStringLiteral("/updates/update.json"),
+              CannedReply::json(
+                  200, QJsonObject{{QStringLiteral("version"), updates.running.version},
+                                   {QStringLiteral("buildNumber"), updates.running.buildNumber}}));
+
+    Shots shots(outDir, grid);
+    for (const ShotSet &set : kSets) {
+        if (!wanted.isEmpty() && !wanted.contains(QLatin1String(set.name)))
+            continue;
+        shots.beginSet(QLatin1String(set.name));
+        set.shoot(shots);
+    }
+    return shots.failures() == 0 ? 0 : 1;
+}

@@ -1,0 +1,47 @@
+#include "screenshots/shots.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <cstdio>
+
+void Shots::save(QWidget &window, const QString &name, int settleMs)
+{
+    QTest::qWait(settleMs);
+    write(window.grab(), name);
+}
+
+void Shots::saveWithPopups(QWidget &window, const QString &name, int settleMs)
+{
+    QTest::qWait(settleMs);
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    for (QWidget *popup : QApplication::topLevelWidgets()) {
+        if (popup == &window || !popup->isVisible() ||
+            !(popup->windowFlags() & Qt::Popup))
+            continue;
+        painter.drawPixmap(window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    painter.end();
+    write(picture, name);
+}
+
+void Shots::write(const QPixmap &picture, const QString &name)
+{
+    ++m_number;
+    const QString path = QStringLiteral("%1/%2-%3-%4.png")
+                             .arg(m_outDir, m_set)
+                             .arg(m_number, 2, 10, QLatin1Char('0'))
+                             .arg(name);
+    if (!picture.save(path)) {
+        fail(QStringLiteral("could not write %1").arg(path));
+        return;
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+void Shots::fail(const QString &what)
+{
+    ++m_failures;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(m_set), qPrintable(what));
+}
