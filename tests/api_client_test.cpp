@@ -1,10 +1,11 @@
 // The HTTP client against a scriptable loopback server: reply normalisation, failures, the plain
 // GET, size limits, time-outs and the persistent cookie store.
+#include "support/client_fixture.h"
+#include "support/test_server.h"
+
 #include "core/services/api_client.h"
 #include "core/services/cookie_store.h"
 #include "core/services/http_failure.h"
-#include "support/client_fixture.h"
-#include "support/test_server.h"
 
 #include <QFile>
 #include <QFileInfo>

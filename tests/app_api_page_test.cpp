@@ -1,8 +1,9 @@
 // The API keys screen against a scripted account service: sections and counts, selection, the add
 // form's checks and request, and deletion with its confirmation.
 #include "app_account_support.h"
-#include "app/account/api_page.h"
+
 #include "core/providers/key_provider.h"
+#include "app/account/api_page.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/app_scope.h"
 #include "app/widgets/notice_area.h"

@@ -2,6 +2,7 @@
 // statistics and distribution bars, the body's states, the current rate, and the request's
 // percent-encoded instrument id.
 #include "app_funding_support.h"
+
 #include "app/funding/funding_history_page.h"
 #include "app/funding/funding_row_delegate.h"
 #include "app/funding/funding_texts.h"

@@ -2,6 +2,7 @@
 // rate texts and colours, the fallbacks, the body's states, reloads that keep the view, the
 // countdown while hidden, and opening a row's history.
 #include "app_funding_support.h"
+
 #include "app/funding/funding_history_page.h"
 #include "app/funding/funding_rates_page.h"
 #include "app/funding/funding_row_delegate.h"

@@ -1,9 +1,10 @@
 // The funding rates tab and a history screen against the real sandbox server: the rows of both
 // exchanges, search and the coin order, and the history of a row of each exchange.
 #include "app_funding_support.h"
+#include "support/sandbox_process.h"
+
 #include "app/funding/funding_history_page.h"
 #include "app/funding/funding_rates_page.h"
-#include "support/sandbox_process.h"
 #include "app/widgets/navigator.h"
 
 #include <QAbstractItemModelTester>

@@ -1,6 +1,7 @@
 // The start-up gates when things go wrong: a client that cannot be prepared, and a server that
 // cannot be reached.
 #include "app_account_support.h"
+
 #include "app/account/login_page.h"
 #include "app/theme/app_theme.h"
 #include "app/torvane_app.h"

@@ -1,21 +1,13 @@
 // The session gate and the main screen against a scripted account service: a kept session, the
 // automatic key choice, sign-out to a fresh login screen, sign-in to the first tab, tab switching.
 #include "app_account_support.h"
-#include "app/account/api_page.h"
-#include "app/home/home_page.h"
-#include "app/account/login_page.h"
 #include "plain_text_checks.h"
+
 #include "core/providers/auth_provider.h"
 #include "core/providers/key_provider.h"
-#include "app/theme/app_theme.h"
-#include "app/torvane_app.h"
-#include "app/utils/app_scope.h"
-#include "app/widgets/bottom_tab_bar.h"
 #include "app/account/api_page.h"
-#include "app/home/home_page.h"
 #include "app/account/login_page.h"
-#include "core/providers/auth_provider.h"
-#include "core/providers/key_provider.h"
+#include "app/home/home_page.h"
 #include "app/theme/app_theme.h"
 #include "app/torvane_app.h"
 #include "app/utils/app_scope.h"

@@ -3,6 +3,7 @@
 // quantities, the back handling of the sub-views, the edit screen that closes the detail too, the
 // exchange's accent on the spinners, the controls' place and a slow detail reply.
 #include "app_grid_support.h"
+
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/okx/okx_detail_page.h"
@@ -300,8 +301,7 @@ private Q_SLOTS:
         timer->setInterval(40);
         const auto waitForLoads = [&](qsizetype more) {
             const qsizetype target = grid.server.requestsTo(kBnDetail).size() + more;
-            QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnDetail).size() >= target,
-                                     kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnDetail).size() >= target, kWaitMs);
         };
         waitForLoads(3);
         QCOMPARE(s.w.log.count(), 1);
@@ -461,8 +461,7 @@ private Q_SLOTS:
                                   kWaitMs);
         tap(s.widget("pendingEntry"));
         QCOMPARE(s.page->view(), GridDetailBody::View::pending);
-        QCOMPARE(child<HeaderBar>(s.page.data(), QString())->title(),
-                 QStringLiteral("待处理订单"));
+        QCOMPARE(child<HeaderBar>(s.page.data(), QString())->title(), QStringLiteral("待处理订单"));
         QCOMPARE(s.text("pendingBuyHeading"), QStringLiteral("买入待卖 (1)"));
         QCOMPARE(s.text("orderQuantity"), quantity);
         QCOMPARE(s.text("orderMoney"), money);

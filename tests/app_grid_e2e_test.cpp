@@ -1,14 +1,15 @@
 // The grid screens against the real sandbox: a strategy is created through the Binance form,
 // paused from its card, started and deleted from its detail screen.
 #include "app_grid_support.h"
+#include "support/sandbox_process.h"
+
+#include "core/providers/auth_provider.h"
+#include "core/services/cf_api.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/grid_list_page.h"
-#include "core/providers/auth_provider.h"
-#include "core/services/cf_api.h"
-#include "support/sandbox_process.h"
-#include "app/theme/app_theme.h"
 #include "app/grid/strategy_card.h"
+#include "app/theme/app_theme.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,7 +104,7 @@ private Q_SLOTS:
         tap(child(card, QStringLiteral("toggleButton")));
         QTRY_VERIFY_WITH_TIMEOUT(child(&w.window, QStringLiteral("confirmDialog")), kWaitMs);
         tap(child(child(&w.window, QStringLiteral("confirmDialog")),
-                   QStringLiteral("dialogConfirm")));
+                  QStringLiteral("dialogConfirm")));
         QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty() && !page->cards().first()->isRunning(),
                                  kWaitMs);
         QCOMPARE(w.log.last(), QStringLiteral("策略已暂停"));
@@ -127,7 +128,7 @@ private Q_SLOTS:
         tap(stop);
         QTRY_VERIFY_WITH_TIMEOUT(child(&w.window, QStringLiteral("confirmDialog")), kWaitMs);
         tap(child(child(&w.window, QStringLiteral("confirmDialog")),
-                   QStringLiteral("dialogConfirm")));
+                  QStringLiteral("dialogConfirm")));
         QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty() && !page->cards().first()->isRunning(),
                                  kWaitMs);
@@ -138,7 +139,7 @@ private Q_SLOTS:
         tap(remove);
         QTRY_VERIFY_WITH_TIMEOUT(child(&w.window, QStringLiteral("confirmDialog")), kWaitMs);
         tap(child(child(&w.window, QStringLiteral("confirmDialog")),
-                   QStringLiteral("dialogConfirm")));
+                  QStringLiteral("dialogConfirm")));
         QTRY_COMPARE_WITH_TIMEOUT(w.navigator->depth(), 0, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(page->cards().isEmpty(), kWaitMs);
         QCOMPARE(w.log.last(), QStringLiteral("策略已删除"));

@@ -1,9 +1,10 @@
 // The grid create and edit forms of both exchanges: what they require, the config object they
 // send, the OKX instrument type, the edit pre-fill, and failures that keep the form.
 #include "app_grid_support.h"
+#include "plain_text_checks.h"
+
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/okx/okx_create_page.h"
-#include "plain_text_checks.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/header_bar.h"
 

@@ -3,16 +3,17 @@
 // reaction to a change of keys, overlapping loads, drags that start on a card, and one card per
 // strategy.
 #include "app_grid_support.h"
+
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/grid_list_page.h"
 #include "app/grid/okx/okx_detail_page.h"
+#include "app/grid/strategy_card.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/bottom_sheet.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/pull_to_refresh.h"
 #include "app/widgets/refresh_bar.h"
-#include "app/grid/strategy_card.h"
 #include "app/widgets/summary_bar.h"
 
 #include <QPushButton>
@@ -311,9 +312,8 @@ private Q_SLOTS:
 
         tap(toggleOf("run"));
         QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kWaitMs);
-        QCOMPARE(
-            child<QLabel>(overlay(s.w, "confirmDialog"), QStringLiteral("dialogText"))->text(),
-            QStringLiteral("确认暂停 BTC-USDT-SWAP 吗？"));
+        QCOMPARE(child<QLabel>(overlay(s.w, "confirmDialog"), QStringLiteral("dialogText"))->text(),
+                 QStringLiteral("确认暂停 BTC-USDT-SWAP 吗？"));
         tap(child(overlay(s.w, "confirmDialog"), QStringLiteral("dialogCancel")));
         QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kWaitMs);
         QTest::qWait(100);

@@ -3,9 +3,10 @@
 // window-test support.
 #pragma once
 
-#include "core/models/api_key.h"
 #include "support/test_server.h"
 #include "support/window.h"
+
+#include "core/models/api_key.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>

@@ -1,12 +1,13 @@
 // The shared figure widgets of the grid screens: the strategy card's texts, colours, taps and
 // drags, the summary bar, the stat row and the back arrow of the header bar.
 #include "app_grid_support.h"
+
+#include "app/grid/strategy_card.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/stat_row.h"
-#include "app/grid/strategy_card.h"
 #include "app/widgets/summary_bar.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // The login screen against a scripted account service: the captcha picture, the checks before a
 // request, what is sent, the error box and the fresh captcha after a failure.
 #include "app_account_support.h"
-#include "app/account/login_page.h"
+
 #include "core/providers/auth_provider.h"
+#include "app/account/login_page.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/app_scope.h"
 #include "app/widgets/notice_area.h"

@@ -1,9 +1,10 @@
 // The strategy hub with its kind selector, and the refresh bar with its controller.
 #include "app_account_support.h"
+
 #include "app/home/strategy_page.h"
+#include "app/home/strategy_selector.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/refresh_bar.h"
-#include "app/home/strategy_selector.h"
 
 #include <QMenu>
 #include <QPointer>

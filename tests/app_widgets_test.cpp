@@ -2,6 +2,7 @@
 // navigator of pushed screens, pull-to-refresh and elided labels.
 #include "app_account_support.h"
 #include "plain_text_checks.h"
+
 #include "app/theme/app_theme.h"
 #include "app/utils/notices.h"
 #include "app/widgets/bottom_sheet.h"

@@ -1,9 +1,10 @@
 // Signed bot-service requests: the envelope procedure, its failures and every endpoint's path and
 // body, against a scriptable loopback server.
-#include "core/services/bn_api.h"
-#include "core/services/okx_api.h"
 #include "support/client_fixture.h"
 #include "support/test_server.h"
+
+#include "core/services/bn_api.h"
+#include "core/services/okx_api.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

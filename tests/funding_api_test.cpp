@@ -1,7 +1,8 @@
 // Funding rates of both services and the history of one contract.
-#include "core/services/funding_api.h"
 #include "support/client_fixture.h"
 #include "support/test_server.h"
+
+#include "core/services/funding_api.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,12 @@
 // The client core against the real sandbox server: captcha, sign-in, keys, a signed bot request,
 // refused envelopes, a restart with the kept session, and sign-out.
+#include "support/client_fixture.h"
+#include "support/sandbox_process.h"
+
 #include "core/providers/auth_provider.h"
 #include "core/providers/key_provider.h"
 #include "core/services/bn_api.h"
 #include "core/services/okx_api.h"
-#include "support/client_fixture.h"
-#include "support/sandbox_process.h"
 #include "core/utils/api_feedback.h"
 #include "core/utils/json_text.h"
 

@@ -1,6 +1,9 @@
 // The sandbox's market below the wire, and the bots on top of it: the figures a coin's step
 // produces, a seeded market that repeats itself, the delivery of each step to every bot
 // simulation, and a grid book that trades only on the step it is handed.
+#include <QTemporaryDir>
+#include <QTest>
+
 #include "sandbox/account/envelope.h"
 #include "sandbox/account/sessions.h"
 #include "sandbox/bots/bot_service.h"
@@ -12,9 +15,6 @@
 #include "sandbox/store/database.h"
 
 #include <httplib.h>
-
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <cmath>
 #include <memory>

@@ -4,14 +4,6 @@
 #include "support/sandbox_http.h"
 #include "support/sandbox_process.h"
 
-#include "sandbox/account/key_service.h"
-#include "sandbox/account/passwords.h"
-#include "sandbox/common/crypto.h"
-#include "sandbox/store/database.h"
-#include "sandbox/store/schema.h"
-
-#include <sqlite3.h>
-
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -20,6 +12,14 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "sandbox/account/key_service.h"
+#include "sandbox/account/passwords.h"
+#include "sandbox/common/crypto.h"
+#include "sandbox/store/database.h"
+#include "sandbox/store/schema.h"
+
+#include <sqlite3.h>
 
 #include <memory>
 #include <stdexcept>

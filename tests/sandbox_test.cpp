@@ -3,8 +3,6 @@
 #include "support/sandbox_http.h"
 #include "support/sandbox_process.h"
 
-#include <httplib.h>
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +16,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <httplib.h>
 
 #include <atomic>
 #include <functional>

@@ -1,9 +1,10 @@
 // The session state and the key selection against a scriptable loopback server.
+#include "support/client_fixture.h"
+#include "support/test_server.h"
+
 #include "core/providers/auth_provider.h"
 #include "core/providers/key_provider.h"
 #include "core/services/cookie_store.h"
-#include "support/client_fixture.h"
-#include "support/test_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

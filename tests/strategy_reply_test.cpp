@@ -1,9 +1,10 @@
 // Turning a bot service's reply into records or the text to show: the success rule and error
 // texts shared by every reader, what each reader keeps, and a load over the wire.
-#include "core/models/strategy_reply.h"
-#include "core/services/bn_api.h"
 #include "support/client_fixture.h"
 #include "support/test_server.h"
+
+#include "core/models/strategy_reply.h"
+#include "core/services/bn_api.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,9 @@
 // The sandbox's update folder: read-only static files under "/updates/" that no request path can
 // leave, its default manifest, and the client's update service running against it.
-#include "core/services/app_update_service.h"
 #include "support/await.h"
 #include "support/sandbox_process.h"
+
+#include "core/services/app_update_service.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,8 +1,9 @@
 // The update service against a scriptable loopback server: manifests and their fallback, which
 // release is offered, installer URLs, downloads with their checks, and the declined release.
-#include "core/services/app_update_service.h"
 #include "support/await.h"
 #include "support/test_server.h"
+
+#include "core/services/app_update_service.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,8 +2,8 @@
 // replies, and showing the result on cards that already exist (the in-place update) or on new
 // ones (the first load). Run it in a Release build.
 #include "core/models/strategy.h"
-#include "app/theme/app_theme.h"
 #include "app/grid/strategy_card.h"
+#include "app/theme/app_theme.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,15 +4,15 @@
 #include "sandbox/options.h"
 #include "sandbox/server.h"
 
+#include <pthread.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <thread>
-
-#include <pthread.h>
-#include <sys/stat.h>
 
 namespace sandbox {
 

@@ -17,8 +17,7 @@ void Shots::saveWithPopups(QWidget &window, const QString &name, int settleMs)
     QPixmap picture = window.grab();
     QPainter painter(&picture);
     for (QWidget *popup : QApplication::topLevelWidgets()) {
-        if (popup == &window || !popup->isVisible() ||
-            !(popup->windowFlags() & Qt::Popup))
+        if (popup == &window || !popup->isVisible() || !(popup->windowFlags() & Qt::Popup))
             continue;
         painter.drawPixmap(window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
     }

@@ -2,8 +2,9 @@
 // a temporary directory.
 #pragma once
 
-#include "core/services/api_client.h"
 #include "support/await.h"
+
+#include "core/services/api_client.h"
 
 #include <QTemporaryDir>
 

@@ -4,13 +4,13 @@
 
 #include "support/sandbox_process.h"
 
-#include <httplib.h>
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+
+#include <httplib.h>
 
 #include <string>
 #include <utility>

@@ -1,16 +1,11 @@
 #include "app/account/login_page.h"
 
 #include "core/providers/auth_provider.h"
+#include "core/utils/json_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
 #include "app/utils/app_scope.h"
-#include "core/utils/json_text.h"
 #include "app/widgets/text_label.h"
-#include "core/providers/auth_provider.h"
-#include "app/theme/app_theme.h"
-#include "app/theme/icons.h"
-#include "app/utils/app_scope.h"
-#include "core/utils/json_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

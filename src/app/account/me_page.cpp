@@ -4,21 +4,12 @@
 #include "core/services/app_update_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
-#include "app/utils/app_scope.h"
 #include "app/update/app_update_flow.h"
+#include "app/utils/app_scope.h"
 #include "app/utils/notices.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/text_label.h"
-#include "core/providers/auth_provider.h"
-#include "core/services/app_update_service.h"
-#include "app/theme/app_theme.h"
-#include "app/theme/icons.h"
-#include "app/utils/app_scope.h"
-#include "app/update/app_update_flow.h"
-#include "app/utils/notices.h"
-#include "app/widgets/elided_label.h"
-#include "app/widgets/header_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

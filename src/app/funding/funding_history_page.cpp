@@ -1,20 +1,13 @@
 #include "app/funding/funding_history_page.h"
 
+#include "core/utils/api_feedback.h"
 #include "app/funding/funding_row_delegate.h"
 #include "app/funding/funding_states.h"
 #include "app/funding/funding_texts.h"
 #include "app/theme/funding_style.h"
-#include "core/utils/api_feedback.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/text_label.h"
-#include "app/funding/funding_row_delegate.h"
-#include "app/funding/funding_states.h"
-#include "app/funding/funding_texts.h"
-#include "app/theme/funding_style.h"
-#include "core/utils/api_feedback.h"
-#include "app/widgets/chip.h"
-#include "app/widgets/header_bar.h"
 
 #include <QLabel>
 #include <QListView>

@@ -3,8 +3,6 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/spinner.h"
 #include "app/widgets/text_label.h"
-#include "app/theme/app_theme.h"
-#include "app/widgets/spinner.h"
 
 #include <QLabel>
 #include <QStackedWidget>

@@ -4,9 +4,6 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/stat_row.h"
 #include "app/widgets/text_label.h"
-#include "core/providers/key_provider.h"
-#include "app/theme/app_theme.h"
-#include "app/widgets/stat_row.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,24 +1,16 @@
 #include "app/grid/grid_form.h"
 
 #include "core/providers/key_provider.h"
-#include "app/theme/app_theme.h"
 #include "core/utils/api_feedback.h"
+#include "core/utils/number_text.h"
+#include "app/theme/app_theme.h"
 #include "app/utils/app_scope.h"
 #include "app/utils/notices.h"
-#include "core/utils/number_text.h"
 #include "app/widgets/decimal_validator.h"
 #include "app/widgets/drop_down.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/stat_row.h"
 #include "app/widgets/text_label.h"
-#include "core/providers/key_provider.h"
-#include "app/theme/app_theme.h"
-#include "core/utils/api_feedback.h"
-#include "app/utils/app_scope.h"
-#include "app/utils/notices.h"
-#include "core/utils/number_text.h"
-#include "app/widgets/header_bar.h"
-#include "app/widgets/stat_row.h"
 
 #include <QComboBox>
 #include <QGridLayout>

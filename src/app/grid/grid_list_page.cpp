@@ -1,14 +1,15 @@
 #include "app/grid/grid_list_page.h"
 
+#include "core/providers/key_provider.h"
+#include "core/utils/api_feedback.h"
+#include "core/utils/fmt.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/okx/okx_create_page.h"
 #include "app/grid/okx/okx_detail_page.h"
-#include "core/providers/key_provider.h"
+#include "app/grid/strategy_card.h"
 #include "app/theme/app_theme.h"
-#include "core/utils/api_feedback.h"
 #include "app/utils/app_scope.h"
-#include "core/utils/fmt.h"
 #include "app/utils/notices.h"
 #include "app/widgets/bottom_sheet.h"
 #include "app/widgets/confirm_dialog.h"
@@ -17,7 +18,6 @@
 #include "app/widgets/navigator.h"
 #include "app/widgets/pull_to_refresh.h"
 #include "app/widgets/spinner.h"
-#include "app/grid/strategy_card.h"
 #include "app/widgets/summary_bar.h"
 
 #include <QJsonArray>

@@ -6,8 +6,8 @@
 #include "core/models/api_key.h"
 #include "core/models/strategy.h"
 #include "app/grid/grid_exchange.h"
-#include "app/widgets/refresh_bar.h"
 #include "app/home/strategy_selector.h"
+#include "app/widgets/refresh_bar.h"
 
 #include <QHash>
 #include <QPointer>

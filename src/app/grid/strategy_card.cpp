@@ -1,9 +1,9 @@
 #include "app/grid/strategy_card.h"
 
-#include "app/theme/app_theme.h"
-#include "app/theme/icons.h"
 #include "core/utils/fmt.h"
 #include "core/utils/number_text.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/icons.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/stat_row.h"
 

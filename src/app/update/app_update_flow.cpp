@@ -1,18 +1,12 @@
 #include "app/update/app_update_flow.h"
 
 #include "core/services/app_update_service.h"
+#include "core/utils/api_feedback.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
-#include "core/utils/api_feedback.h"
 #include "app/utils/notices.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/text_label.h"
-#include "core/services/app_update_service.h"
-#include "app/theme/app_theme.h"
-#include "app/theme/icons.h"
-#include "core/utils/api_feedback.h"
-#include "app/utils/notices.h"
-#include "app/widgets/modal_overlay.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -3,8 +3,6 @@
 #include "app/widgets/chip.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/text_label.h"
-#include "app/widgets/chip.h"
-#include "app/widgets/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,6 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/text_label.h"
-#include "app/theme/app_theme.h"
-#include "app/widgets/modal_overlay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,6 @@
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/text_label.h"
-#include "app/theme/app_theme.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -6,11 +6,11 @@
 #include "core/models/strategy.h"
 #include "core/utils/api_feedback.h"
 
-#include <QCoro/QCoroTask>
-
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+
+#include <QCoro/QCoroTask>
 
 #include <exception>
 #include <functional>
