@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 void publish(TestServer &server, const QJsonObject &manifest)
@@ -35,7 +37,11 @@ void shootDialog(Shots &shots, const QString &name, bool manual)
     if (!shots.waitUntil([&host]() { return host.isOpen(QStringLiteral("updateDialog")); }))
         return;
     shots.save(host.window, name);
-    QTest::keyClick(child(&host.window, QStringLiteral("updateDialog")), Qt::Key_Escape);
+    // A forced update cannot be put off: only its screen going away ends it.
+    if (auto *later = child<QPushButton>(&host.window, QStringLiteral("updateLaterButton")))
+        QTest::mouseClick(later, Qt::LeftButton);
+    else
+        delete std::exchange(host.screen, nullptr);
     shots.waitUntil([&task]() { return task.isReady(); });
 }
 
