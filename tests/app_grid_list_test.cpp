@@ -623,7 +623,10 @@ private Q_SLOTS:
             QCOMPARE(cards.at(i)->height(), cards.at(i)->heightForWidth(cards.at(i)->width()));
         }
         const int viewport = s.list()->viewport()->height();
-        QVERIFY(cards.first()->geometry().top() <= 0);
+        // The first strategy starts below the list's top margin; any other run starts above the
+        // top.
+        QVERIFY(first == 0 ? cards.first()->geometry().top() >= 0
+                           : cards.first()->geometry().top() <= 0);
         QVERIFY(cards.last()->geometry().bottom() >= viewport - 20);
         if (at == 1.0)
             QCOMPARE(cards.last()->strategy().key, longKey(kLongList - 1));
