@@ -64,20 +64,6 @@ int CardListView::rowOf(const QWidget *card) const
     return -1;
 }
 
-QWidget *CardListView::cardAt(int row) const
-{
-    for (const Built &built : m_built) {
-        if (built.row == row)
-            return built.card;
-    }
-    return nullptr;
-}
-
-int CardListView::rowTop(int row) const
-{
-    return row >= 0 && static_cast<size_t>(row) < m_tops.size() ? m_tops[row] : 0;
-}
-
 void CardListView::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);

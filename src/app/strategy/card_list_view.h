@@ -53,10 +53,6 @@ public:
     [[nodiscard]] QList<QWidget *> cards() const;
     // The row a built card shows, or -1.
     [[nodiscard]] int rowOf(const QWidget *card) const;
-    // The card showing `row`, when it is built.
-    [[nodiscard]] QWidget *cardAt(int row) const;
-    // The top of `row`'s card in the list's coordinates.
-    [[nodiscard]] int rowTop(int row) const;
     // Lets go of the model and the binder, which their owner is about to destroy.
     void detach();
 

@@ -3,11 +3,11 @@
 // service. Screens look an exchange up here instead of branching on it.
 #pragma once
 
-#include "app/theme/app_theme.h"
 #include "core/models/api_key.h"
 #include "core/models/strategy_kind.h"
 #include "core/services/bn_api.h"
 #include "core/services/okx_api.h"
+#include "app/theme/app_theme.h"
 
 #include <QColor>
 #include <QString>

@@ -9,8 +9,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <optional>
-
 // What every keyed list model answers, whatever its record.
 class KeyedListModelBase : public QAbstractListModel
 {
@@ -43,15 +41,6 @@ public:
     [[nodiscard]] QString identityAt(int row) const override { return m_entries.at(row).identity; }
     [[nodiscard]] const Entry &entry(int row) const { return m_entries.at(row); }
     [[nodiscard]] const QList<Entry> &entries() const { return m_entries; }
-
-    [[nodiscard]] std::optional<Entry> entryFor(const QString &identity) const
-    {
-        for (const Entry &entry : m_entries) {
-            if (entry.identity == identity)
-                return entry;
-        }
-        return std::nullopt;
-    }
 
     void setEntries(QList<Entry> next)
     {
