@@ -1,7 +1,8 @@
 // The grid list: both keys merged and sorted, the totals, the error announced once per failure
 // streak, pause and start from a card, the account sheet, the way back from a detail screen, the
-// reaction to a change of keys, overlapping loads, drags that start on a card, and one card per
-// strategy.
+// reaction to a change of keys, overlapping loads, drags that start on a card, one card per
+// strategy, and a long list whose cards are built only around what it shows and re-used as it
+// scrolls.
 #include "app_grid_support.h"
 
 #include "app/grid/binance/bn_create_page.h"
@@ -17,6 +18,7 @@
 #include "app/widgets/summary_bar.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVariantAnimation>
 
@@ -29,6 +31,36 @@ namespace {
 
 const QString kOkxList = QStringLiteral("/okxbot/v1/grid/list");
 const QString kBnList = QStringLiteral("/bnbot/v1/grid/list");
+
+// A list long enough to scroll: "s000", "s001"... in that order (today's money falls), each on
+// its own market, all running.
+constexpr int kLongList = 200;
+
+QString longKey(int row)
+{
+    return QStringLiteral("s%1").arg(row, 3, 10, QLatin1Char('0'));
+}
+
+QString longMarket(int row)
+{
+    return QStringLiteral("C%1-USDT-SWAP").arg(row, 3, 10, QLatin1Char('0'));
+}
+
+int rowOfKey(const QString &key)
+{
+    return key.mid(1).toInt();
+}
+
+QJsonArray longList(int count, double ask = 101.5)
+{
+    QJsonArray out;
+    for (int row = 0; row < count; ++row) {
+        QJsonObject json = strategyJson(longKey(row), longMarket(row), 1, 1000 - row);
+        json.insert(QStringLiteral("currentAsk"), ask);
+        out << json;
+    }
+    return out;
+}
 
 struct ListScreen
 {
@@ -68,6 +100,13 @@ struct ListScreen
             ->currentWidget()
             ->objectName();
     }
+
+    [[nodiscard]] QAbstractScrollArea *list() const
+    {
+        return child<QAbstractScrollArea>(page, QStringLiteral("strategyList"));
+    }
+
+    [[nodiscard]] QScrollBar *scrollBar() const { return list()->verticalScrollBar(); }
 
     [[nodiscard]] SummaryBar *summary() const
     {
@@ -547,6 +586,120 @@ private Q_SLOTS:
             tap(child(overlay(s.w, "confirmDialog"), QStringLiteral("dialogCancel")));
             QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kWaitMs);
         }
+    }
+
+    // A long list builds cards only around what it shows; wherever it is scrolled, the cards built
+    // are a run of neighbouring strategies that covers the viewport, each named after its own.
+    void aLongListBuildsTheCardsItShows_data()
+    {
+        QTest::addColumn<double>("at"); // where the list is scrolled, as a part of its length
+        QTest::newRow("top") << 0.0;
+        QTest::newRow("middle") << 0.5;
+        QTest::newRow("end") << 1.0;
+    }
+
+    void aLongListBuildsTheCardsItShows()
+    {
+        QFETCH(double, at);
+        grid.onBot(kOkxList, okReply(longList(kLongList)));
+        ListScreen s;
+        s.useKeys(true, false);
+        s.w.show();
+        QScrollBar *bar = s.scrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, kWaitMs);
+        bar->setValue(qRound(bar->maximum() * at));
+
+        const QList<StrategyCard *> cards = s.page->cards();
+        QVERIFY(!cards.isEmpty());
+        QVERIFY(cards.size() < 20);
+        const int first = rowOfKey(cards.first()->strategy().key);
+        for (int i = 0; i < cards.size(); ++i) {
+            QCOMPARE(cards.at(i)->strategy().key, longKey(first + i));
+            QCOMPARE(cards.at(i)->strategy().displayId(), longMarket(first + i));
+            QCOMPARE(cards.at(i)->objectName(),
+                     QStringLiteral("strategyCard_") + longKey(first + i));
+            QVERIFY(cards.at(i)->isVisible());
+            // Measured without a card, the height is the one the card's own layout asks for.
+            QCOMPARE(cards.at(i)->height(), cards.at(i)->heightForWidth(cards.at(i)->width()));
+        }
+        const int viewport = s.list()->viewport()->height();
+        // The first strategy starts below the list's top margin; any other run starts above the
+        // top.
+        QVERIFY(first == 0 ? cards.first()->geometry().top() >= 0
+                           : cards.first()->geometry().top() <= 0);
+        QVERIFY(cards.last()->geometry().bottom() >= viewport - 20);
+        if (at == 1.0)
+            QCOMPARE(cards.last()->strategy().key, longKey(kLongList - 1));
+        if (first > 0)
+            QVERIFY(!s.card(longKey(0)));
+    }
+
+    void aRecycledCardActsOnTheStrategyItShows()
+    {
+        grid.onBot(kOkxList, okReply(longList(kLongList)));
+        grid.onBot(QStringLiteral("/okxbot/v1/grid/stop"), okReply());
+        ListScreen s;
+        s.useKeys(true, false);
+        s.w.show();
+        QScrollBar *bar = s.scrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, kWaitMs);
+        const QList<StrategyCard *> atTop = s.page->cards();
+        bar->setValue(bar->maximum());
+
+        const QString last = longKey(kLongList - 1);
+        StrategyCard *card = s.card(last);
+        QVERIFY(card);
+        QVERIFY(atTop.contains(card)); // built for a strategy near the top, now showing the last
+        tap(child(card, QStringLiteral("toggleButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kWaitMs);
+        QCOMPARE(child<QLabel>(overlay(s.w, "confirmDialog"), QStringLiteral("dialogText"))->text(),
+                 QStringLiteral("确认暂停 ") + longMarket(kLongList - 1) + QStringLiteral(" 吗？"));
+        tap(child(overlay(s.w, "confirmDialog"), QStringLiteral("dialogConfirm")));
+        QTRY_COMPARE_WITH_TIMEOUT(grid.botCalls(QStringLiteral("/okxbot/v1/grid/stop")).size(), 1,
+                                  kWaitMs);
+        QCOMPARE(grid.botCalls(QStringLiteral("/okxbot/v1/grid/stop")).first(),
+                 (QJsonObject{{QStringLiteral("key"), last}}));
+
+        tap(child(card, QStringLiteral("priceValue")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OkxDetailPage *>(s.w.navigator->top()), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(grid.botCalls(QStringLiteral("/okxbot/v1/grid/detail")).value(0),
+                                  (QJsonObject{{QStringLiteral("key"), last}}), kWaitMs);
+    }
+
+    // A reload keeps the place in the list and the cards there; a card scrolled out and back in
+    // shows the figures of the latest load.
+    void aReloadKeepsTheScrollPositionAndCardsShowTheLatestFigures()
+    {
+        double ask = 101.5;
+        grid.onBot(kOkxList, [&ask](const QString &, const QJsonObject &) {
+            return CannedReply::json(200, okReply(longList(kLongList, ask)));
+        });
+        ListScreen s;
+        s.useKeys(true, false);
+        s.w.show();
+        QScrollBar *bar = s.scrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, kWaitMs);
+        bar->setValue(bar->maximum() / 2);
+        const int position = bar->value();
+        const QList<StrategyCard *> shown = s.page->cards();
+        const QStringList keys = s.cardKeys();
+
+        ask = 222.5;
+        auto *pull = child<PullToRefresh>(s.page, QStringLiteral("pullToRefresh"));
+        pull->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!pull->isRefreshing(), kWaitMs);
+        QCOMPARE(bar->value(), position);
+        QCOMPARE(s.page->cards(), shown);
+        QCOMPARE(s.cardKeys(), keys);
+        for (StrategyCard *card : shown)
+            QCOMPARE(child<QLabel>(card, QStringLiteral("priceValue"))->text(),
+                     QStringLiteral("$222.50"));
+
+        bar->setValue(0);
+        StrategyCard *top = s.card(longKey(0));
+        QVERIFY(top);
+        QCOMPARE(child<QLabel>(top, QStringLiteral("priceValue"))->text(),
+                 QStringLiteral("$222.50"));
     }
 };
 

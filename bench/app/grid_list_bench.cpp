@@ -1,13 +1,20 @@
 // The work of one grid list reload with 200 strategies on the two keys: decoding the two list
-// replies, and showing the result on cards that already exist (the in-place update) or on new
-// ones (the first load). Run it in a Release build.
+// replies, and showing the result: as the list shows it (the kit's view builds only the cards
+// around the viewport), and, for comparison, as a column of 200 card widgets would. Run it in a
+// Release build.
 #include "core/models/strategy.h"
 #include "app/grid/strategy_card.h"
+#include "app/strategy/card_list_view.h"
+#include "app/strategy/keyed_list_model.h"
 #include "app/theme/app_theme.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -17,12 +24,13 @@
 
 namespace {
 
-// One key's list reply, as the bot service sends it, with `count` strategies.
-QByteArray listReply(int count, int seed)
+// One key's list reply, as the bot service sends it, with `count` strategies; `move` shifts the
+// prices (a later reply of the same strategies).
+QByteArray listReply(int count, int seed, int move = 0)
 {
     QJsonArray items;
     for (int i = 0; i < count; ++i) {
-        const double price = 100 + (i * 7 + seed) % 900;
+        const double price = 100 + (i * 7 + seed + move) % 900;
         items.append(QJsonObject{
             {QStringLiteral("key"), QStringLiteral("k%1-%2").arg(seed).arg(i)},
             {QStringLiteral("instId"), QStringLiteral("COIN%1-USDT-SWAP").arg(i)},
@@ -87,8 +95,8 @@ void BM_DecodeTwoGridLists(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeTwoGridLists)->Unit(benchmark::kMillisecond);
 
-// A periodic reload: every card exists and takes the new figures in place, then the list lays
-// itself out again.
+// For comparison, a column of card widgets, one per strategy. A periodic reload: every card exists
+// and takes the new figures in place, then the column lays itself out again.
 void BM_UpdateGridCardsInPlace(benchmark::State &state)
 {
     const QList<Strategy> first = decodeAndSort(listReply(100, 1), listReply(100, 2));
@@ -112,7 +120,7 @@ void BM_UpdateGridCardsInPlace(benchmark::State &state)
 }
 BENCHMARK(BM_UpdateGridCardsInPlace)->Unit(benchmark::kMillisecond);
 
-// The first load: 200 cards are built and laid out.
+// For comparison: the first load of a column of card widgets, 200 cards built and laid out.
 void BM_BuildGridCards(benchmark::State &state)
 {
     const QList<Strategy> strategies = decodeAndSort(listReply(100, 1), listReply(100, 2));
@@ -126,5 +134,157 @@ void BM_BuildGridCards(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BuildGridCards)->Unit(benchmark::kMillisecond);
+
+// One scroll step of 120 pixels (a wheel notch) and the repaint of the viewport, through the
+// whole list and back to its top.
+void scrollSteps(benchmark::State &state, QScrollBar &bar, QWidget &viewport, QPixmap &frame)
+{
+    int value = 0;
+    for (auto _ : state) {
+        value += 120;
+        if (value > bar.maximum())
+            value = 0;
+        bar.setValue(value);
+        viewport.render(&frame);
+    }
+}
+
+// For comparison: scrolling a column of 200 card widgets.
+void BM_ScrollGridCardColumn(benchmark::State &state)
+{
+    const QList<Strategy> strategies = decodeAndSort(listReply(100, 1), listReply(100, 2));
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    for (int i = 0; i < strategies.size(); ++i)
+        column->addWidget(new StrategyCard(strategies.at(i), {}, {}, tagsFor(i)));
+    area.setWidget(content);
+    area.resize(420, 700);
+    area.show();
+    QCoreApplication::processEvents();
+    QPixmap frame(area.viewport()->size());
+    scrollSteps(state, *area.verticalScrollBar(), *area.viewport(), frame);
+}
+BENCHMARK(BM_ScrollGridCardColumn)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// The grid list's cards as the kit's view shows them: the first show of 200 strategies (only the
+// cards in and around the viewport are built), a reload that updates them in place, and one scroll
+// step with its repaint.
+namespace {
+
+using GridModel = KeyedListModel<Strategy>;
+
+QList<KeyedEntry<Strategy>> entriesOf(const QList<Strategy> &strategies)
+{
+    ApiKey key;
+    key.id = QStringLiteral("key-1");
+    key.name = QStringLiteral("main");
+    QList<KeyedEntry<Strategy>> out;
+    for (const Strategy &strategy : strategies)
+        out << KeyedEntry<Strategy>{key, strategy, keyed_list::identityOf(key.id, strategy.key)};
+    return out;
+}
+
+// The grid page's cards: built, shown and measured the same way.
+class GridBinder final : public CardBinder
+{
+public:
+    explicit GridBinder(const GridModel &model)
+        : m_model(model)
+    {}
+
+    QWidget *createCard(int row) override
+    {
+        return new StrategyCard(m_model.entry(row).record, {}, {}, tagsFor(row));
+    }
+    void bindCard(QWidget *card, int row) override
+    {
+        static_cast<StrategyCard *>(card)->setStrategy(m_model.entry(row).record, tagsFor(row));
+    }
+    QString cardName(int row) const override
+    {
+        return QStringLiteral("strategyCard_") + m_model.entry(row).record.key;
+    }
+    int cardHeight(int row, int width) override
+    {
+        return m_sizer.height(m_model.entry(row).record, tagsFor(row), width);
+    }
+
+private:
+    const GridModel &m_model;
+    StrategyCardSizer m_sizer;
+};
+
+// A window the size of the app's, in which a list appears as the page's stack shows it.
+struct ListWindow
+{
+    ListWindow()
+    {
+        window.resize(420, 700);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<CardListView> showList(GridModel &model, GridBinder &binder)
+    {
+        auto view = std::make_unique<CardListView>(&model, KeyedListModelBase::IdentityRole,
+                                                   &binder, CardListView::Margins{7, 12}, &window);
+        view->setGeometry(window.rect());
+        view->show();
+        return view;
+    }
+
+    QWidget window;
+};
+
+void BM_ShowGridList(benchmark::State &state)
+{
+    const QList<KeyedEntry<Strategy>> entries =
+        entriesOf(decodeAndSort(listReply(100, 1), listReply(100, 2)));
+    ListWindow w;
+    for (auto _ : state) {
+        GridModel model;
+        GridBinder binder(model);
+        auto view = w.showList(model, binder);
+        model.setEntries(entries);
+        benchmark::DoNotOptimize(view->cards().size());
+        view->detach();
+    }
+}
+BENCHMARK(BM_ShowGridList)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateGridListInPlace(benchmark::State &state)
+{
+    const QList<KeyedEntry<Strategy>> first =
+        entriesOf(decodeAndSort(listReply(100, 1), listReply(100, 2)));
+    const QList<KeyedEntry<Strategy>> second =
+        entriesOf(decodeAndSort(listReply(100, 1, 37), listReply(100, 2, 37)));
+    ListWindow w;
+    GridModel model;
+    GridBinder binder(model);
+    auto view = w.showList(model, binder);
+    model.setEntries(first);
+    bool flip = false;
+    for (auto _ : state)
+        model.setEntries((flip = !flip) ? second : first);
+    view->detach();
+}
+BENCHMARK(BM_UpdateGridListInPlace)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollGridList(benchmark::State &state)
+{
+    ListWindow w;
+    GridModel model;
+    GridBinder binder(model);
+    auto view = w.showList(model, binder);
+    model.setEntries(entriesOf(decodeAndSort(listReply(100, 1), listReply(100, 2))));
+    QPixmap frame(view->viewport()->size());
+    scrollSteps(state, *view->verticalScrollBar(), *view->viewport(), frame);
+    view->detach();
+}
+BENCHMARK(BM_ScrollGridList)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,19 +2,17 @@
 
 #include "core/utils/fmt.h"
 #include "core/utils/number_text.h"
+#include "app/grid/card_rows.h"
+#include "app/grid/card_toggle.h"
 #include "app/theme/app_theme.h"
-#include "app/theme/icons.h"
-#include "app/widgets/chip.h"
 #include "app/widgets/stat_row.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -24,17 +22,6 @@ namespace {
 constexpr int kMarginX = 12;
 constexpr int kMarginY = 5;
 constexpr int kPadding = 14;
-constexpr int kChipGap = 6;
-
-ChipStyle chipStyleOf(const StrategyCardTag &tag)
-{
-    return ChipStyle{.text = tag.textColor,
-                     .fill = tag.background,
-                     .border = tag.border.value_or(QColor(Qt::transparent)),
-                     .fontPx = 11,
-                     .bold = true};
-}
-
 QLabel *plainLabel(const QFont &font, const QColor &colour, const QString &name)
 {
     auto *label = new QLabel;
@@ -52,190 +39,6 @@ QColor signColour(double value)
 }
 
 } // namespace
-
-// The title: wraps onto a second line and cuts the rest of the text there with an ellipsis.
-class CardTitle final : public QWidget
-{
-public:
-    CardTitle()
-    {
-        setObjectName(QStringLiteral("cardTitle"));
-        setFont(AppTheme::dark().textFont(15, QFont::DemiBold));
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    void setText(const QString &text)
-    {
-        if (text == m_text)
-            return;
-        m_text = text;
-        updateGeometry();
-        update();
-    }
-    [[nodiscard]] QString text() const { return m_text; }
-
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override
-    {
-        return static_cast<int>(lines(width).size()) * fontMetrics().lineSpacing();
-    }
-    [[nodiscard]] QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(m_text), heightForWidth(200)};
-    }
-    [[nodiscard]] QSize minimumSizeHint() const override
-    {
-        return {40, fontMetrics().lineSpacing()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(AppTheme::dark().colors.text);
-        const int step = fontMetrics().lineSpacing();
-        int y = 0;
-        for (const QString &line : lines(width())) {
-            painter.drawText(QRect(0, y, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
-            y += step;
-        }
-    }
-
-private:
-    [[nodiscard]] QStringList lines(int width) const
-    {
-        if (m_text.isEmpty() || width <= 0)
-            return {m_text};
-        QTextLayout layout(m_text, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        QStringList out;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            if (out.size() == 1) {
-                // The second line takes the rest of the text and cuts it when it does not fit.
-                out << fontMetrics().elidedText(m_text.mid(line.textStart()), Qt::ElideRight,
-                                                width);
-                break;
-            }
-            out << m_text.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        return out;
-    }
-
-    QString m_text;
-};
-
-// The chips, laid out in rows that wrap, 6 apart both ways.
-class CardChips final : public QWidget
-{
-public:
-    CardChips()
-    {
-        setObjectName(QStringLiteral("cardChips"));
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    void setTags(const QList<StrategyCardTag> &tags)
-    {
-        while (m_chips.size() > tags.size())
-            delete m_chips.takeLast();
-        for (qsizetype i = 0; i < tags.size(); ++i) {
-            if (i == m_chips.size()) {
-                auto *chip = new Chip(tags.at(i).text, chipStyleOf(tags.at(i)), this);
-                chip->setObjectName(QStringLiteral("cardChip%1").arg(i));
-                chip->show();
-                m_chips.append(chip);
-            } else {
-                m_chips.at(i)->setText(tags.at(i).text);
-                m_chips.at(i)->setChipStyle(chipStyleOf(tags.at(i)));
-            }
-        }
-        place(width());
-        updateGeometry();
-    }
-
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override { return arrange(width, false); }
-    [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(200)}; }
-    [[nodiscard]] QSize minimumSizeHint() const override { return {0, heightForWidth(200)}; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { place(width()); }
-
-private:
-    void place(int width) { arrange(width, true); }
-
-    int arrange(int width, bool move) const
-    {
-        int x = 0;
-        int y = 0;
-        int rowHeight = 0;
-        for (Chip *chip : m_chips) {
-            const QSize size = chip->sizeHint();
-            if (x > 0 && x + size.width() > width) {
-                x = 0;
-                y += rowHeight + kChipGap;
-                rowHeight = 0;
-            }
-            if (move)
-                chip->setGeometry(QRect(QPoint(x, y), size));
-            x += size.width() + kChipGap;
-            rowHeight = qMax(rowHeight, size.height());
-        }
-        return y + rowHeight;
-    }
-
-    QList<Chip *> m_chips;
-};
-
-// The round pause/start button; its press never reaches the card under it.
-class CardToggle final : public QAbstractButton
-{
-public:
-    CardToggle()
-    {
-        setObjectName(QStringLiteral("toggleButton"));
-        setFixedSize(32, 32);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-    void setRunning(bool running)
-    {
-        if (m_running == running)
-            return;
-        m_running = running;
-        setProperty("running", running);
-        setToolTip(running ? QStringLiteral("暂停") : QStringLiteral("启动"));
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ColorRoles &c = AppTheme::dark().colors;
-        const QColor colour = m_running.value_or(false) ? c.loss : c.profit;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(colour, isDown() ? 0.2 : 0.1));
-        painter.drawEllipse(rect());
-        const QPixmap icon =
-            iconPixmap(m_running.value_or(false) ? IconGlyph::Pause : IconGlyph::Play, colour, 12,
-                       devicePixelRatioF());
-        painter.drawPixmap(QPoint((width() - 12) / 2, (height() - 12) / 2), icon);
-    }
-
-private:
-    std::optional<bool> m_running;
-};
 
 StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onToggle,
                            const QList<StrategyCardTag> &tags, QWidget *parent)
@@ -383,6 +186,12 @@ void StrategyCard::setStrategy(const Strategy &strategy, const QList<StrategyCar
     setLabelColor(m_exposure, signColour(report.positionLoss));
 }
 
+void StrategyCard::setActions(Action onTap, Action onToggle)
+{
+    m_onTap = std::move(onTap);
+    m_onToggle = std::move(onToggle);
+}
+
 QString StrategyCard::title() const
 {
     return m_title->text();
@@ -510,4 +319,40 @@ QString StrategyCard::strategyTitle(const Strategy &strategy)
     return strategy.displayId() + QStringLiteral("  步长") +
            formatPercent(strategy.config.stepRatio) + QStringLiteral("  止盈") +
            formatPercent(strategy.config.profitRatio);
+}
+
+StrategyCardSizer::StrategyCardSizer() = default;
+
+StrategyCardSizer::~StrategyCardSizer() = default;
+
+int StrategyCardSizer::height(const Strategy &strategy, const QList<StrategyCardTag> &tags,
+                              int width)
+{
+    constexpr qsizetype kWidthsKept = 4;
+    if (!m_measures.contains(width) && m_measures.size() >= kWidthsKept)
+        m_measures.clear();
+    Measures &measures = m_measures[width];
+    QString chips;
+    for (const StrategyCardTag &tag : tags)
+        chips += tag.text + QChar(u'\x1f');
+    auto rest = measures.rest.constFind(chips);
+    if (rest == measures.rest.constEnd()) {
+        if (!m_probe)
+            m_probe = std::make_unique<StrategyCard>(strategy, StrategyCard::Action{},
+                                                     StrategyCard::Action{}, tags);
+        else
+            m_probe->setStrategy(strategy, tags);
+        const int full = m_probe->heightForWidth(width);
+        m_probe->resize(width, full);
+        m_probe->layout()->activate();
+        measures.titleWidth = m_probe->m_title->width();
+        rest = measures.rest.insert(chips,
+                                    full - m_probe->m_title->heightForWidth(measures.titleWidth));
+    }
+    const QString title = StrategyCard::strategyTitle(strategy);
+    auto titleHeight = measures.titleHeights.constFind(title);
+    if (titleHeight == measures.titleHeights.constEnd())
+        titleHeight = measures.titleHeights.insert(
+            title, m_probe->m_title->heightForText(title, measures.titleWidth));
+    return *rest + *titleHeight;
 }

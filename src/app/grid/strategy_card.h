@@ -3,28 +3,18 @@
 #pragma once
 
 #include "core/models/strategy.h"
+#include "app/grid/card_rows.h"
 
-#include <QColor>
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class CardTitle;
-class CardChips;
-class QLabel;
 class CardToggle;
-
-struct StrategyCardTag
-{
-    QString text;
-    QColor textColor;
-    QColor background;
-    std::optional<QColor> border; // absent: a transparent border
-
-    friend bool operator==(const StrategyCardTag &, const StrategyCardTag &) = default;
-};
+class QLabel;
 
 class StrategyCard final : public QWidget
 {
@@ -37,6 +27,8 @@ public:
     StrategyCard(const Strategy &strategy, Action onTap, Action onToggle,
                  const QList<StrategyCardTag> &tags = {}, QWidget *parent = nullptr);
 
+    // What a tap on the card and on its button do from now on.
+    void setActions(Action onTap, Action onToggle);
     // Shows another state of the strategy in place, without rebuilding the card.
     void setStrategy(const Strategy &strategy, const QList<StrategyCardTag> &tags);
     [[nodiscard]] const Strategy &strategy() const { return m_strategy; }
@@ -51,6 +43,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    friend class StrategyCardSizer;
+
     enum class Direction { up, down, neutral };
     struct PriceDelta
     {
@@ -85,4 +79,32 @@ private:
     std::optional<bool> m_badgeRunning;
     std::optional<QPointF> m_pressAt; // where the left button went down, in global coordinates
     bool m_dragged = false;           // the pointer has moved too far since for a tap
+};
+
+// The heights of strategy cards without a card per strategy. Only the title and the chips wrap: a
+// hidden card measures the rest once per set of chips and width, and the title's lines are counted
+// on their own.
+class StrategyCardSizer final
+{
+public:
+    StrategyCardSizer();
+    ~StrategyCardSizer();
+    StrategyCardSizer(const StrategyCardSizer &) = delete;
+    StrategyCardSizer &operator=(const StrategyCardSizer &) = delete;
+
+    [[nodiscard]] int height(const Strategy &strategy, const QList<StrategyCardTag> &tags,
+                             int width);
+
+private:
+    // What was measured for one card width.
+    struct Measures
+    {
+        QHash<QString, int> rest;         // the height without the title, by chip texts
+        QHash<QString, int> titleHeights; // by title
+        int titleWidth = 0;               // the title's width in a card this wide
+    };
+
+    std::unique_ptr<StrategyCard> m_probe;
+    // By card width: a list has two, with and without its scroll bar.
+    QHash<int, Measures> m_measures;
 };

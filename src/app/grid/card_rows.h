@@ -1,0 +1,76 @@
+// The rows of a strategy card that wrap with the card's width: the chips and the title.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class Chip;
+
+struct StrategyCardTag
+{
+    QString text;
+    QColor textColor;
+    QColor background;
+    std::optional<QColor> border; // absent: a transparent border
+
+    friend bool operator==(const StrategyCardTag &, const StrategyCardTag &) = default;
+};
+
+// The title: wraps onto a second line and cuts the rest of the text there with an ellipsis.
+class CardTitle final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardTitle)
+
+public:
+    explicit CardTitle(QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    [[nodiscard]] QString text() const { return m_text; }
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    // The height `text` would take at `width`.
+    [[nodiscard]] int heightForText(const QString &text, int width) const;
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    [[nodiscard]] QStringList lines(int width) const;
+    // How many lines `text` takes at `width`: one or two.
+    [[nodiscard]] int lineCount(const QString &text, int width) const;
+
+    QString m_text;
+};
+
+// The chips, laid out in rows that wrap, 6 apart both ways.
+class CardChips final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardChips)
+
+public:
+    explicit CardChips(QWidget *parent = nullptr);
+
+    void setTags(const QList<StrategyCardTag> &tags);
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return arrange(width, false); }
+    [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, heightForWidth(200)}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int arrange(int width, bool move) const;
+
+    QList<Chip *> m_chips;
+};

@@ -1,0 +1,165 @@
+// Loading a strategy list for every active key at once: one request per key, the replies joined in
+// key order and sorted, the first failure announced once per streak of failing loads, and only the
+// newest load's result kept. Generic over the record (grid, DCA); a screen gives the request and
+// the order.
+#pragma once
+
+#include "core/models/api_key.h"
+#include "core/models/strategy_reply.h"
+#include "app/strategy/exchange_profile.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class KeyProvider;
+
+// One record of a key's list, and which card shows it.
+template <typename Record> struct KeyedEntry
+{
+    ApiKey key;
+    Record record;
+    // The key id and the record's key, or the key id and the entry's place in its key's reply
+    // when that pair repeats (records without a key): two entries never share a card.
+    QString identity;
+
+    [[nodiscard]] const ExchangeProfile &profile() const { return ExchangeProfile::of(key); }
+    // The key's name, or its masked API key when it has none: the account chip.
+    [[nodiscard]] QString accountLabel() const
+    {
+        return key.name.isEmpty() ? key.apiKeyMasked : key.name;
+    }
+};
+
+namespace keyed_list {
+
+// The active keys in list order: OKX first, then Binance.
+[[nodiscard]] QList<ApiKey> activeKeys(const KeyProvider &keys);
+// The identity of the record `recordKey` of the key `keyId`.
+[[nodiscard]] QString identityOf(const QString &keyId, const QString &recordKey);
+// The identity of the `index`th record of the key `keyId`, for records whose key repeats.
+[[nodiscard]] QString identityAt(const QString &keyId, qsizetype index);
+// The fallback text of a key's failed list load.
+[[nodiscard]] QString loadFailedText(const ApiKey &key);
+
+} // namespace keyed_list
+
+// The bookkeeping of overlapping loads, whatever they load: which load is the newest, how many
+// still wait for replies, and whether the current failure streak has been announced.
+class ListLoadState final
+{
+public:
+    // Starts a load and returns its ticket.
+    [[nodiscard]] quint64 begin();
+    // Ends the load of `ticket`; whether it is still the newest, the one whose result is shown.
+    [[nodiscard]] bool finish(quint64 ticket);
+    // Makes every running load stale: their results are dropped.
+    void supersede() { ++m_generation; }
+    [[nodiscard]] bool isRunning() const { return m_running > 0; }
+    // The text to announce for a load that ended with `errors` (in key order): the first error,
+    // when the load before it did not fail too.
+    [[nodiscard]] std::optional<QString> announcement(const QStringList &errors);
+
+private:
+    quint64 m_generation = 0;
+    int m_running = 0;
+    bool m_errorShown = false;
+};
+
+template <typename Record> class KeyedListLoader final
+{
+public:
+    using Entry = KeyedEntry<Record>;
+    using Reply = BotReply<QList<Record>>;
+    // The request of one key's list, already read into records or an error text.
+    using Fetch = std::function<QCoro::Task<Reply>(const ApiKey &key)>;
+    // Whether `a` comes before `b` on the list.
+    using Before = std::function<bool(const Record &a, const Record &b)>;
+
+    struct Loaded
+    {
+        QList<Entry> entries;
+        std::optional<QString> announcement; // the error to announce, if any
+    };
+
+    KeyedListLoader(Fetch fetch, Before before)
+        : m_fetch(std::move(fetch))
+        , m_before(std::move(before))
+    {}
+
+    [[nodiscard]] bool isRunning() const { return m_state.isRunning(); }
+    void supersede() { m_state.supersede(); }
+
+    // Loads the lists of `keys` at once. Nothing when `owner` (which holds this loader) closed
+    // meanwhile or a newer load started: only the newest result is shown.
+    QCoro::Task<std::optional<Loaded>> load(QList<ApiKey> keys, QPointer<QObject> owner)
+    {
+        const quint64 ticket = m_state.begin();
+        Joined joined = co_await joinAll(std::move(keys), m_fetch, m_before);
+        if (!owner)
+            co_return std::nullopt; // this loader went with its owner
+        if (!m_state.finish(ticket))
+            co_return std::nullopt;
+        co_return Loaded{std::move(joined.entries), m_state.announcement(joined.errors)};
+    }
+
+private:
+    struct Joined
+    {
+        QList<Entry> entries;
+        QStringList errors;
+    };
+
+    // Touches nothing of the loader: the loader may be gone when the replies arrive.
+    static QCoro::Task<Joined> joinAll(QList<ApiKey> keys, Fetch fetch, Before before)
+    {
+        // Started together, awaited after: every key loads at the same time.
+        std::vector<QCoro::Task<Reply>> running;
+        running.reserve(keys.size());
+        for (const ApiKey &key : keys)
+            running.push_back(fetch(key));
+        Joined joined;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            Reply reply = co_await std::move(running[i]);
+            if (reply.error)
+                joined.errors << *reply.error;
+            appendEntries(joined.entries, keys.at(i), std::move(reply.records));
+        }
+        // Stable, so records that compare equal keep their place between reloads.
+        std::stable_sort(
+            joined.entries.begin(), joined.entries.end(),
+            [&before](const Entry &a, const Entry &b) { return before(a.record, b.record); });
+        co_return joined;
+    }
+
+    static void appendEntries(QList<Entry> &out, const ApiKey &key, QList<Record> records)
+    {
+        const qsizetype first = out.size();
+        for (Record &record : records) {
+            QString identity = keyed_list::identityOf(key.id, record.key);
+            out << Entry{key, std::move(record), std::move(identity)};
+        }
+        // Records without a key (or with a repeated one) would otherwise share one card, whose
+        // tap acts on the first of them.
+        QHash<QString, int> uses;
+        for (qsizetype i = first; i < out.size(); ++i)
+            ++uses[out.at(i).identity];
+        for (qsizetype i = first; i < out.size(); ++i) {
+            if (uses.value(out.at(i).identity) > 1)
+                out[i].identity = keyed_list::identityAt(key.id, i - first);
+        }
+    }
+
+    Fetch m_fetch;
+    Before m_before;
+    ListLoadState m_state;
+};
