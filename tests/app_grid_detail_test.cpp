@@ -538,10 +538,16 @@ private Q_SLOTS:
     {
         std::promise<void> release;
         const std::shared_future<void> held = release.get_future().share();
-        std::atomic<int> asked = 0; // counted on the server's thread
-        grid.onBot(kBnDetail, okReply(QJsonObject{{QStringLiteral("currentAsk"), 100}}));
+        // Counted on the server's thread, and only for this strategy's market: a request of an
+        // earlier test may still arrive.
+        std::atomic<int> asked = 0;
+        const QString market = QStringLiteral("SOLUSDT");
+        grid.onBot(kBnDetail, okReply(QJsonObject{{QStringLiteral("currentAsk"), 100},
+                                                  {QStringLiteral("symbol"), market}}));
         grid.onBot(QStringLiteral("/bnbot/v1/grid/history"),
-                   [&asked, held](const QString &, const QJsonObject &) {
+                   [&asked, held, market](const QString &, const QJsonObject &data) {
+                       if (data.value(QLatin1String("symbol")).toString() != market)
+                           return CannedReply::json(200, okReply(QJsonArray{}));
                        const int count = ++asked;
                        CannedReply reply = CannedReply::json(200, okReply(orders(count * 2)));
                        if (count == 1)
@@ -560,6 +566,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(cards(), 4, kWaitMs);
         release.set_value();
         QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        QCOMPARE(asked.load(), 2);
         QCOMPARE(cards(), 4);
     }
 };
