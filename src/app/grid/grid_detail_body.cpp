@@ -1,7 +1,6 @@
 #include "app/grid/grid_detail_body.h"
 
 #include "app/grid/grid_detail_main.h"
-#include "app/strategy/detail_parts.h"
 #include "app/strategy/orders_view.h"
 
 using namespace std::chrono_literals;
@@ -33,28 +32,24 @@ GridDetailBody::GridDetailBody(Exchange exchange, Strategy passed, QWidget *pare
     addSubView(m_history, QStringLiteral("成交历史"));
     connect(this, &Screen::finished, m_history, &OrdersView::cancel);
 
-    DetailControls *controls = m_main->controls();
-    connect(controls, &DetailControls::startClicked, this, [this]() {
-        runAction(Action{.call = &BotApi::startStrategy,
-                         .question = std::nullopt,
-                         .doneText = QStringLiteral("策略已启动"),
-                         .failText = QStringLiteral("启动策略失败")});
-    });
-    connect(controls, &DetailControls::stopClicked, this, [this]() {
-        runAction(Action{.call = &BotApi::stopStrategy,
-                         .question = QStringLiteral("确认暂停这个策略吗？"),
-                         .doneText = QStringLiteral("策略已暂停"),
-                         .failText = QStringLiteral("暂停策略失败")});
-    });
-    connect(controls, &DetailControls::deleteClicked, this, [this]() {
-        runAction(Action{.call = &BotApi::deleteStrategy,
-                         .question = QStringLiteral("确认删除这个策略吗？所有活动挂单都会被取消。"),
-                         .doneText = QStringLiteral("策略已删除"),
-                         .failText = QStringLiteral("删除策略失败")});
-    });
     // Whatever the editor did, the list behind is where the user returns to.
-    connect(controls, &DetailControls::editClicked, this,
-            [this]() { openEditor(makeEditor(strategy()), AfterEditor::close); });
+    connectControls(
+        m_main->controls(),
+        ControlActions{
+            .start = {.call = &BotApi::startStrategy,
+                      .question = std::nullopt,
+                      .doneText = QStringLiteral("策略已启动"),
+                      .failText = QStringLiteral("启动策略失败")},
+            .stop = {.call = &BotApi::stopStrategy,
+                     .question = QStringLiteral("确认暂停这个策略吗？"),
+                     .doneText = QStringLiteral("策略已暂停"),
+                     .failText = QStringLiteral("暂停策略失败")},
+            .remove = {.call = &BotApi::deleteStrategy,
+                       .question = QStringLiteral("确认删除这个策略吗？所有活动挂单都会被取消。"),
+                       .doneText = QStringLiteral("策略已删除"),
+                       .failText = QStringLiteral("删除策略失败")},
+        },
+        [this]() { return makeEditor(strategy()); }, AfterEditor::close);
     connect(m_main, &GridDetailMain::pendingClicked, this, [this]() { openSubView(m_pending); });
     connect(m_main, &GridDetailMain::historyClicked, this, [this]() {
         openSubView(m_history);

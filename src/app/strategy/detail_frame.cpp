@@ -176,3 +176,17 @@ QCoro::Task<> DetailFrame::openEditor(Screen *editor, AfterEditor after)
     if (result || after == AfterEditor::close)
         finish(result);
 }
+
+void DetailFrame::connectControls(DetailControls *controls, ControlActions actions,
+                                  std::function<Screen *()> makeEditor, AfterEditor after)
+{
+    connect(controls, &DetailControls::startClicked, this,
+            [this, action = actions.start]() { runAction(action); });
+    connect(controls, &DetailControls::stopClicked, this,
+            [this, action = actions.stop]() { runAction(action); });
+    connect(controls, &DetailControls::deleteClicked, this,
+            [this, action = actions.remove]() { runAction(action); });
+    connect(
+        controls, &DetailControls::editClicked, this,
+        [this, makeEditor = std::move(makeEditor), after]() { openEditor(makeEditor(), after); });
+}

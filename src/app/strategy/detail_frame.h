@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+class DetailControls;
 class HeaderBar;
 class QStackedWidget;
 class QTimer;
@@ -65,6 +66,14 @@ protected:
         bool closes = true;
     };
 
+    // The start, pause and delete actions of a kind of strategy.
+    struct ControlActions
+    {
+        Action start;
+        Action stop;
+        Action remove;
+    };
+
     // Whether the screen closes when the editor it opened closed without handing anything back.
     enum class AfterEditor { close, closeOnResult };
 
@@ -93,6 +102,9 @@ protected:
     QCoro::Task<> runAction(Action action);
     // Opens `editor` and closes this screen with what it hands back, as `after` says.
     QCoro::Task<> openEditor(Screen *editor, AfterEditor after);
+    // The buttons of `controls` run `actions`; edit opens what `makeEditor` makes.
+    void connectControls(DetailControls *controls, ControlActions actions,
+                         std::function<Screen *()> makeEditor, AfterEditor after);
     // Frame, views and title drawn again from the record.
     void redraw();
 
