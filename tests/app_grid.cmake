@@ -1,6 +1,8 @@
 # The grid strategy screens: shared widgets, the list, the detail and the create forms against a
-# scripted loopback server, and one end-to-end pass against the sandbox.
+# scripted loopback server, and one end-to-end pass against the sandbox; and the strategy kit's
+# detail frame under a screen of the test's own.
 if(TARGET torvane_app)
+    torvane_add_window_test(app_detail_frame_test)
     foreach(name widgets list detail form)
         torvane_add_window_test(app_grid_${name}_test)
     endforeach()

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <atomic>
 #include <future>
 
 namespace {
@@ -482,6 +483,90 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
         QCOMPARE(s.outcome->result, std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(s.w.navigator->depth(), 0, kWaitMs);
+    }
+
+    // The header's arrow and Escape step back through the views one at a time, then close.
+    void backClosesOneViewAtATime_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("escape");
+        const auto pending = static_cast<int>(GridDetailBody::View::pending);
+        const auto history = static_cast<int>(GridDetailBody::View::history);
+        QTest::newRow("pending, by the arrow")
+            << "pendingEntry" << pending << "待处理订单" << false;
+        QTest::newRow("pending, by Escape") << "pendingEntry" << pending << "待处理订单" << true;
+        QTest::newRow("history, by the arrow") << "historyEntry" << history << "成交历史" << false;
+        QTest::newRow("history, by Escape") << "historyEntry" << history << "成交历史" << true;
+    }
+
+    void backClosesOneViewAtATime()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, view);
+        QFETCH(QString, title);
+        QFETCH(bool, escape);
+        grid.onBot(kBnDetail, okReply(QJsonObject{{QStringLiteral("currentAsk"), 100}}));
+        grid.onBot(QStringLiteral("/bnbot/v1/grid/history"), okReply(orders(3)));
+        DetailScreen s(false, passedStrategy(1));
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kWaitMs);
+        auto *header = child<HeaderBar>(s.page.data(), QString());
+        const QString mainTitle = header->title();
+        const auto goBack = [&]() {
+            if (escape)
+                QTest::keyClick(s.w.navigator, Qt::Key_Escape);
+            else
+                tap(child(header, QStringLiteral("backButton")));
+        };
+        tap(s.widget(entry.toLatin1().constData()));
+        QCOMPARE(static_cast<int>(s.page->view()), view);
+        QCOMPARE(header->title(), title);
+        goBack();
+        QCOMPARE(s.page->view(), GridDetailBody::View::main);
+        QCOMPARE(header->title(), mainTitle);
+        QTest::qWait(50);
+        QVERIFY(!s.outcome->done);
+        goBack();
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
+        QCOMPARE(s.outcome->result, std::nullopt);
+    }
+
+    // Reopening the history asks again; the reply to the earlier request, slower, is dropped.
+    void theNewestHistoryRequestWins()
+    {
+        std::promise<void> release;
+        const std::shared_future<void> held = release.get_future().share();
+        // Counted on the server's thread, and only for this strategy's market: a request of an
+        // earlier test may still arrive.
+        std::atomic<int> asked = 0;
+        const QString market = QStringLiteral("SOLUSDT");
+        grid.onBot(kBnDetail, okReply(QJsonObject{{QStringLiteral("currentAsk"), 100},
+                                                  {QStringLiteral("symbol"), market}}));
+        grid.onBot(QStringLiteral("/bnbot/v1/grid/history"),
+                   [&asked, held, market](const QString &, const QJsonObject &data) {
+                       if (data.value(QLatin1String("symbol")).toString() != market)
+                           return CannedReply::json(200, okReply(QJsonArray{}));
+                       const int count = ++asked;
+                       CannedReply reply = CannedReply::json(200, okReply(orders(count * 2)));
+                       if (count == 1)
+                           reply.heldUntil = held;
+                       return reply;
+                   });
+        DetailScreen s(false, passedStrategy(1));
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kWaitMs);
+        auto cards = [&s]() {
+            return s.page->findChildren<QWidget *>(QStringLiteral("historyCard")).size();
+        };
+        tap(s.widget("historyEntry"));
+        QTRY_COMPARE_WITH_TIMEOUT(asked.load(), 1, kWaitMs);
+        s.w.navigator->back();
+        tap(s.widget("historyEntry"));
+        QTRY_COMPARE_WITH_TIMEOUT(cards(), 4, kWaitMs);
+        release.set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        QCOMPARE(asked.load(), 2);
+        QCOMPARE(cards(), 4);
     }
 };
 

@@ -398,6 +398,49 @@ private Q_SLOTS:
         QVERIFY(s.submit()->isEnabled());
         QCOMPARE(grid.server.requestsTo(kSign).size(), 0);
     }
+
+    // Saved unchanged, an edited field sends back what was stored: a per cent field through its
+    // ×100 and ÷100, an amount as it is, on either exchange.
+    void editedFieldsRoundTrip_data()
+    {
+        QTest::addColumn<bool>("okx");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Binance step ratio") << false << "stepRatio" << 0.0025 << "0.25";
+        QTest::newRow("OKX step ratio") << true << "stepRatio" << 0.0025 << "0.25";
+        QTest::newRow("Binance fee ratio") << false << "feeRatio" << 0.00035 << "0.0350";
+        QTest::newRow("OKX fee ratio") << true << "feeRatio" << 0.00035 << "0.0350";
+        QTest::newRow("OKX profit ratio") << true << "profitRatio" << 0.004 << "0.40";
+        QTest::newRow("Binance step amount") << false << "stepAmount" << 0.0003 << "0.0003";
+        QTest::newRow("OKX step amount") << true << "stepAmount" << 0.0003 << "0.0003";
+        QTest::newRow("OKX base price") << true << "basePrice" << 65000.5 << "65000.5";
+    }
+
+    void editedFieldsRoundTrip()
+    {
+        QFETCH(bool, okx);
+        QFETCH(QString, key);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QJsonObject config{{QStringLiteral("instId"), QStringLiteral("BTC-USDT-SWAP")},
+                           {QStringLiteral("basePrice"), 1},
+                           {QStringLiteral("minPrice"), 1},
+                           {QStringLiteral("maxPrice"), 2}};
+        config.insert(key, stored);
+        FormScreen s(okx, editedStrategy(config));
+        QCOMPARE(s.field((key + QStringLiteral("Field")).toLatin1().constData())->text(), shown);
+        tap(s.submit());
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
+        QCOMPARE(s.outcome->result, std::optional(QStringLiteral("策略已更新")));
+        const QJsonObject sent = QJsonDocument::fromJson(FormScreen::lastSigned(grid))
+                                     .object()
+                                     .value(QLatin1String("data"))
+                                     .toObject()
+                                     .value(QLatin1String("config"))
+                                     .toObject();
+        QCOMPARE(sent.value(key).toDouble(), stored);
+    }
 };
 
 QTEST_MAIN(GridFormTest)

@@ -1,21 +1,16 @@
-// The create and edit form of a grid strategy, written once for both exchanges. BnCreatePage and
-// OkxCreatePage give it their exchange; the few points where the two differ are marked where
-// they are decided.
+// The create and edit form of a grid strategy, written once for both exchanges on the form frame.
+// BnCreatePage and OkxCreatePage give it their exchange. The fields are one table; OKX adds the
+// instrument type.
 #pragma once
 
 #include "core/models/strategy.h"
-#include "app/grid/grid_exchange.h"
-#include "app/widgets/screen.h"
-
-#include <QCoro/QCoroTask>
+#include "app/strategy/form_frame.h"
 
 #include <optional>
 
 class QComboBox;
-class QLineEdit;
-class QPushButton;
 
-class GridForm : public Screen
+class GridForm : public FormFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GridForm)
@@ -23,42 +18,23 @@ class GridForm : public Screen
 public:
     ~GridForm() override;
 
-    [[nodiscard]] bool isEdit() const { return m_strategy.has_value(); }
-    [[nodiscard]] bool isBusy() const { return m_busy; }
     // "SWAP" or "SPOT" on OKX; empty on Binance, which has no instrument type.
     [[nodiscard]] QString instType() const { return m_instType; }
 
     // "SWAP" for any spelling of swap, "SPOT" for everything else.
     [[nodiscard]] static QString normalizeInstType(const QString &text);
+    // The fields of the form, in the order of the config they fill.
+    [[nodiscard]] static QList<FormField> fields(const ExchangeProfile &profile);
 
 protected:
-    GridForm(GridExchange exchange, std::optional<Strategy> strategy, QWidget *parent);
+    GridForm(Exchange exchange, std::optional<Strategy> strategy, QWidget *parent);
 
 private:
-    [[nodiscard]] bool isOkx() const { return m_exchange == GridExchange::okx; }
-    QWidget *field(const QString &label, const QString &text, const QString &name,
-                   QLineEdit **input, const QString &hint = {}, bool isNum = true);
-    [[nodiscard]] JsonBody buildConfig() const;
-    QCoro::Task<> submit();
+    [[nodiscard]] JsonBody config() const override;
+    void addInstType(const std::optional<Strategy> &strategy);
     void onInstIdChanged();
     void setInstType(const QString &type);
-    void redraw();
 
-    const GridExchange m_exchange;
-    const std::optional<Strategy> m_strategy;
     QString m_instType;
-    bool m_busy = false;
-    GridService m_service;
-
-    QLineEdit *m_inst = nullptr;
     QComboBox *m_instTypeBox = nullptr;
-    QLineEdit *m_basePrice = nullptr;
-    QLineEdit *m_stepRatio = nullptr;
-    QLineEdit *m_profitRatio = nullptr;
-    QLineEdit *m_stepAmount = nullptr;
-    QLineEdit *m_minPrice = nullptr;
-    QLineEdit *m_maxPrice = nullptr;
-    QLineEdit *m_orderNum = nullptr;
-    QLineEdit *m_feeRatio = nullptr;
-    QPushButton *m_submit = nullptr;
 };

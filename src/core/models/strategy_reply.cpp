@@ -65,6 +65,13 @@ OrderListReply orderListOf(const QJsonObject &reply, const QString &fallback)
     return out;
 }
 
+ActionReply actionOutcomeOf(const QJsonObject &reply, const QString &fallback)
+{
+    if (!isApiSuccess(reply))
+        return ActionReply::failure(apiErrorMessage(reply, fallback));
+    return ActionReply{.records = true, .error = std::nullopt};
+}
+
 StrategyDetailReply strategyDetailOf(const QJsonObject &reply, const QString &fallback,
                                      const QString &strategyKey)
 {

@@ -37,6 +37,8 @@ using StrategyListReply = BotReply<QList<Strategy>>;
 using DCAListReply = BotReply<QList<DCAStrategy>>;
 using OrderListReply = BotReply<QList<OrderInfo>>;
 using StrategyDetailReply = BotReply<Strategy>;
+// An operation's outcome (start, pause, delete, create, update): whether it succeeded.
+using ActionReply = BotReply<bool>;
 
 // Whether one item of a DCA list is a DCA strategy.
 using DCAItemFilter = std::function<bool(const QJsonObject &item)>;
@@ -57,6 +59,9 @@ using DCAItemFilter = std::function<bool(const QJsonObject &item)>;
 // `strategyKey`, the strategy the screen asked for.
 [[nodiscard]] StrategyDetailReply
 strategyDetailOf(const QJsonObject &reply, const QString &fallback, const QString &strategyKey);
+
+// An operation's reply: success, or apiErrorMessage(reply, fallback).
+[[nodiscard]] ActionReply actionOutcomeOf(const QJsonObject &reply, const QString &fallback);
 
 // Awaits `request` and reads its reply with `read` (one of the readers above, or a lambda around
 // one); a request that throws gives exceptionMessage(fault, fallback). Never throws.

@@ -1,7 +1,7 @@
 #include "app/grid/binance/bn_create_page.h"
 
 BnCreatePage::BnCreatePage(std::optional<Strategy> strategy, QWidget *parent)
-    : GridForm(GridExchange::binance, std::move(strategy), parent)
+    : GridForm(Exchange::binance, std::move(strategy), parent)
 {
     setObjectName(QStringLiteral("bnCreatePage"));
 }

@@ -3,7 +3,7 @@
 #include "app/grid/binance/bn_create_page.h"
 
 BnDetailPage::BnDetailPage(Strategy strategy, QWidget *parent, ApiClient &client)
-    : GridDetailBody(GridExchange::binance, std::move(strategy), parent, client)
+    : GridDetailBody(Exchange::binance, std::move(strategy), parent, client)
 {
     setObjectName(QStringLiteral("bnDetailPage"));
 }

@@ -3,7 +3,7 @@
 #include "app/grid/okx/okx_create_page.h"
 
 OkxDetailPage::OkxDetailPage(Strategy strategy, QWidget *parent, ApiClient &client)
-    : GridDetailBody(GridExchange::okx, std::move(strategy), parent, client)
+    : GridDetailBody(Exchange::okx, std::move(strategy), parent, client)
 {
     setObjectName(QStringLiteral("okxDetailPage"));
 }
