@@ -5,9 +5,9 @@
 #include "core/utils/fmt.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
-#include "app/grid/grid_exchange.h"
 #include "app/grid/okx/okx_create_page.h"
 #include "app/grid/okx/okx_detail_page.h"
+#include "app/strategy/detail_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/notices.h"
 #include "app/widgets/confirm_dialog.h"
@@ -28,9 +28,9 @@ GridListPage::GridListPage(StrategyType current, StrategySelector::ChangeCallbac
                 .current = current,
                 .onKindChanged = std::move(onChanged),
                 .noKeyState =
-                    gridEmptyState(IconGlyph::Key, QStringLiteral("请先在 API 页面选择账户"),
+                    emptyStatePage(IconGlyph::Key, QStringLiteral("请先在 API 页面选择账户"),
                                    QStringLiteral("noKeyState")),
-                .emptyState = gridEmptyState(
+                .emptyState = emptyStatePage(
                     IconGlyph::Inbox, QStringLiteral("当前已选账户还没有策略，点右上角 + 创建"),
                     QStringLiteral("emptyState"))},
           [this](const ApiKey &key) {
