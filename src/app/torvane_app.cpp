@@ -1,30 +1,19 @@
 #include "app/torvane_app.h"
 
-#include "app/home/home_page.h"
-#include "app/account/login_page.h"
 #include "core/providers/auth_provider.h"
 #include "core/providers/key_provider.h"
 #include "core/services/api_client.h"
+#include "app/account/login_page.h"
+#include "app/home/home_page.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
-#include "app/utils/app_scope.h"
+#include "app/theme/style_sheets.h"
 #include "app/update/app_update_flow.h"
+#include "app/utils/app_scope.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/notice_area.h"
 #include "app/widgets/spinner.h"
 #include "app/widgets/text_label.h"
-#include "app/home/home_page.h"
-#include "app/account/login_page.h"
-#include "core/providers/auth_provider.h"
-#include "core/providers/key_provider.h"
-#include "core/services/api_client.h"
-#include "app/theme/app_theme.h"
-#include "app/theme/icons.h"
-#include "app/utils/app_scope.h"
-#include "app/update/app_update_flow.h"
-#include "app/widgets/navigator.h"
-#include "app/widgets/notice_area.h"
-#include "app/widgets/spinner.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -130,16 +119,15 @@ void BootstrapGate::showFailure(const QString &reason)
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new TextLabel(QStringLiteral("App initialization failed"));
     title->setObjectName(QStringLiteral("startupFailureTitle"));
-    title->setFont(theme.textFont(18, QFont::DemiBold));
+    title->setFont(theme.font(TextRole::heading, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto *text = new TextLabel(reason);
     text->setObjectName(QStringLiteral("startupFailureText"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setFont(theme.textFont(14));
-    text->setStyleSheet(
-        QStringLiteral("color: %1;").arg(theme.colors.mutedText.name(QColor::HexArgb)));
+    text->setFont(theme.font(TextRole::body));
+    text->setStyleSheet(textColourSheet(theme.colors.mutedText));
     column->addWidget(text);
     column->addStretch(1);
     m_layout->addWidget(page);
