@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/models/funding_rate.h"
-#include "app/funding/funding_history_model.h"
 #include "core/services/funding_api.h"
+#include "app/funding/funding_history_model.h"
 #include "app/widgets/screen.h"
 
 #include <QCoro/QCoroTask>

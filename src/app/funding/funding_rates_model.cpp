@@ -2,7 +2,6 @@
 
 #include "app/funding/funding_texts.h"
 #include "app/widgets/text_label.h"
-#include "app/funding/funding_texts.h"
 
 #include <algorithm>
 #include <numeric>

@@ -105,6 +105,6 @@ private:
     [[nodiscard]] const RowTexts &textsAt(int row) const;
 
     QList<FundingRate> m_rows;
-    qsizetype m_counted = 0; // the number the count row shows
+    qsizetype m_counted = 0;                        // the number the count row shows
     mutable QList<std::optional<RowTexts>> m_texts; // one per row
 };

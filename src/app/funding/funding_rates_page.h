@@ -3,8 +3,8 @@
 // that contract's funding history.
 #pragma once
 
-#include "app/funding/funding_rates_model.h"
 #include "core/services/funding_api.h"
+#include "app/funding/funding_rates_model.h"
 #include "app/widgets/refresh_bar.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "app/home/home_page.h"
 
 #include "app/account/api_page.h"
-#include "app/funding/funding_rates_page.h"
 #include "app/account/me_page.h"
+#include "app/funding/funding_rates_page.h"
 #include "app/home/strategy_page.h"
 #include "app/widgets/bottom_tab_bar.h"
 #include "app/widgets/navigator.h"
