@@ -201,7 +201,8 @@ public:
     // The monospace face every figure and masked key is drawn in.
     [[nodiscard]] QFont figureFont(TextRole role, QFont::Weight weight = QFont::Normal) const;
 
-    // The same faces at a size that no role names (component styles carry their own sizes).
+    // The same faces at a pixel size, for the sizes the chip and button styles and the grid
+    // screens still hold as numbers (each the size of a role).
     [[nodiscard]] QFont textFont(int pixelSize, QFont::Weight weight = QFont::Normal) const;
     [[nodiscard]] QFont monoFont(int pixelSize, QFont::Weight weight = QFont::Normal) const;
 
