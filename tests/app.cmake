@@ -1,7 +1,7 @@
 # The window: widget tests on the offscreen platform against a loopback server, and the program
 # that takes the screenshots of scripts/screenshots.sh.
 if(TARGET torvane_app)
-    foreach(name widgets gates gate_offline login api_page strategy strategy_list)
+    foreach(name widgets chart_style gates gate_offline login api_page strategy strategy_list)
         torvane_add_window_test(app_${name}_test)
     endforeach()
 

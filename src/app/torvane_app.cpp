@@ -7,6 +7,7 @@
 #include "app/home/home_page.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
+#include "app/theme/style_sheets.h"
 #include "app/update/app_update_flow.h"
 #include "app/utils/app_scope.h"
 #include "app/widgets/navigator.h"
@@ -118,16 +119,15 @@ void BootstrapGate::showFailure(const QString &reason)
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new TextLabel(QStringLiteral("App initialization failed"));
     title->setObjectName(QStringLiteral("startupFailureTitle"));
-    title->setFont(theme.textFont(18, QFont::DemiBold));
+    title->setFont(theme.font(TextRole::heading, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto *text = new TextLabel(reason);
     text->setObjectName(QStringLiteral("startupFailureText"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setFont(theme.textFont(14));
-    text->setStyleSheet(
-        QStringLiteral("color: %1;").arg(theme.colors.mutedText.name(QColor::HexArgb)));
+    text->setFont(theme.font(TextRole::body));
+    text->setStyleSheet(textColourSheet(theme.colors.mutedText));
     column->addWidget(text);
     column->addStretch(1);
     m_layout->addWidget(page);

@@ -5,6 +5,7 @@
 #include "core/utils/json_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
+#include "app/theme/style_sheets.h"
 #include "app/utils/app_scope.h"
 #include "app/utils/notices.h"
 #include "app/widgets/chip.h"
@@ -54,11 +55,11 @@ public:
         m_check->setFixedSize(14, 14);
         nameLine->addWidget(m_check);
         m_name->setObjectName(QStringLiteral("keyName"));
-        m_name->setFont(theme.textFont(14, QFont::DemiBold));
+        m_name->setFont(theme.font(TextRole::body, QFont::DemiBold));
         nameLine->addWidget(m_name, 1);
         texts->addLayout(nameLine);
         m_masked->setObjectName(QStringLiteral("keyMasked"));
-        m_masked->setFont(theme.monoFont(12));
+        m_masked->setFont(theme.figureFont(TextRole::small));
         m_masked->setColor(theme.colors.dimText);
         texts->addWidget(m_masked);
         row->addLayout(texts, 1);
@@ -112,11 +113,13 @@ private:
 
 namespace {
 
-QLabel *mutedLabel(const QString &text, int px, const QColor &colour)
+constexpr int kSaveButtonHeight = 44; // lower than the primary button: the form is in a card
+
+QLabel *mutedLabel(const QString &text, TextRole role, const QColor &colour)
 {
     auto *label = new TextLabel(text);
-    label->setFont(AppTheme::dark().textFont(px));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
+    label->setFont(AppTheme::dark().font(role));
+    label->setStyleSheet(textColourSheet(colour));
     return label;
 }
 
@@ -148,7 +151,7 @@ ApiPage::ApiPage(QWidget *parent)
     scroll->setObjectName(QStringLiteral("apiKeysList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(theme.scrollAreaSheet());
+    scroll->setStyleSheet(scrollAreaSheet(theme.colors));
     column->addWidget(scroll, 1);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("apiKeysContent"));
@@ -169,7 +172,7 @@ ApiPage::ApiPage(QWidget *parent)
         section.rows = new QVBoxLayout;
         section.rows->setSpacing(8);
         list->addLayout(section.rows);
-        section.empty = mutedLabel(emptyText, 13, theme.colors.dimText);
+        section.empty = mutedLabel(emptyText, TextRole::label, theme.colors.dimText);
         section.empty->setObjectName(name + QStringLiteral("Empty"));
         section.empty->setAlignment(Qt::AlignCenter);
         section.empty->setContentsMargins(0, 14, 0, 14);
@@ -189,8 +192,8 @@ ApiPage::ApiPage(QWidget *parent)
     shield->setPixmap(iconPixmap(IconGlyph::Shield, theme.colors.profit, 14));
     footLine->addStretch(1);
     footLine->addWidget(shield);
-    footLine->addWidget(mutedLabel(QStringLiteral("Keys are stored with AES-256 encryption"), 12,
-                                   theme.colors.dimText));
+    footLine->addWidget(mutedLabel(QStringLiteral("Keys are stored with AES-256 encryption"),
+                                   TextRole::small, theme.colors.dimText));
     footLine->addStretch(1);
     list->addWidget(footnote);
     list->addStretch(1);
@@ -219,8 +222,8 @@ QWidget *ApiPage::sectionHead(const QString &label, const QColor &colour, QLabel
     auto *line = new QHBoxLayout(head);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    line->addWidget(new Chip(label, theme.tintChip(colour, 0.12, 11)));
-    *count = mutedLabel(countText(0), 12, theme.colors.dimText);
+    line->addWidget(new Chip(label, theme.tintChip(colour, 0.12, TextRole::caption)));
+    *count = mutedLabel(countText(0), TextRole::small, theme.colors.dimText);
     line->addWidget(*count);
     line->addStretch(1);
     return head;
@@ -233,7 +236,7 @@ QWidget *ApiPage::formField(const QString &label, QWidget *input)
     auto *column = new QVBoxLayout(field);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(mutedLabel(label, theme.textField.labelPx, theme.textField.label));
+    column->addWidget(mutedLabel(label, theme.textField.labelRole, theme.textField.label));
     column->addWidget(input);
     return field;
 }
@@ -244,12 +247,8 @@ QWidget *ApiPage::buildForm()
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("keyForm"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(
-        QStringLiteral("#keyForm { background: %1; border: 1px solid %2;"
-                       " border-radius: %3px; }")
-            .arg(theme.card.fill.name(QColor::HexArgb), theme.card.border.name(QColor::HexArgb))
-            .arg(theme.card.radius) +
-        theme.textFieldSheet() + theme.primaryButtonSheet());
+    card->setStyleSheet(cardSheet(QStringLiteral("keyForm"), theme.card) +
+                        textFieldSheet(theme.textField) + primaryButtonSheet(theme.primaryButton));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -258,7 +257,7 @@ QWidget *ApiPage::buildForm()
     m_exchange->setObjectName(QStringLiteral("exchangeField"));
     m_exchange->addItem(QStringLiteral("OKX"), QStringLiteral("okx"));
     m_exchange->addItem(QStringLiteral("Binance"), QStringLiteral("binance"));
-    m_exchange->setFont(theme.textFont(14));
+    m_exchange->setFont(theme.font(TextRole::body));
     connect(m_exchange, &QComboBox::activated, this,
             [this](int index) { setFormExchange(m_exchange->itemData(index).toString()); });
     column->addWidget(formField(QStringLiteral("Exchange"), m_exchange));
@@ -284,12 +283,12 @@ QWidget *ApiPage::buildForm()
     column->addWidget(m_passphraseField);
 
     for (QLineEdit *field : {m_name, m_apiKey, m_secretKey, m_passphrase})
-        field->setFont(theme.textFont(14));
+        field->setFont(theme.font(TextRole::body));
 
     auto *save = new QPushButton(QStringLiteral("Save"));
     save->setObjectName(QStringLiteral("saveKeyButton"));
     save->setCursor(Qt::PointingHandCursor);
-    save->setStyleSheet(QStringLiteral("QPushButton { min-height: 44px; max-height: 44px; }"));
+    save->setStyleSheet(buttonHeightSheet(kSaveButtonHeight));
     column->addSpacing(4);
     column->addWidget(save);
     connect(save, &QPushButton::clicked, this, [this]() { addKey(); });

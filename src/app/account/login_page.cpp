@@ -4,6 +4,7 @@
 #include "core/utils/json_text.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
+#include "app/theme/style_sheets.h"
 #include "app/utils/app_scope.h"
 #include "app/widgets/text_label.h"
 
@@ -152,7 +153,7 @@ private:
             painter.fillRect(QRectF(-decoy.length / 2, -0.5, decoy.length, 1), decoy.colour);
             painter.restore();
         }
-        QFont font = AppTheme::dark().textFont(24, QFont::Bold);
+        QFont font = AppTheme::dark().font(TextRole::display, QFont::Bold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
         painter.save();
         painter.setFont(font);
@@ -189,12 +190,13 @@ LoginPage::LoginPage(QWidget *parent)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(theme.scrollAreaSheet());
+    scroll->setStyleSheet(scrollAreaSheet(theme.colors));
     outer->addWidget(scroll);
 
     auto *canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("loginCanvas"));
-    canvas->setStyleSheet(theme.textFieldSheet() + theme.primaryButtonSheet());
+    canvas->setStyleSheet(textFieldSheet(theme.textField) +
+                          primaryButtonSheet(theme.primaryButton));
     auto *centre = new QHBoxLayout(canvas);
     centre->setContentsMargins(32, 24, 32, 24);
     auto *form = new QWidget;
@@ -209,25 +211,21 @@ LoginPage::LoginPage(QWidget *parent)
     column->addWidget(new LogoBadge, 0, Qt::AlignHCenter);
     column->addSpacing(4);
     auto *title = new TextLabel(QStringLiteral("Torvane"));
-    title->setFont(theme.textFont(22, QFont::Bold));
+    title->setFont(theme.font(TextRole::title, QFont::Bold));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto *subtitle = new TextLabel(QStringLiteral("Grid Trading Management"));
-    subtitle->setFont(theme.textFont(13));
+    subtitle->setFont(theme.font(TextRole::label));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(
-        QStringLiteral("color: %1;").arg(theme.colors.dimText.name(QColor::HexArgb)));
+    subtitle->setStyleSheet(textColourSheet(theme.colors.dimText));
     column->addWidget(subtitle);
     column->addSpacing(14);
 
     m_errorBox->setObjectName(QStringLiteral("loginError"));
     m_errorBox->setWordWrap(true);
     m_errorBox->setAlignment(Qt::AlignCenter);
-    m_errorBox->setFont(theme.textFont(13));
-    m_errorBox->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2;"
-                                             " border-radius: 8px; padding: 10px 12px; }")
-                                  .arg(withAlpha(theme.colors.loss, 0.10).name(QColor::HexArgb),
-                                       theme.colors.loss.name(QColor::HexArgb)));
+    m_errorBox->setFont(theme.font(TextRole::label));
+    m_errorBox->setStyleSheet(errorBoxSheet(theme.colors.loss));
     m_errorBox->hide();
     column->addWidget(m_errorBox);
 

@@ -4,6 +4,7 @@
 #include "core/services/app_update_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
+#include "app/theme/style_sheets.h"
 #include "app/update/app_update_flow.h"
 #include "app/utils/app_scope.h"
 #include "app/utils/notices.h"
@@ -99,11 +100,11 @@ public:
         texts->setSpacing(3);
         auto *titleLabel = new ElidedLabel(title);
         titleLabel->setObjectName(QStringLiteral("tileTitle"));
-        titleLabel->setFont(theme.textFont(14));
+        titleLabel->setFont(theme.font(TextRole::body));
         titleLabel->setColor(theme.colors.text);
         texts->addWidget(titleLabel);
         m_subtitle->setObjectName(QStringLiteral("tileSubtitle"));
-        m_subtitle->setFont(theme.textFont(12));
+        m_subtitle->setFont(theme.font(TextRole::small));
         m_subtitle->setColor(theme.colors.dimText);
         m_subtitle->hide();
         texts->addWidget(m_subtitle);
@@ -177,7 +178,7 @@ MePage::MePage(QWidget *parent)
     scroll->setObjectName(QStringLiteral("meList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(theme.scrollAreaSheet());
+    scroll->setStyleSheet(scrollAreaSheet(theme.colors));
     column->addWidget(scroll, 1);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("meContent"));
@@ -196,10 +197,10 @@ MePage::MePage(QWidget *parent)
     auto *who = new QVBoxLayout;
     who->setSpacing(4);
     m_name->setObjectName(QStringLiteral("profileName"));
-    m_name->setFont(theme.textFont(16, QFont::DemiBold));
+    m_name->setFont(theme.font(TextRole::subtitle, QFont::DemiBold));
     m_name->setColor(theme.colors.text);
     m_uid->setObjectName(QStringLiteral("profileUid"));
-    m_uid->setFont(theme.textFont(12));
+    m_uid->setFont(theme.font(TextRole::small));
     m_uid->setColor(theme.colors.dimText);
     who->addStretch(1);
     who->addWidget(m_name);
@@ -219,13 +220,8 @@ MePage::MePage(QWidget *parent)
     list->addSpacing(24 - list->spacing());
     m_signOut->setObjectName(QStringLiteral("signOutButton"));
     m_signOut->setCursor(Qt::PointingHandCursor);
-    m_signOut->setFont(theme.textFont(15));
-    m_signOut->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
-                                            " border: 1px solid %1; border-radius: 10px;"
-                                            " font-size: 15px; min-height: 46px; }"
-                                            "QPushButton:hover { background: %2; }")
-                                 .arg(theme.colors.loss.name(QColor::HexArgb),
-                                      withAlpha(theme.colors.loss, 0.10).name(QColor::HexArgb)));
+    m_signOut->setFont(theme.textFont(theme.signOutButton.fontPx));
+    m_signOut->setStyleSheet(outlineButtonSheet(theme.signOutButton));
     list->addWidget(m_signOut);
     list->addStretch(1);
     connect(m_signOut, &QPushButton::clicked, this, [this]() { signOut(); });

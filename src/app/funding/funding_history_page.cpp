@@ -5,6 +5,7 @@
 #include "app/funding/funding_states.h"
 #include "app/funding/funding_texts.h"
 #include "app/theme/funding_style.h"
+#include "app/theme/style_sheets.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/text_label.h"
@@ -21,15 +22,14 @@ QLabel *label(const QString &text, const QFont &font, const QColor &colour)
 {
     auto *l = new TextLabel(text);
     l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
+    l->setStyleSheet(textColourSheet(colour));
     return l;
 }
 
 void setRateLabel(QLabel *target, double rate, const QString &text)
 {
     target->setText(text);
-    target->setStyleSheet(QStringLiteral("color: %1;")
-                              .arg(FundingStyle::get().rateColour(rate).name(QColor::HexArgb)));
+    target->setStyleSheet(textColourSheet(FundingStyle::get().rateColour(rate)));
 }
 
 } // namespace
@@ -73,16 +73,15 @@ FundingHistoryPage::FundingHistoryPage(FundingRate row, QWidget *parent, ApiClie
 
 QWidget *FundingHistoryPage::buildCurrentRate()
 {
-    const AppTheme &theme = AppTheme::dark();
     const FundingStyle &style = FundingStyle::get();
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("currentRatePanel"));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(style.padX, 18, style.padX, 10);
     column->setSpacing(4);
-    column->addWidget(label(QStringLiteral("当前费率"), theme.textFont(13), style.heading), 0,
+    column->addWidget(label(QStringLiteral("当前费率"), style.currentLabelFont, style.heading), 0,
                       Qt::AlignHCenter);
-    auto *rate = label(QString(), theme.monoFont(style.currentRatePx, QFont::ExtraBold), {});
+    auto *rate = label(QString(), style.currentRateFont, {});
     rate->setObjectName(QStringLiteral("currentRate"));
     setRateLabel(rate, m_row.rate, fundingRateText(m_row.rate, m_row.ratePct));
     column->addWidget(rate, 0, Qt::AlignHCenter);
@@ -91,7 +90,6 @@ QWidget *FundingHistoryPage::buildCurrentRate()
 
 QWidget *FundingHistoryPage::buildStatistics()
 {
-    const AppTheme &theme = AppTheme::dark();
     const FundingStyle &style = FundingStyle::get();
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("statistics"));
@@ -101,9 +99,8 @@ QWidget *FundingHistoryPage::buildStatistics()
     auto figure = [&](const QString &caption, const QString &name) {
         auto *cell = new QVBoxLayout;
         cell->setSpacing(4);
-        cell->addWidget(label(caption, theme.textFont(style.statLabelPx), style.heading), 0,
-                        Qt::AlignHCenter);
-        auto *value = label(QString(), theme.monoFont(style.statValuePx, QFont::Bold), style.zero);
+        cell->addWidget(label(caption, style.statLabelFont, style.heading), 0, Qt::AlignHCenter);
+        auto *value = label(QString(), style.statValueFont, style.zero);
         value->setObjectName(name);
         cell->addWidget(value, 0, Qt::AlignHCenter);
         line->addLayout(cell, 1);
@@ -140,8 +137,7 @@ QWidget *FundingHistoryPage::buildTable()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }") +
-                          theme.scrollAreaSheet());
+    m_list->setStyleSheet(listViewSheet(theme.colors));
     column->addWidget(m_list, 1);
     return page;
 }

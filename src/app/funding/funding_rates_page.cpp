@@ -4,8 +4,8 @@
 #include "app/funding/funding_history_page.h"
 #include "app/funding/funding_row_delegate.h"
 #include "app/funding/funding_states.h"
-#include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
+#include "app/theme/style_sheets.h"
 #include "app/widgets/drop_down.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/navigator.h"
@@ -21,19 +21,13 @@
 
 namespace {
 
-QString rgba(const QColor &c)
-{
-    return c.name(QColor::HexArgb);
-}
-
 QWidget *hairlineRule()
 {
     auto *rule = new QWidget;
     rule->setObjectName(QStringLiteral("refreshRule"));
     rule->setFixedHeight(1);
     rule->setAttribute(Qt::WA_StyledBackground);
-    rule->setStyleSheet(
-        QStringLiteral("background-color: %1;").arg(rgba(AppTheme::dark().colors.hairline)));
+    rule->setStyleSheet(fillSheet(AppTheme::dark().colors.hairline));
     return rule;
 }
 
@@ -42,15 +36,10 @@ QComboBox *sortSelector()
     const AppTheme &theme = AppTheme::dark();
     auto *combo = new DropDown;
     combo->setObjectName(QStringLiteral("sortSelector"));
-    combo->setFont(theme.textFont(13, QFont::Medium));
+    combo->setFont(theme.font(TextRole::label, QFont::Medium));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // No underline and no box: the drop-down reads as part of the header.
-    combo->setStyleSheet(QStringLiteral("QComboBox { background: transparent; border: none;"
-                                        " color: %1; padding: 4px 6px; }"
-                                        "QComboBox::drop-down { border: none; width: 28px; }"
-                                        "QComboBox::down-arrow { image: none; width: 0;"
-                                        " height: 0; }")
-                             .arg(rgba(theme.colors.text)));
+    combo->setStyleSheet(bareDropDownSheet(theme.colors.text));
     for (const FundingSortOption &option : fundingSortOptions())
         combo->addItem(option.label, option.value);
     return combo;
@@ -114,8 +103,8 @@ QWidget *FundingRatesPage::buildSearchBox()
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(QStringLiteral("搜索币种..."));
-    m_search->setFont(theme.textFont(14));
-    m_search->setStyleSheet(theme.textFieldSheet());
+    m_search->setFont(theme.font(TextRole::body));
+    m_search->setStyleSheet(textFieldSheet(theme.textField));
     QAction *icon = m_search->addAction(makeIcon(IconGlyph::Search, theme.colors.mutedText, 16),
                                         QLineEdit::LeadingPosition);
     icon->setObjectName(QStringLiteral("searchIcon"));
@@ -156,8 +145,7 @@ QWidget *FundingRatesPage::buildList()
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setCursor(Qt::PointingHandCursor);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }") +
-                          theme.scrollAreaSheet());
+    m_list->setStyleSheet(listViewSheet(theme.colors));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid() && !FundingRatesModel::isCountLine(index))
             openHistory(m_model->rateAt(index.row()));

@@ -48,7 +48,7 @@ TableHeading::TableHeading(QStringList labels, QList<int> weights, QWidget *pare
     , m_labels(std::move(labels))
     , m_weights(std::move(weights))
 {
-    setFont(AppTheme::dark().textFont(FundingStyle::get().headingPx, QFont::Medium));
+    setFont(FundingStyle::get().headingFont);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -157,9 +157,9 @@ struct ChipKey
 struct FundingRowDelegate::Layouts
 {
     Layouts()
-        : symbol(AppTheme::dark().textFont(FundingStyle::get().symbolPx, QFont::Bold))
-        , rate(AppTheme::dark().monoFont(FundingStyle::get().ratePx, QFont::Bold))
-        , small(AppTheme::dark().textFont(FundingStyle::get().secondaryPx))
+        : symbol(FundingStyle::get().symbolFont)
+        , rate(FundingStyle::get().rateFont)
+        , small(FundingStyle::get().secondaryFont)
     {}
 
     // Two lines in one cell: the main text over a small grey line, centred as a block.
@@ -218,7 +218,7 @@ struct FundingRowDelegate::Layouts
 
 FundingRowDelegate::FundingRowDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_countFont(AppTheme::dark().textFont(FundingStyle::get().countPx))
+    , m_countFont(FundingStyle::get().countFont)
     , m_layouts(std::make_unique<Layouts>())
 {}
 
@@ -275,10 +275,9 @@ QSize FundingRowDelegate::sizeHint(const QStyleOptionViewItem &option,
 FundingHistoryDelegate::FundingHistoryDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
 {
-    const AppTheme &theme = AppTheme::dark();
     const FundingStyle &style = FundingStyle::get();
-    m_timeFont = theme.monoFont(style.historyTimePx);
-    m_rateFont = theme.monoFont(style.historyRatePx, QFont::DemiBold);
+    m_timeFont = style.historyTimeFont;
+    m_rateFont = style.historyRateFont;
 }
 
 QRectF FundingHistoryDelegate::trackRect(const QRect &cell)

@@ -1,6 +1,6 @@
 #include "app/funding/funding_states.h"
 
-#include "app/theme/app_theme.h"
+#include "app/theme/style_sheets.h"
 #include "app/widgets/spinner.h"
 #include "app/widgets/text_label.h"
 
@@ -24,11 +24,11 @@ StateMessage::StateMessage(IconGlyph glyph, const QColor &iconColour, const QStr
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     m_text->setObjectName(QStringLiteral("stateText"));
-    m_text->setFont(theme.textFont(14));
+    m_text->setFont(theme.font(TextRole::body));
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(textColour.name(QColor::HexArgb)));
+    m_text->setStyleSheet(textColourSheet(textColour));
     column->addWidget(m_text);
     column->addStretch(1);
 }

@@ -1,7 +1,7 @@
 #include "app/home/strategy_selector.h"
 
-#include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
+#include "app/theme/style_sheets.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -15,27 +15,18 @@ StrategySelector::StrategySelector(StrategyType current, ChangeCallback onChange
     const AppTheme &theme = AppTheme::dark();
     setObjectName(QStringLiteral("strategySelector"));
     setText(strategyTypeLabel(current));
-    setFont(theme.textFont(18, QFont::DemiBold));
+    setFont(theme.font(TextRole::heading, QFont::DemiBold));
     setIcon(makeIcon(IconGlyph::ArrowDown, theme.colors.mutedText, 20));
     setIconSize(QSize(20, 20));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setLayoutDirection(Qt::RightToLeft); // the arrow after the label
     setCursor(Qt::PointingHandCursor);
     setAutoRaise(true);
-    setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent;"
-                                 " padding: 4px 6px; }")
-                      .arg(theme.colors.text.name(QColor::HexArgb)));
+    setStyleSheet(plainToolButtonSheet(theme.colors.text, 6));
 
     m_menu->setObjectName(QStringLiteral("strategySelectorMenu"));
-    m_menu->setFont(theme.textFont(15));
-    m_menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3;"
-                                         " padding: 4px; }"
-                                         "QMenu::item { padding: 8px 28px 8px 14px; }"
-                                         "QMenu::item:selected { background: %4; }")
-                              .arg(theme.colors.bar.name(QColor::HexArgb),
-                                   theme.colors.text.name(QColor::HexArgb),
-                                   theme.colors.hairline.name(QColor::HexArgb),
-                                   withAlpha(theme.colors.accent, 0.15).name(QColor::HexArgb)));
+    m_menu->setFont(theme.font(TextRole::emphasis));
+    m_menu->setStyleSheet(menuSheet(theme.colors));
     // One group, one mark: choosing the kind already shown keeps its mark instead of clearing it.
     auto *kinds = new QActionGroup(m_menu);
     kinds->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);

@@ -1,5 +1,7 @@
 #include "app/theme/app_theme.h"
 
+#include "app/theme/style_sheets.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QPalette>
@@ -31,16 +33,17 @@ constexpr QRgb ink = 0xFF222222;
 constexpr QRgb graphite = 0xFF444444;
 constexpr QRgb cobalt = 0xFF0055AA;
 constexpr QRgb crimson = 0xFFAA0000;
+constexpr QRgb night = 0xFF0F0F19;
+constexpr QRgb green400 = 0xFF22C55E;
+constexpr QRgb red500 = 0xFFEF4444;
+constexpr QRgb mint300 = 0xFF69F0AE;
+constexpr QRgb red300 = 0xFFFF5252;
+constexpr QRgb cyan400 = 0xFF22D3EE;
+constexpr QRgb orange500 = 0xFFF59E0B;
+constexpr QRgb indigo500 = 0xFF6366F1;
+constexpr QRgb seafoam = 0xFFA9DEC9;
+constexpr QRgb grey500 = 0xFF9E9E9E;
 } // namespace palette
-
-QString rgba(const QColor &c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alpha());
-}
 
 const QStringList &textFamilies()
 {
@@ -95,22 +98,41 @@ AppTheme::AppTheme()
         .onAccent = QColor::fromRgba(palette::white),
         .onAmber = QColor::fromRgba(palette::black),
         .scrim = withAlpha(QColor::fromRgba(palette::black), 0.55),
+        .chartPanel = QColor::fromRgba(palette::night),
+        .rise = QColor::fromRgba(palette::green400),
+        .fall = QColor::fromRgba(palette::red500),
+        .strongRise = QColor::fromRgba(palette::mint300),
+        .strongFall = QColor::fromRgba(palette::red300),
+        .trend = QColor::fromRgba(palette::cyan400),
+        .priceLine = QColor::fromRgba(palette::orange500),
+        .oldestPoint = QColor::fromRgba(palette::indigo500),
+        .newestPoint = QColor::fromRgba(palette::seafoam),
+        .noDataText = QColor::fromRgba(palette::grey500),
     };
     const ColorRoles &c = colors;
     card = CardStyle{.fill = c.card, .border = c.hairline, .radius = 12};
     neutralChip = ChipStyle{.text = c.mutedText,
                             .fill = c.inputFill,
                             .border = c.hairline,
-                            .fontPx = 11,
+                            .fontPx = textRolePx(TextRole::caption),
                             .bold = false};
-    primaryButton =
-        ButtonStyle{.fill = c.accent, .text = c.onAccent, .fontPx = 14, .height = 48, .radius = 8};
+    primaryButton = ButtonStyle{.fill = c.accent,
+                                .text = c.onAccent,
+                                .fontPx = textRolePx(TextRole::body),
+                                .height = 48,
+                                .radius = 8};
+    // Transparent: the outline and the tint under the pointer come from the text colour.
+    signOutButton = ButtonStyle{.fill = Qt::transparent,
+                                .text = c.loss,
+                                .fontPx = textRolePx(TextRole::emphasis),
+                                .height = 46,
+                                .radius = 10};
     headerBar = HeaderBarStyle{.fill = c.bar,
                                .hairline = c.hairline,
                                .title = c.text,
                                .icon = c.mutedText,
                                .height = 48,
-                               .titlePx = 16,
+                               .titleRole = TextRole::subtitle,
                                .iconPx = 18};
     textField = TextFieldStyle{.fill = c.inputFill,
                                .border = c.hairline,
@@ -118,15 +140,16 @@ AppTheme::AppTheme()
                                .text = c.text,
                                .label = c.mutedText,
                                .hint = c.dimText,
+                               .selection = withAlpha(c.accent, 0.35),
                                .radius = 8,
-                               .labelPx = 13,
-                               .hintPx = 14,
+                               .labelRole = TextRole::label,
+                               .inputRole = TextRole::body,
                                .height = 46};
     tabBar = TabBarStyle{.fill = c.bar,
                          .hairline = c.hairline,
                          .selected = c.accent,
                          .unselected = c.dimText,
-                         .labelPx = 10,
+                         .labelRole = TextRole::micro,
                          .iconPx = 18,
                          .selectedIconPx = 20,
                          .itemWidth = 84,
@@ -134,9 +157,17 @@ AppTheme::AppTheme()
     notice = NoticeStyle{.successFill = c.successNotice,
                          .errorFill = c.loss,
                          .text = c.onAccent,
-                         .fontPx = 14,
+                         .textRole = TextRole::body,
                          .radius = 8,
                          .durationMs = 4000};
+    summaryBar = SummaryBarStyle{.fill = c.bar,
+                                 .hairline = c.hairline,
+                                 .label = c.dimText,
+                                 .value = c.text,
+                                 .labelRole = TextRole::caption,
+                                 .valueRole = TextRole::heading};
+    statRow = StatRowStyle{
+        .label = c.mutedText, .value = c.text, .rule = c.hairline, .labelRole = TextRole::body};
     captcha = CaptchaStyle{.panel = QColor::fromRgba(palette::paper),
                            .text = QColor::fromRgba(palette::ink),
                            .decoyGrey = QColor::fromRgba(palette::graphite),
@@ -147,18 +178,20 @@ AppTheme::AppTheme()
     animationMs = 200;
 }
 
-ChipStyle AppTheme::tintChip(const QColor &role, qreal alpha, int fontPx) const
+ChipStyle AppTheme::tintChip(const QColor &role, qreal alpha, TextRole text) const
 {
     return ChipStyle{.text = role,
                      .fill = withAlpha(role, alpha),
                      .border = Qt::transparent,
-                     .fontPx = fontPx,
+                     .fontPx = textRolePx(text),
                      .bold = true};
 }
 
 int textRolePx(TextRole role)
 {
     switch (role) {
+    case TextRole::axis:
+        return 9;
     case TextRole::micro:
         return 10;
     case TextRole::caption:
@@ -173,12 +206,16 @@ int textRolePx(TextRole role)
         return 15;
     case TextRole::subtitle:
         return 16;
+    case TextRole::dialogTitle:
+        return 17;
     case TextRole::heading:
         return 18;
     case TextRole::title:
         return 22;
     case TextRole::display:
         return 24;
+    case TextRole::keyFigure:
+        return 30;
     }
     return 14;
 }
@@ -216,71 +253,17 @@ QFont AppTheme::monoFont(int pixelSize, QFont::Weight weight) const
 
 QString AppTheme::textFieldSheet() const
 {
-    const TextFieldStyle &f = textField;
-    // No "color" here: it would also repaint the hints, which keep the palette's dim colour.
-    return QStringLiteral("QLineEdit, QComboBox { background: %1; border: 1px solid %2;"
-                          " border-radius: %3px; padding: 0 12px; min-height: %4px;"
-                          " font-size: %5px; selection-background-color: %6; }"
-                          "QLineEdit { lineedit-password-character: 8226; }"
-                          "QLineEdit:focus, QComboBox:focus { border-color: %7; }"
-                          "QComboBox::drop-down { border: none; width: 28px; }"
-                          "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
-        .arg(rgba(f.fill), rgba(f.border))
-        .arg(f.radius)
-        .arg(f.height - 2)
-        .arg(f.hintPx)
-        .arg(rgba(withAlpha(colors.accent, 0.35)), rgba(f.focusBorder));
-}
-
-QString AppTheme::dropDownListSheet() const
-{
-    return QStringLiteral("QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
-                          " padding: 4px; outline: none; }"
-                          "QAbstractItemView::item { min-height: 36px; padding: 0 12px;"
-                          " border-radius: 6px; color: %2; }"
-                          "QAbstractItemView::item:selected { background: %4; color: %2; }")
-        .arg(rgba(colors.bar), rgba(colors.text), rgba(colors.hairline),
-             rgba(withAlpha(colors.accent, 0.15)));
+    return ::textFieldSheet(textField);
 }
 
 QString AppTheme::primaryButtonSheet() const
 {
-    const ButtonStyle &b = primaryButton;
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                          " border-radius: %3px; font-size: %4px; font-weight: 600;"
-                          " min-height: %5px; max-height: %5px; padding: 0 16px; }"
-                          "QPushButton:hover { background: %6; }"
-                          "QPushButton:disabled { background: %7; color: %8; }")
-        .arg(rgba(b.fill), rgba(b.text))
-        .arg(b.radius)
-        .arg(b.fontPx)
-        .arg(b.height)
-        .arg(rgba(b.fill.lighter(112)), rgba(withAlpha(b.fill, 0.45)),
-             rgba(withAlpha(b.text, 0.8)));
-}
-
-QString AppTheme::flatButtonSheet(const QColor &text, int fontPx) const
-{
-    return QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                          " border-radius: 8px; font-size: %2px; font-weight: 600;"
-                          " padding: 8px 14px; }"
-                          "QPushButton:hover { background: %3; }")
-        .arg(rgba(text))
-        .arg(fontPx)
-        .arg(rgba(withAlpha(text, 0.10)));
+    return ::primaryButtonSheet(primaryButton);
 }
 
 QString AppTheme::scrollAreaSheet() const
 {
-    return QStringLiteral("QScrollArea { background: transparent; border: none; }"
-                          "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
-                          " min-height: 24px; }"
-                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
-                          " { height: 0; }"
-                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
-                          " { background: transparent; }")
-        .arg(rgba(withAlpha(colors.mutedText, 0.35)));
+    return ::scrollAreaSheet(colors);
 }
 
 void AppTheme::apply(QApplication &app) const
@@ -311,5 +294,5 @@ void AppTheme::apply(QApplication &app) const
     p.setColor(QPalette::Disabled, QPalette::WindowText, c.dimText);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, c.dimText);
     app.setPalette(p);
-    app.setFont(textFont(14));
+    app.setFont(font(TextRole::body));
 }

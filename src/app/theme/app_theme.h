@@ -32,20 +32,35 @@ struct ColorRoles
     QColor onAccent;      // text and icons on accent or notice backgrounds
     QColor onAmber;       // text and icons on amber fills (Binance edit and paging buttons)
     QColor scrim;         // the veil behind dialogs and sheets
+
+    // Colours of the charts only.
+    QColor chartPanel;  // fill of a chart card, under its translucency
+    QColor rise;        // chart bars that go up, short liquidations
+    QColor fall;        // chart bars that go down, long liquidations
+    QColor strongRise;  // DI bars above the upper reference line
+    QColor strongFall;  // DI bars at or below the lower reference line
+    QColor trend;       // the regression line, its text and the ring round the latest point
+    QColor priceLine;   // the price line, its legend and its axis labels
+    QColor oldestPoint; // the oldest point of a scatter chart
+    QColor newestPoint; // the newest point of a scatter chart
+    QColor noDataText;  // "数据不足" and the other texts of a chart without data
 };
 
 // The sizes text comes in, named by what they are for. Screens ask for a role, never a size.
 enum class TextRole {
-    micro,    // 10 px: chart labels, tiny tags
-    caption,  // 11 px: chips, footnotes, small hints
-    small,    // 12 px: field labels, secondary lines, list captions
-    label,    // 13 px: figure-row labels, buttons of dialogs, notices
-    body,     // 14 px: normal text, list rows, inputs
-    emphasis, // 15 px: card titles, sheet rows
-    subtitle, // 16 px: dialog titles, section heads
-    heading,  // 18 px: header bar titles, large figures
-    title,    // 22 px: screen titles of the start-up screens
-    display,  // 24 px: the largest figure or logo text
+    axis,        //  9 px: axis labels of the charts
+    micro,       // 10 px: chart legends and notes, tab bar labels
+    caption,     // 11 px: chips, summary labels, secondary lines of rows, statistic labels
+    small,       // 12 px: secondary lines, list captions, masked keys, chart titles
+    label,       // 13 px: field labels, subtitles, status lines, the error box
+    body,        // 14 px: normal text, list rows, inputs, buttons, notices, statistic figures
+    emphasis,    // 15 px: sheet rows, menu rows, coin names
+    subtitle,    // 16 px: header bar titles, sheet titles, the profile name
+    dialogTitle, // 17 px: the title of a confirmation dialog
+    heading,     // 18 px: screen headings, update dialog titles, summary figures
+    title,       // 22 px: the product name on the login screen
+    display,     // 24 px: the captcha code
+    keyFigure,   // 30 px: the one figure a screen is about (the current funding rate)
 };
 
 // The pixel size of a text role.
@@ -63,7 +78,7 @@ struct ChipStyle
     QColor text;
     QColor fill;
     QColor border; // transparent when the chip has none
-    int fontPx;
+    int fontPx;    // the pixel size of a text role (caption for every chip of the theme)
     bool bold;
 };
 
@@ -71,7 +86,7 @@ struct ButtonStyle
 {
     QColor fill;
     QColor text;
-    int fontPx;
+    int fontPx; // the pixel size of a text role
     int height;
     int radius;
 };
@@ -83,7 +98,7 @@ struct HeaderBarStyle
     QColor title;
     QColor icon;
     int height;
-    int titlePx;
+    TextRole titleRole;
     int iconPx;
 };
 
@@ -95,9 +110,10 @@ struct TextFieldStyle
     QColor text;
     QColor label;
     QColor hint;
+    QColor selection; // background of selected text
     int radius;
-    int labelPx;
-    int hintPx;
+    TextRole labelRole; // the label above a field
+    TextRole inputRole; // what is typed and the hint
     int height;
 };
 
@@ -107,7 +123,7 @@ struct TabBarStyle
     QColor hairline;
     QColor selected;
     QColor unselected;
-    int labelPx;
+    TextRole labelRole;
     int iconPx;
     int selectedIconPx;
     int itemWidth;
@@ -119,9 +135,29 @@ struct NoticeStyle
     QColor successFill;
     QColor errorFill;
     QColor text;
-    int fontPx;
+    TextRole textRole;
     int radius;
     int durationMs; // how long a notice stays
+};
+
+// The strip of large figures above a list and inside a detail screen.
+struct SummaryBarStyle
+{
+    QColor fill;
+    QColor hairline; // along the bottom edge
+    QColor label;
+    QColor value; // a figure that has no colour of its own
+    TextRole labelRole;
+    TextRole valueRole; // in the figure face, bold
+};
+
+// One label/value line of the statistics cards.
+struct StatRowStyle
+{
+    QColor label;
+    QColor value; // a figure that has no colour of its own
+    QColor rule;  // the hairline above a row that asks for one
+    TextRole labelRole;
 };
 
 // The captcha picture the login screen draws itself: a light panel, dark text, coloured decoys.
@@ -142,36 +178,39 @@ public:
     [[nodiscard]] static const AppTheme &dark();
 
     ColorRoles colors;
-    CardStyle card;            // cards, key rows, tiles
-    ChipStyle neutralChip;     // account chips and interval chips
-    ButtonStyle primaryButton; // full-width main actions ("Sign in", "Save")
-    HeaderBarStyle headerBar;  // the bar at the top of every screen
-    TextFieldStyle textField;  // every text field and drop-down box
-    TabBarStyle tabBar;        // the bottom tab bar of the main screen
-    NoticeStyle notice;        // the transient notice above the bottom edge
-    CaptchaStyle captcha;      // the captcha preview of the login screen
-    int dialogRadius;          // confirmation dialogs and the top corners of sheets
-    int animationMs;           // cross-fades between screens and theme changes
+    CardStyle card;             // cards, key rows, tiles
+    ChipStyle neutralChip;      // account chips and interval chips
+    ButtonStyle primaryButton;  // full-width main actions ("Sign in", "Save")
+    ButtonStyle signOutButton;  // the outlined "退出登录" of the me screen
+    HeaderBarStyle headerBar;   // the bar at the top of every screen
+    TextFieldStyle textField;   // every text field and drop-down box
+    TabBarStyle tabBar;         // the bottom tab bar of the main screen
+    NoticeStyle notice;         // the transient notice above the bottom edge
+    SummaryBarStyle summaryBar; // the figures above the grid list and in the grid detail
+    StatRowStyle statRow;       // the label/value lines of the detail screens
+    CaptchaStyle captcha;       // the captcha preview of the login screen
+    int dialogRadius;           // confirmation dialogs and the top corners of sheets
+    int animationMs;            // cross-fades between screens and theme changes
 
     // A chip in a role colour on the same colour at `alpha` (exchange tags, section heads).
-    [[nodiscard]] ChipStyle tintChip(const QColor &role, qreal alpha, int fontPx = 11) const;
+    [[nodiscard]] ChipStyle tintChip(const QColor &role, qreal alpha,
+                                     TextRole text = TextRole::caption) const;
 
     // Inter for text, with a CJK face for the Chinese texts and the system face last.
     [[nodiscard]] QFont font(TextRole role, QFont::Weight weight = QFont::Normal) const;
     // The monospace face every figure and masked key is drawn in.
     [[nodiscard]] QFont figureFont(TextRole role, QFont::Weight weight = QFont::Normal) const;
 
-    // The same faces at a size that no role names (component styles carry their own sizes).
+    // The same faces at a pixel size, for the sizes the chip and button styles and the grid
+    // screens still hold as numbers (each the size of a role).
     [[nodiscard]] QFont textFont(int pixelSize, QFont::Weight weight = QFont::Normal) const;
     [[nodiscard]] QFont monoFont(int pixelSize, QFont::Weight weight = QFont::Normal) const;
 
-    // Style sheets for the widgets Qt draws itself, generated from the tokens above.
+    // The style sheets of style_sheets.h for this theme's text fields, primary button and
+    // scroll areas.
     [[nodiscard]] QString textFieldSheet() const;
     [[nodiscard]] QString primaryButtonSheet() const;
-    [[nodiscard]] QString flatButtonSheet(const QColor &text, int fontPx) const;
     [[nodiscard]] QString scrollAreaSheet() const;
-    // The list a drop-down opens: bar colour, hairline frame, roomy rows, the current one tinted.
-    [[nodiscard]] QString dropDownListSheet() const;
 
     // Installs palette, style, locale and default font on the application.
     void apply(QApplication &app) const;

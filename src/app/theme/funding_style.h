@@ -28,16 +28,17 @@ struct FundingStyle
     int padX;             // left and right inset of the tables
     int countPadTop;      // space above and below the line closing the rate list
     int countPadBottom;
-    int headingPx;
-    int symbolPx;
-    int ratePx;
-    int secondaryPx;
-    int historyTimePx;
-    int historyRatePx;
-    int currentRatePx; // the current rate on the history screen
-    int statLabelPx;
-    int statValuePx;
-    int countPx;
+    QFont headingFont;      // the heading rows of both tables
+    QFont symbolFont;       // the coin in a rate row
+    QFont rateFont;         // the rate in a rate row
+    QFont secondaryFont;    // "/ USDT" and the next funding time
+    QFont historyTimeFont;  // the time of a history row
+    QFont historyRateFont;  // the rate of a history row
+    QFont currentLabelFont; // "当前费率" on the history screen
+    QFont currentRateFont;  // the current rate on the history screen
+    QFont statLabelFont;    // "平均", "最高", ... on the history screen
+    QFont statValueFont;    // the statistics' figures
+    QFont countFont;        // the line closing the rate list
 
     [[nodiscard]] static const FundingStyle &get();
 

@@ -4,6 +4,7 @@
 #include "core/utils/api_feedback.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
+#include "app/theme/style_sheets.h"
 #include "app/utils/notices.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/text_label.h"
@@ -37,19 +38,12 @@ AppUpdateFlow::ExitHandler &exitHandler()
     return handler;
 }
 
-QString colourSheet(const QColor &colour)
-{
-    return QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb));
-}
-
+// The update dialogs sit on the card colour, with the dialogs' corners.
 QString panelSheet()
 {
     const AppTheme &theme = AppTheme::dark();
-    return QStringLiteral("#overlayPanel { background: %1; border-radius: %2px;"
-                          " border: 1px solid %3; }")
-        .arg(theme.colors.card.name(QColor::HexArgb))
-        .arg(theme.dialogRadius)
-        .arg(theme.colors.hairline.name(QColor::HexArgb));
+    return dialogPanelSheet(CardStyle{
+        .fill = theme.colors.card, .border = theme.colors.hairline, .radius = theme.dialogRadius});
 }
 
 void centrePanel(QWidget *overlay, QWidget *panel)
@@ -70,14 +64,14 @@ QWidget *updateValueRow(const QString &label, const QString &value, const QStrin
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
-    // 12 px, so that the longest label ("服务器版本") fits its 64 px column.
+    // Small, so that the longest label ("服务器版本") fits its 64 px column.
     auto *name = new TextLabel(label);
-    name->setFont(theme.textFont(12));
-    name->setStyleSheet(colourSheet(theme.colors.mutedText));
+    name->setFont(theme.font(TextRole::small));
+    name->setStyleSheet(textColourSheet(theme.colors.mutedText));
     name->setFixedWidth(64);
     auto *text = new TextLabel(value);
     text->setObjectName(valueName);
-    text->setFont(theme.textFont(14, QFont::DemiBold));
+    text->setFont(theme.font(TextRole::body, QFont::DemiBold));
     text->setWordWrap(true);
     line->addWidget(name);
     line->addWidget(text, 1);
@@ -106,7 +100,7 @@ public:
         icon->setPixmap(iconPixmap(IconGlyph::SystemUpdate, theme.colors.accent, 22));
         auto *title = new TextLabel(QStringLiteral("发现新版本"));
         title->setObjectName(QStringLiteral("updateDialogTitle"));
-        title->setFont(theme.textFont(18, QFont::Bold));
+        title->setFont(theme.font(TextRole::heading, QFont::Bold));
         titleLine->addWidget(icon);
         titleLine->addWidget(title, 1);
         column->addLayout(titleLine);
@@ -114,9 +108,9 @@ public:
 
         auto *text = new TextLabel(QStringLiteral("检测到可用更新，确认后将下载并安装。"));
         text->setObjectName(QStringLiteral("updateDialogText"));
-        text->setFont(theme.textFont(14));
+        text->setFont(theme.font(TextRole::body));
         text->setWordWrap(true);
-        text->setStyleSheet(colourSheet(theme.colors.mutedText));
+        text->setStyleSheet(textColourSheet(theme.colors.mutedText));
         column->addWidget(text);
         column->addSpacing(16);
         column->addWidget(updateValueRow(QStringLiteral("当前版本"), info.current.releaseId(),
@@ -132,14 +126,14 @@ public:
         if (!m_forced) {
             auto *later = new QPushButton(QStringLiteral("稍后"));
             later->setObjectName(QStringLiteral("updateLaterButton"));
-            later->setStyleSheet(theme.flatButtonSheet(theme.colors.mutedText, 14));
+            later->setStyleSheet(flatButtonSheet(theme.colors.mutedText, TextRole::body));
             connect(later, &QPushButton::clicked, this,
                     [this]() { finish(static_cast<int>(AppUpdateAction::later)); });
             buttons->addWidget(later);
         }
         auto *now = new QPushButton(QStringLiteral("立即更新"));
         now->setObjectName(QStringLiteral("updateNowButton"));
-        now->setStyleSheet(theme.primaryButtonSheet());
+        now->setStyleSheet(primaryButtonSheet(theme.primaryButton));
         connect(now, &QPushButton::clicked, this,
                 [this]() { finish(static_cast<int>(AppUpdateAction::updateNow)); });
         buttons->addWidget(now);
@@ -192,7 +186,7 @@ public:
 
         auto *title = new TextLabel(QStringLiteral("正在下载更新"));
         title->setObjectName(QStringLiteral("updateProgressTitle"));
-        title->setFont(theme.textFont(18, QFont::Bold));
+        title->setFont(theme.font(TextRole::heading, QFont::Bold));
         column->addWidget(title);
         column->addSpacing(14);
 
@@ -201,27 +195,22 @@ public:
                                                "下载完成后会自动启动安装程序。</div>"));
         text->setObjectName(QStringLiteral("updateProgressInfo"));
         text->setTextFormat(Qt::RichText);
-        text->setFont(theme.textFont(14));
+        text->setFont(theme.font(TextRole::body));
         text->setWordWrap(true);
-        text->setStyleSheet(colourSheet(theme.colors.mutedText));
+        text->setStyleSheet(textColourSheet(theme.colors.mutedText));
         column->addWidget(text);
         column->addSpacing(16);
 
         m_bar->setObjectName(QStringLiteral("updateProgressBar"));
         m_bar->setTextVisible(false);
         m_bar->setFixedHeight(6);
-        m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none;"
-                                            " border-radius: 3px; }"
-                                            "QProgressBar::chunk { background: %2;"
-                                            " border-radius: 3px; }")
-                                 .arg(theme.colors.inputFill.name(QColor::HexArgb),
-                                      theme.colors.accent.name(QColor::HexArgb)));
+        m_bar->setStyleSheet(progressBarSheet(theme.colors.inputFill, theme.colors.accent));
         column->addWidget(m_bar);
         column->addSpacing(10);
 
         m_status->setObjectName(QStringLiteral("updateProgressText"));
-        m_status->setFont(theme.textFont(13));
-        m_status->setStyleSheet(colourSheet(theme.colors.mutedText));
+        m_status->setFont(theme.font(TextRole::label));
+        m_status->setStyleSheet(textColourSheet(theme.colors.mutedText));
         column->addWidget(m_status);
         setProgress(0);
     }

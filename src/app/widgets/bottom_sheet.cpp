@@ -1,5 +1,6 @@
 #include "app/widgets/bottom_sheet.h"
 
+#include "app/theme/style_sheets.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/text_label.h"
@@ -44,11 +45,11 @@ public:
         texts->setSpacing(2);
         auto *title = new ElidedLabel(choice.title);
         title->setObjectName(QStringLiteral("sheetRowTitle"));
-        title->setFont(theme.textFont(15, QFont::Medium));
+        title->setFont(theme.font(TextRole::emphasis, QFont::Medium));
         texts->addWidget(title);
         if (!choice.subtitle.isEmpty()) {
             auto *subtitle = new ElidedLabel(choice.subtitle);
-            subtitle->setFont(theme.monoFont(12));
+            subtitle->setFont(theme.figureFont(TextRole::small));
             subtitle->setColor(theme.colors.dimText);
             texts->addWidget(subtitle);
         }
@@ -85,23 +86,18 @@ BottomSheet::BottomSheet(QWidget *opener, const QString &title)
 {
     const AppTheme &theme = AppTheme::dark();
     setObjectName(QStringLiteral("bottomSheet"));
-    panel()->setStyleSheet(
-        QStringLiteral("#overlayPanel { background: %1; border-top-left-radius: %2px;"
-                       " border-top-right-radius: %2px; border-top: 1px solid %3; }")
-            .arg(theme.colors.bar.name(QColor::HexArgb))
-            .arg(theme.dialogRadius)
-            .arg(theme.colors.hairline.name(QColor::HexArgb)));
+    panel()->setStyleSheet(bottomSheetPanelSheet(CardStyle{
+        .fill = theme.colors.bar, .border = theme.colors.hairline, .radius = theme.dialogRadius}));
     auto *column = new QVBoxLayout(panel());
     column->setContentsMargins(8, 10, 8, 18);
     column->setSpacing(6);
     auto *handle = new QWidget;
     handle->setFixedSize(36, 4);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                              .arg(theme.colors.dimText.name(QColor::HexArgb)));
+    handle->setStyleSheet(fillSheet(theme.colors.dimText, 2));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto *heading = new TextLabel(title);
     heading->setObjectName(QStringLiteral("sheetTitle"));
-    heading->setFont(theme.textFont(16, QFont::DemiBold));
+    heading->setFont(theme.font(TextRole::subtitle, QFont::DemiBold));
     heading->setContentsMargins(16, 8, 16, 6);
     heading->setWordWrap(true);
     column->addWidget(heading);

@@ -1,15 +1,19 @@
 #include "app/widgets/bottom_tab_bar.h"
 
-#include "app/theme/app_theme.h"
+#include "app/theme/style_sheets.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
 
 BottomTabBar::BottomTabBar(QWidget *parent)
+    : BottomTabBar(AppTheme::dark().tabBar, parent)
+{}
+
+BottomTabBar::BottomTabBar(const TabBarStyle &style, QWidget *parent)
     : QWidget(parent)
+    , m_style(style)
 {
-    const TabBarStyle &style = AppTheme::dark().tabBar;
     setObjectName(QStringLiteral("bottomTabBar"));
     setFixedHeight(style.height);
     auto *row = new QHBoxLayout(this);
@@ -21,7 +25,6 @@ BottomTabBar::BottomTabBar(QWidget *parent)
 
 void BottomTabBar::addTab(const QString &label, IconGlyph glyph)
 {
-    const AppTheme &theme = AppTheme::dark();
     const int index = count();
     auto *button = new QToolButton(this);
     button->setObjectName(QStringLiteral("tab%1").arg(index));
@@ -30,9 +33,9 @@ void BottomTabBar::addTab(const QString &label, IconGlyph glyph)
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(theme.textFont(theme.tabBar.labelPx, QFont::Medium));
+    button->setFont(AppTheme::dark().font(m_style.labelRole, QFont::Medium));
     // Items keep their width on wide windows and share the width on narrow ones.
-    button->setMaximumWidth(theme.tabBar.itemWidth);
+    button->setMaximumWidth(m_style.itemWidth);
     button->setMinimumWidth(40);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *row = static_cast<QHBoxLayout *>(layout());
@@ -55,7 +58,7 @@ void BottomTabBar::setCurrentIndex(int index)
 
 void BottomTabBar::restyle()
 {
-    const TabBarStyle &style = AppTheme::dark().tabBar;
+    const TabBarStyle &style = m_style;
     for (int i = 0; i < count(); ++i) {
         const bool selected = i == m_current;
         const QColor colour = selected ? style.selected : style.unselected;
@@ -63,17 +66,14 @@ void BottomTabBar::restyle()
         QToolButton *button = m_items.at(i).button;
         button->setIcon(makeIcon(m_items.at(i).glyph, colour, px));
         button->setIconSize(QSize(px, px));
-        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none;"
-                                             " background: transparent; padding: 4px 0; }")
-                                  .arg(colour.name(QColor::HexArgb)));
+        button->setStyleSheet(plainToolButtonSheet(colour, 0));
         button->setProperty("selected", selected);
     }
 }
 
 void BottomTabBar::paintEvent(QPaintEvent *)
 {
-    const TabBarStyle &style = AppTheme::dark().tabBar;
     QPainter painter(this);
-    painter.fillRect(rect(), style.fill);
-    painter.fillRect(QRect(0, 0, width(), 1), style.hairline);
+    painter.fillRect(rect(), m_style.fill);
+    painter.fillRect(QRect(0, 0, width(), 1), m_style.hairline);
 }

@@ -2,6 +2,7 @@
 // selected one in the accent colour.
 #pragma once
 
+#include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
 
 #include <QList>
@@ -16,6 +17,7 @@ class BottomTabBar final : public QWidget
 
 public:
     explicit BottomTabBar(QWidget *parent = nullptr);
+    explicit BottomTabBar(const TabBarStyle &style, QWidget *parent = nullptr);
 
     // Items are named "tab0", "tab1", ... in the order they are added.
     void addTab(const QString &label, IconGlyph glyph);
@@ -37,6 +39,7 @@ private:
     };
     void restyle();
 
+    TabBarStyle m_style;
     QList<Item> m_items;
     int m_current = 0;
 };

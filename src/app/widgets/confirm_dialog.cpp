@@ -1,6 +1,6 @@
 #include "app/widgets/confirm_dialog.h"
 
-#include "app/theme/app_theme.h"
+#include "app/theme/style_sheets.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/text_label.h"
 
@@ -19,24 +19,21 @@ public:
     {
         const AppTheme &theme = AppTheme::dark();
         setObjectName(QStringLiteral("confirmDialog"));
-        panel()->setStyleSheet(QStringLiteral("#overlayPanel { background: %1; border-radius: %2px;"
-                                              " border: 1px solid %3; }")
-                                   .arg(theme.colors.bar.name(QColor::HexArgb))
-                                   .arg(theme.dialogRadius)
-                                   .arg(theme.colors.hairline.name(QColor::HexArgb)));
+        panel()->setStyleSheet(dialogPanelSheet(CardStyle{.fill = theme.colors.bar,
+                                                          .border = theme.colors.hairline,
+                                                          .radius = theme.dialogRadius}));
         auto *column = new QVBoxLayout(panel());
         column->setContentsMargins(22, 20, 14, 12);
         column->setSpacing(10);
         auto *title = new TextLabel(request.title);
         title->setObjectName(QStringLiteral("dialogTitle"));
-        title->setFont(theme.textFont(17, QFont::DemiBold));
+        title->setFont(theme.font(TextRole::dialogTitle, QFont::DemiBold));
         title->setWordWrap(true);
         auto *text = new TextLabel(request.text);
         text->setObjectName(QStringLiteral("dialogText"));
-        text->setFont(theme.textFont(14));
+        text->setFont(theme.font(TextRole::body));
         text->setWordWrap(true);
-        text->setStyleSheet(
-            QStringLiteral("color: %1;").arg(theme.colors.mutedText.name(QColor::HexArgb)));
+        text->setStyleSheet(textColourSheet(theme.colors.mutedText));
         column->addWidget(title);
         column->addWidget(text);
         column->addSpacing(6);
@@ -45,11 +42,11 @@ public:
         buttons->addStretch(1);
         auto *cancel = new QPushButton(request.cancelLabel);
         cancel->setObjectName(QStringLiteral("dialogCancel"));
-        cancel->setStyleSheet(theme.flatButtonSheet(theme.colors.mutedText, 14));
+        cancel->setStyleSheet(flatButtonSheet(theme.colors.mutedText, TextRole::body));
         auto *confirm = new QPushButton(request.confirmLabel);
         confirm->setObjectName(QStringLiteral("dialogConfirm"));
-        confirm->setStyleSheet(theme.flatButtonSheet(
-            request.destructive ? theme.colors.loss : theme.colors.accent, 14));
+        confirm->setStyleSheet(flatButtonSheet(
+            request.destructive ? theme.colors.loss : theme.colors.accent, TextRole::body));
         buttons->addWidget(cancel);
         buttons->addWidget(confirm);
         column->addLayout(buttons);

@@ -1,7 +1,7 @@
 #include "app/widgets/drop_down.h"
 
-#include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
+#include "app/theme/style_sheets.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -14,7 +14,7 @@ DropDown::DropDown(QWidget *parent)
     // The list it opens follows the theme too. The style's own menu-like rows would ignore the
     // list's style sheet, so the rows are drawn as plain items.
     setItemDelegate(new QStyledItemDelegate(this));
-    view()->setStyleSheet(AppTheme::dark().dropDownListSheet());
+    view()->setStyleSheet(dropDownListSheet(AppTheme::dark().colors));
 }
 
 void DropDown::paintEvent(QPaintEvent *event)

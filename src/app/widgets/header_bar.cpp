@@ -8,19 +8,23 @@
 #include <QPainter>
 
 HeaderBar::HeaderBar(QWidget *parent)
+    : HeaderBar(AppTheme::dark().headerBar, parent)
+{}
+
+HeaderBar::HeaderBar(const HeaderBarStyle &style, QWidget *parent)
     : QWidget(parent)
+    , m_style(style)
     , m_layout(new QHBoxLayout(this))
     , m_actions(new QHBoxLayout)
     , m_title(new ElidedLabel)
 {
-    const HeaderBarStyle &style = AppTheme::dark().headerBar;
     setObjectName(QStringLiteral("headerBar"));
     setFixedHeight(style.height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_layout->setContentsMargins(8, 0, 8, 1);
     m_layout->setSpacing(4);
     m_title->setObjectName(QStringLiteral("headerTitle"));
-    m_title->setFont(AppTheme::dark().textFont(style.titlePx, QFont::DemiBold));
+    m_title->setFont(AppTheme::dark().font(style.titleRole, QFont::DemiBold));
     m_title->setColor(style.title);
     m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_layout->addSpacing(8);
@@ -33,8 +37,7 @@ IconButton *HeaderBar::showBackButton(std::optional<int> iconPx)
 {
     if (m_back)
         return m_back;
-    const HeaderBarStyle &style = AppTheme::dark().headerBar;
-    m_back = new IconButton(IconGlyph::Back, style.icon, iconPx.value_or(style.iconPx), this);
+    m_back = new IconButton(IconGlyph::Back, m_style.icon, iconPx.value_or(m_style.iconPx), this);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setToolTip(QStringLiteral("Back"));
     // The back arrow replaces the spacing in front of the title.
@@ -66,8 +69,7 @@ void HeaderBar::setLeading(QWidget *widget)
 
 IconButton *HeaderBar::addAction(IconGlyph glyph, const QString &objectName)
 {
-    const HeaderBarStyle &style = AppTheme::dark().headerBar;
-    auto *button = new IconButton(glyph, style.icon, style.iconPx, this);
+    auto *button = new IconButton(glyph, m_style.icon, m_style.iconPx, this);
     button->setObjectName(objectName);
     m_actions->addWidget(button);
     return button;
@@ -80,8 +82,7 @@ void HeaderBar::addActionWidget(QWidget *widget)
 
 void HeaderBar::paintEvent(QPaintEvent *)
 {
-    const HeaderBarStyle &style = AppTheme::dark().headerBar;
     QPainter painter(this);
-    painter.fillRect(rect(), style.fill);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), style.hairline);
+    painter.fillRect(rect(), m_style.fill);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), m_style.hairline);
 }

@@ -2,6 +2,7 @@
 // and actions at the right, on the bar colour with a hairline at the bottom.
 #pragma once
 
+#include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
 
 #include <QWidget>
@@ -19,6 +20,7 @@ class HeaderBar final : public QWidget
 
 public:
     explicit HeaderBar(QWidget *parent = nullptr);
+    explicit HeaderBar(const HeaderBarStyle &style, QWidget *parent = nullptr);
 
     // Adds the back arrow (object name "backButton"), as large as the bar's other icons unless
     // `iconPx` is given; pressing it emits backRequested.
@@ -38,6 +40,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    HeaderBarStyle m_style;
     QHBoxLayout *m_layout;
     QHBoxLayout *m_actions;
     ElidedLabel *m_title;

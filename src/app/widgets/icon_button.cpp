@@ -1,6 +1,6 @@
 #include "app/widgets/icon_button.h"
 
-#include "app/theme/app_theme.h"
+#include "app/theme/style_sheets.h"
 
 IconButton::IconButton(IconGlyph glyph, const QColor &colour, int iconPx, QWidget *parent)
     : QToolButton(parent)
@@ -14,11 +14,7 @@ IconButton::IconButton(IconGlyph glyph, const QColor &colour, int iconPx, QWidge
     setIconSize(QSize(iconPx, iconPx));
     setFixedSize(iconPx + 18, iconPx + 18);
     const QColor hover = withAlpha(AppTheme::dark().colors.text, 0.08);
-    setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent;"
-                                 " border-radius: %1px; }"
-                                 "QToolButton:hover { background: %2; }")
-                      .arg((iconPx + 18) / 2)
-                      .arg(hover.name(QColor::HexArgb)));
+    setStyleSheet(iconButtonSheet((iconPx + 18) / 2, hover));
     setIcon(makeIcon(glyph, colour, iconPx));
 }
 

@@ -1,6 +1,6 @@
 #include "app/widgets/notice_area.h"
 
-#include "app/theme/app_theme.h"
+#include "app/theme/style_sheets.h"
 #include "app/widgets/text_label.h"
 
 #include <QEvent>
@@ -48,12 +48,8 @@ void NoticeArea::showNotice(NoticeKind kind, const QString &message)
     notice->setProperty("kind", kind == NoticeKind::Success ? QStringLiteral("success")
                                                             : QStringLiteral("error"));
     notice->setWordWrap(true);
-    notice->setFont(theme.textFont(style.fontPx, QFont::Medium));
-    const QColor fill = kind == NoticeKind::Success ? style.successFill : style.errorFill;
-    notice->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px;"
-                                         " padding: 12px 16px; }")
-                              .arg(fill.name(QColor::HexArgb), style.text.name(QColor::HexArgb))
-                              .arg(style.radius));
+    notice->setFont(theme.font(style.textRole, QFont::Medium));
+    notice->setStyleSheet(noticeSheet(style, kind == NoticeKind::Success));
     m_notice = notice;
     place();
     show();

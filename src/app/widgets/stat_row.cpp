@@ -1,6 +1,5 @@
 #include "app/widgets/stat_row.h"
 
-#include "app/theme/app_theme.h"
 #include "app/widgets/text_label.h"
 
 #include <QHBoxLayout>
@@ -25,6 +24,7 @@ StatRow::StatRow(const QString &label, const QString &value, Options options, QW
     : QWidget(parent)
     , m_label(new TextLabel(label))
     , m_value(new TextLabel)
+    , m_style(options.style)
     , m_topRule(options.topRule)
 {
     const AppTheme &theme = AppTheme::dark();
@@ -32,8 +32,8 @@ StatRow::StatRow(const QString &label, const QString &value, Options options, QW
     line->setContentsMargins(0, 8, 0, 8);
     line->setSpacing(12);
     m_label->setObjectName(QStringLiteral("statLabel"));
-    m_label->setFont(theme.textFont(14, options.bold ? QFont::DemiBold : QFont::Normal));
-    setLabelColor(m_label, theme.colors.mutedText);
+    m_label->setFont(theme.font(m_style.labelRole, options.bold ? QFont::DemiBold : QFont::Normal));
+    setLabelColor(m_label, m_style.label);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_value->setFont(theme.monoFont(options.valueSize, QFont::DemiBold));
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -50,7 +50,7 @@ StatRow::StatRow(const QString &label, const QString &value, QWidget *parent)
 void StatRow::setValue(const QString &value, std::optional<QColor> colour)
 {
     m_value->setText(value);
-    setLabelColor(m_value, colour.value_or(AppTheme::dark().colors.text));
+    setLabelColor(m_value, colour.value_or(m_style.value));
 }
 
 QString StatRow::value() const
@@ -68,5 +68,5 @@ void StatRow::paintEvent(QPaintEvent *)
     if (!m_topRule)
         return;
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, width(), 1), AppTheme::dark().colors.hairline);
+    painter.fillRect(QRect(0, 0, width(), 1), m_style.rule);
 }

@@ -2,6 +2,8 @@
 // figure in the monospace face at the right, optionally under a hairline.
 #pragma once
 
+#include "app/theme/app_theme.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -20,7 +22,8 @@ public:
         std::optional<QColor> valueColor; // absent: the text colour
         bool bold = false;
         bool topRule = false;
-        int valueSize = 14;
+        int valueSize = textRolePx(TextRole::body);
+        StatRowStyle style = AppTheme::dark().statRow;
     };
 
     StatRow(const QString &label, const QString &value, Options options, QWidget *parent = nullptr);
@@ -37,6 +40,7 @@ protected:
 private:
     QLabel *m_label;
     QLabel *m_value;
+    StatRowStyle m_style;
     bool m_topRule;
 };
 

@@ -1,6 +1,5 @@
 #include "app/widgets/summary_bar.h"
 
-#include "app/theme/app_theme.h"
 #include "app/widgets/stat_row.h"
 #include "app/widgets/text_label.h"
 
@@ -11,7 +10,13 @@
 #include <QVBoxLayout>
 
 SummaryBar::SummaryBar(QList<SummaryItem> items, std::optional<int> radius, QWidget *parent)
+    : SummaryBar(AppTheme::dark().summaryBar, std::move(items), radius, parent)
+{}
+
+SummaryBar::SummaryBar(const SummaryBarStyle &style, QList<SummaryItem> items,
+                       std::optional<int> radius, QWidget *parent)
     : QWidget(parent)
+    , m_style(style)
     , m_row(new QHBoxLayout(this))
     , m_radius(radius.value_or(0))
 {
@@ -33,11 +38,11 @@ void SummaryBar::setItems(const QList<SummaryItem> &items)
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         cell.label->setObjectName(QStringLiteral("summaryLabel%1").arg(index));
-        cell.label->setFont(theme.textFont(11));
+        cell.label->setFont(theme.font(m_style.labelRole));
         cell.label->setAlignment(Qt::AlignHCenter);
-        setLabelColor(cell.label, theme.colors.dimText);
+        setLabelColor(cell.label, m_style.label);
         cell.value->setObjectName(QStringLiteral("summaryValue%1").arg(index));
-        cell.value->setFont(theme.monoFont(18, QFont::Bold));
+        cell.value->setFont(theme.figureFont(m_style.valueRole, QFont::Bold));
         cell.value->setAlignment(Qt::AlignHCenter);
         column->addWidget(cell.label);
         column->addWidget(cell.value);
@@ -49,7 +54,7 @@ void SummaryBar::setItems(const QList<SummaryItem> &items)
         const SummaryItem &item = items.at(i);
         m_cells[i].label->setText(item.label);
         m_cells[i].value->setText(item.value);
-        setLabelColor(m_cells[i].value, item.color.value_or(theme.colors.text));
+        setLabelColor(m_cells[i].value, item.color.value_or(m_style.value));
     }
 }
 
@@ -65,13 +70,12 @@ QColor SummaryBar::valueColor(qsizetype index) const
 
 void SummaryBar::paintEvent(QPaintEvent *)
 {
-    const AppTheme &theme = AppTheme::dark();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath strip;
     strip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-    painter.fillPath(strip, theme.colors.bar);
+    painter.fillPath(strip, m_style.fill);
     // The hairline follows the bottom edge, inside the rounded corners.
     painter.setClipPath(strip);
-    painter.fillRect(QRectF(0, height() - 1, width(), 1), theme.colors.hairline);
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), m_style.hairline);
 }

@@ -2,6 +2,8 @@
 // value in the monospace face, spread evenly across a bar-coloured strip.
 #pragma once
 
+#include "app/theme/app_theme.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -27,6 +29,8 @@ class SummaryBar final : public QWidget
 public:
     explicit SummaryBar(QList<SummaryItem> items = {}, std::optional<int> radius = std::nullopt,
                         QWidget *parent = nullptr);
+    SummaryBar(const SummaryBarStyle &style, QList<SummaryItem> items,
+               std::optional<int> radius = std::nullopt, QWidget *parent = nullptr);
 
     // Updates the figures in place; labels and values are named "summaryLabel<i>" and
     // "summaryValue<i>".
@@ -46,6 +50,7 @@ private:
         QLabel *value;
     };
 
+    SummaryBarStyle m_style;
     QHBoxLayout *m_row;
     QList<Cell> m_cells;
     int m_radius;

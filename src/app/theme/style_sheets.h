@@ -1,0 +1,52 @@
+// The style sheets of the widgets Qt draws itself, each built from the theme's tokens. Screens
+// ask for a sheet by what the widget is; no screen writes a sheet of its own.
+#pragma once
+
+#include "app/theme/app_theme.h"
+
+#include <QString>
+
+// Every text field and drop-down box: filled, a hairline frame, the accent frame when focused.
+[[nodiscard]] QString textFieldSheet(const TextFieldStyle &style);
+// The list a drop-down opens: bar colour, hairline frame, roomy rows, the current one tinted.
+[[nodiscard]] QString dropDownListSheet(const ColorRoles &colors);
+// A drop-down with neither box nor frame, read as part of the line it sits in (a sort choice).
+[[nodiscard]] QString bareDropDownSheet(const QColor &text);
+
+// The full-width main action ("Sign in", "Save").
+[[nodiscard]] QString primaryButtonSheet(const ButtonStyle &style);
+// A text button of a dialog ("取消", "稍后"), tinted in its own colour under the pointer.
+[[nodiscard]] QString flatButtonSheet(const QColor &text, TextRole role);
+// A button drawn as an outline in its text colour ("退出登录").
+[[nodiscard]] QString outlineButtonSheet(const ButtonStyle &style);
+// A push button held at `height`, for a main action lower than the primary button.
+[[nodiscard]] QString buttonHeightSheet(int height);
+// A tool button that is only its text and icon (tab bar items, the strategy selector).
+[[nodiscard]] QString plainToolButtonSheet(const QColor &text, int padX);
+// A round icon button that tints under the pointer.
+[[nodiscard]] QString iconButtonSheet(int radius, const QColor &hover);
+
+// Scroll areas: no frame, a thin handle, no arrows.
+[[nodiscard]] QString scrollAreaSheet(const ColorRoles &colors);
+// A list view straight on the screen's background, with the scroll areas' handle.
+[[nodiscard]] QString listViewSheet(const ColorRoles &colors);
+// A menu that opens from a header.
+[[nodiscard]] QString menuSheet(const ColorRoles &colors);
+// A thin progress bar: a track and its filled part, both rounded.
+[[nodiscard]] QString progressBarSheet(const QColor &track, const QColor &chunk);
+
+// The text colour of a label.
+[[nodiscard]] QString textColourSheet(const QColor &colour);
+// A plain area of one colour (a rule, the handle of a sheet).
+[[nodiscard]] QString fillSheet(const QColor &colour, int radius = 0);
+// The widget named `objectName` drawn as a card: fill, hairline frame, rounded corners.
+[[nodiscard]] QString cardSheet(const QString &objectName, const CardStyle &style);
+// The panel of a modal overlay drawn as a card (dialogs).
+[[nodiscard]] QString dialogPanelSheet(const CardStyle &style);
+// The panel of a bottom sheet: rounded top corners and a hairline along the top only.
+[[nodiscard]] QString bottomSheetPanelSheet(const CardStyle &style);
+
+// The transient notice of a success or of an error.
+[[nodiscard]] QString noticeSheet(const NoticeStyle &style, bool success);
+// The error box of the login screen: the loss colour on a tint of it.
+[[nodiscard]] QString errorBoxSheet(const QColor &loss);
