@@ -220,7 +220,7 @@ MePage::MePage(QWidget *parent)
     list->addSpacing(24 - list->spacing());
     m_signOut->setObjectName(QStringLiteral("signOutButton"));
     m_signOut->setCursor(Qt::PointingHandCursor);
-    m_signOut->setFont(theme.textFont(theme.signOutButton.fontPx));
+    m_signOut->setFont(theme.font(theme.signOutButton.role));
     m_signOut->setStyleSheet(outlineButtonSheet(theme.signOutButton));
     list->addWidget(m_signOut);
     list->addStretch(1);

@@ -15,7 +15,7 @@ ChipStyle chipStyleOf(const StrategyCardTag &tag)
     return ChipStyle{.text = tag.textColor,
                      .fill = tag.background,
                      .border = tag.border.value_or(QColor(Qt::transparent)),
-                     .fontPx = 11,
+                     .role = TextRole::caption,
                      .bold = true};
 }
 
@@ -25,7 +25,7 @@ CardTitle::CardTitle(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("cardTitle"));
-    setFont(AppTheme::dark().textFont(15, QFont::DemiBold));
+    setFont(AppTheme::dark().font(TextRole::emphasis, QFont::DemiBold));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

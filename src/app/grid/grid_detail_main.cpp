@@ -66,7 +66,7 @@ GridDetailMain::GridDetailMain(const ExchangeProfile &profile, QWidget *parent)
                        StatRow::Options{.valueColor = std::nullopt,
                                         .bold = true,
                                         .topRule = true,
-                                        .valueSize = textRolePx(TextRole::subtitle)});
+                                        .valueRole = TextRole::subtitle});
     column->addWidget(m_earnings);
 
     m_position->addRow(QStringLiteral("pendingBuyAmount"), QStringLiteral("做多仓位（买入待卖）"));

@@ -5,6 +5,7 @@
 #include "app/grid/card_rows.h"
 #include "app/grid/card_toggle.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/style_sheets.h"
 #include "app/widgets/stat_row.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onTogg
     titleColumn->addWidget(m_title);
     m_badge->setObjectName(QStringLiteral("statusBadge"));
     m_badge->setTextFormat(Qt::PlainText);
-    m_badge->setFont(theme.textFont(11, QFont::DemiBold));
+    m_badge->setFont(theme.font(TextRole::caption, QFont::DemiBold));
     titleColumn->addWidget(m_badge, 0, Qt::AlignLeft);
     titleRow->addLayout(titleColumn, 1);
     titleRow->addWidget(m_toggle, 0, Qt::AlignTop);
@@ -98,8 +99,10 @@ StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onTogg
 
     column->addSpacing(8);
     auto *ordersRow = new QHBoxLayout;
-    m_liveOrders = plainLabel(theme.textFont(12), c.dimText, QStringLiteral("liveOrdersText"));
-    m_doneOrders = plainLabel(theme.textFont(12), c.dimText, QStringLiteral("doneOrdersText"));
+    m_liveOrders =
+        plainLabel(theme.font(TextRole::small), c.dimText, QStringLiteral("liveOrdersText"));
+    m_doneOrders =
+        plainLabel(theme.font(TextRole::small), c.dimText, QStringLiteral("doneOrdersText"));
     ordersRow->addWidget(m_liveOrders);
     ordersRow->addStretch(1);
     ordersRow->addWidget(m_doneOrders);
@@ -118,7 +121,7 @@ StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onTogg
 
     auto *footer = new QHBoxLayout;
     footer->setSpacing(4);
-    const QFont footFont = theme.monoFont(12);
+    const QFont footFont = theme.figureFont(TextRole::small);
     auto *profitLabel = plainLabel(footFont, c.mutedText, QString());
     profitLabel->setText(QStringLiteral("收益 "));
     footer->addWidget(profitLabel);
@@ -142,10 +145,11 @@ QLabel *StrategyCard::metricCell(QLayout *row, const QString &label, const QStri
     auto *column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto *caption = plainLabel(theme.textFont(11), theme.colors.dimText, QString());
+    auto *caption = plainLabel(theme.font(TextRole::caption), theme.colors.dimText, QString());
     caption->setText(label);
     column->addWidget(caption);
-    QLabel *value = plainLabel(theme.monoFont(14, QFont::DemiBold), theme.colors.text, name);
+    QLabel *value =
+        plainLabel(theme.figureFont(TextRole::body, QFont::DemiBold), theme.colors.text, name);
     column->addWidget(value);
     static_cast<QBoxLayout *>(row)->addWidget(cell, 1);
     return value;
@@ -220,10 +224,7 @@ void StrategyCard::setBadge(bool running)
     const QColor colour = running ? AppTheme::dark().colors.profit : AppTheme::dark().colors.loss;
     m_badge->setText(running ? QStringLiteral("运行中") : QStringLiteral("已暂停"));
     m_badge->setProperty("running", running);
-    m_badge->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px;"
-                       " padding: 2px 8px; }")
-            .arg(colour.name(QColor::HexArgb), withAlpha(colour, 0.1).name(QColor::HexArgb)));
+    m_badge->setStyleSheet(tagSheet(colour));
 }
 
 void StrategyCard::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 #include "app/strategy/detail_parts.h"
 
 #include "app/theme/app_theme.h"
+#include "app/theme/style_sheets.h"
 #include "app/widgets/spinner.h"
 #include "app/widgets/text_label.h"
 
@@ -25,7 +26,7 @@ QPushButton *controlButton(const QString &label, IconGlyph icon, const QColor &b
     button->setIconSize(QSize(iconPx, iconPx));
     button->setFont(AppTheme::dark().font(TextRole::label, QFont::DemiBold));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(detailButtonSheet(background, foreground));
+    button->setStyleSheet(compactButtonSheet(background, foreground));
     return button;
 }
 
@@ -199,7 +200,7 @@ QScrollArea *detailScrollColumn(const QString &name, QVBoxLayout **column)
     area->setObjectName(name);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    area->setStyleSheet(AppTheme::dark().scrollAreaSheet());
+    area->setStyleSheet(scrollAreaSheet(AppTheme::dark().colors));
     auto *content = new QWidget;
     *column = new QVBoxLayout(content);
     (*column)->setContentsMargins(12, 10, 12, 20);
@@ -255,15 +256,4 @@ QColor signColour(double value)
 {
     const ColorRoles &c = AppTheme::dark().colors;
     return value >= 0 ? c.profit : c.loss;
-}
-
-QString detailButtonSheet(const QColor &background, const QColor &foreground)
-{
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                          " border-radius: 8px; font-size: %3px; font-weight: 600;"
-                          " padding: 7px 12px; }"
-                          "QPushButton:disabled { color: %4; }")
-        .arg(background.name(QColor::HexArgb), foreground.name(QColor::HexArgb))
-        .arg(textRolePx(TextRole::label))
-        .arg(withAlpha(foreground, 0.5).name(QColor::HexArgb));
 }

@@ -122,5 +122,3 @@ private:
 [[nodiscard]] QWidget *hairlineRule();
 // Profit green for 0 and above, loss red below.
 [[nodiscard]] QColor signColour(double value);
-// A flat button filled with `background`, its text and icon in `foreground`.
-[[nodiscard]] QString detailButtonSheet(const QColor &background, const QColor &foreground);

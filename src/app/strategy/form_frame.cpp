@@ -3,6 +3,7 @@
 #include "core/models/strategy_reply.h"
 #include "core/utils/number_text.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/style_sheets.h"
 #include "app/utils/app_scope.h"
 #include "app/utils/notices.h"
 #include "app/widgets/decimal_validator.h"
@@ -73,11 +74,12 @@ FormFrame::FormFrame(Setup setup, QWidget *parent)
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(theme.scrollAreaSheet());
+    scroll->setStyleSheet(scrollAreaSheet(theme.colors));
     outer->addWidget(scroll, 1);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("formContent"));
-    content->setStyleSheet(theme.textFieldSheet() + theme.primaryButtonSheet());
+    content->setStyleSheet(textFieldSheet(theme.textField) +
+                           primaryButtonSheet(theme.primaryButton));
     scroll->setWidget(content);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 16, 16, 16);
@@ -138,7 +140,7 @@ void FormFrame::addSubmitButton()
     m_submit->setObjectName(QStringLiteral("submitButton"));
     m_submit->setCursor(Qt::PointingHandCursor);
     const AppTheme &theme = AppTheme::dark();
-    m_submit->setFont(theme.textFont(theme.primaryButton.fontPx, QFont::DemiBold));
+    m_submit->setFont(theme.font(theme.primaryButton.role, QFont::DemiBold));
     connect(m_submit, &QPushButton::clicked, this, [this]() { submit(); });
     m_column->addWidget(m_submit);
     m_column->addStretch(1);

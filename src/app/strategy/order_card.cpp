@@ -3,6 +3,7 @@
 #include "core/utils/fmt.h"
 #include "app/strategy/detail_parts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/style_sheets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,8 +79,5 @@ void OrderCard::setOrder(const OrderInfo &order, double quantity, std::optional<
     const ColorRoles &c = AppTheme::dark().colors;
     const QColor colour = buy ? c.profit : c.loss;
     m_side->setText(buy ? QStringLiteral("买入") : QStringLiteral("卖出"));
-    m_side->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2;"
-                       " border-radius: 4px; padding: 2px 8px; }")
-            .arg(colour.name(QColor::HexArgb), withAlpha(colour, 0.1).name(QColor::HexArgb)));
+    m_side->setStyleSheet(tagSheet(colour));
 }

@@ -3,6 +3,7 @@
 #include "app/strategy/detail_parts.h"
 #include "app/strategy/order_card.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/style_sheets.h"
 #include "app/utils/notices.h"
 
 #include <QLabel>
@@ -77,7 +78,7 @@ OrdersView *OrdersView::history(const QColor &accent, const QColor &onAccent, Fe
     view->m_loadMore = new QPushButton(QStringLiteral("加载更多"));
     view->m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
     view->m_loadMore->setCursor(Qt::PointingHandCursor);
-    view->m_loadMore->setStyleSheet(detailButtonSheet(accent, onAccent));
+    view->m_loadMore->setStyleSheet(compactButtonSheet(accent, onAccent));
     connect(view->m_loadMore, &QPushButton::clicked, view, [view]() { view->loadHistory(true); });
     view->m_end = detailLabel({}, theme.font(TextRole::small), theme.colors.dimText,
                               QStringLiteral("historyEnd"));

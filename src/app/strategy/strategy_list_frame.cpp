@@ -4,6 +4,7 @@
 #include "app/strategy/card_list_view.h"
 #include "app/strategy/keyed_list_loader.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/style_sheets.h"
 #include "app/utils/app_scope.h"
 #include "app/utils/notices.h"
 #include "app/widgets/bottom_sheet.h"
@@ -67,7 +68,7 @@ void StrategyListFrame::installList(QAbstractItemModel *model, int identityRole,
 {
     m_list = new CardListView(model, identityRole, binder, kListMargins);
     m_list->setObjectName(QStringLiteral("strategyList"));
-    m_list->setStyleSheet(AppTheme::dark().scrollAreaSheet());
+    m_list->setStyleSheet(scrollAreaSheet(AppTheme::dark().colors));
     new PullToRefresh(m_list, [this]() { return load(); });
     m_body->insertWidget(m_body->indexOf(m_emptyState), m_list);
 }

@@ -114,17 +114,14 @@ AppTheme::AppTheme()
     neutralChip = ChipStyle{.text = c.mutedText,
                             .fill = c.inputFill,
                             .border = c.hairline,
-                            .fontPx = textRolePx(TextRole::caption),
+                            .role = TextRole::caption,
                             .bold = false};
-    primaryButton = ButtonStyle{.fill = c.accent,
-                                .text = c.onAccent,
-                                .fontPx = textRolePx(TextRole::body),
-                                .height = 48,
-                                .radius = 8};
+    primaryButton = ButtonStyle{
+        .fill = c.accent, .text = c.onAccent, .role = TextRole::body, .height = 48, .radius = 8};
     // Transparent: the outline and the tint under the pointer come from the text colour.
     signOutButton = ButtonStyle{.fill = Qt::transparent,
                                 .text = c.loss,
-                                .fontPx = textRolePx(TextRole::emphasis),
+                                .role = TextRole::emphasis,
                                 .height = 46,
                                 .radius = 10};
     headerBar = HeaderBarStyle{.fill = c.bar,
@@ -183,7 +180,7 @@ ChipStyle AppTheme::tintChip(const QColor &role, qreal alpha, TextRole text) con
     return ChipStyle{.text = role,
                      .fill = withAlpha(role, alpha),
                      .border = Qt::transparent,
-                     .fontPx = textRolePx(text),
+                     .role = text,
                      .bold = true};
 }
 
@@ -249,21 +246,6 @@ QFont AppTheme::monoFont(int pixelSize, QFont::Weight weight) const
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     return font;
-}
-
-QString AppTheme::textFieldSheet() const
-{
-    return ::textFieldSheet(textField);
-}
-
-QString AppTheme::primaryButtonSheet() const
-{
-    return ::primaryButtonSheet(primaryButton);
-}
-
-QString AppTheme::scrollAreaSheet() const
-{
-    return ::scrollAreaSheet(colors);
 }
 
 void AppTheme::apply(QApplication &app) const

@@ -78,7 +78,7 @@ struct ChipStyle
     QColor text;
     QColor fill;
     QColor border; // transparent when the chip has none
-    int fontPx;    // the pixel size of a text role (caption for every chip of the theme)
+    TextRole role; // caption for every chip of the theme
     bool bold;
 };
 
@@ -86,7 +86,7 @@ struct ButtonStyle
 {
     QColor fill;
     QColor text;
-    int fontPx; // the pixel size of a text role
+    TextRole role;
     int height;
     int radius;
 };
@@ -201,20 +201,12 @@ public:
     // The monospace face every figure and masked key is drawn in.
     [[nodiscard]] QFont figureFont(TextRole role, QFont::Weight weight = QFont::Normal) const;
 
-    // The same faces at a pixel size, for the sizes the chip and button styles and the grid
-    // screens still hold as numbers (each the size of a role).
-    [[nodiscard]] QFont textFont(int pixelSize, QFont::Weight weight = QFont::Normal) const;
-    [[nodiscard]] QFont monoFont(int pixelSize, QFont::Weight weight = QFont::Normal) const;
-
-    // The style sheets of style_sheets.h for this theme's text fields, primary button and
-    // scroll areas.
-    [[nodiscard]] QString textFieldSheet() const;
-    [[nodiscard]] QString primaryButtonSheet() const;
-    [[nodiscard]] QString scrollAreaSheet() const;
-
     // Installs palette, style, locale and default font on the application.
     void apply(QApplication &app) const;
 
 private:
     AppTheme();
+    // The faces of font() and figureFont() at a pixel size.
+    [[nodiscard]] QFont textFont(int pixelSize, QFont::Weight weight) const;
+    [[nodiscard]] QFont monoFont(int pixelSize, QFont::Weight weight) const;
 };

@@ -76,7 +76,7 @@ QString primaryButtonSheet(const ButtonStyle &style)
                           "QPushButton:disabled { background: %7; color: %8; }")
         .arg(rgba(style.fill), rgba(style.text))
         .arg(style.radius)
-        .arg(style.fontPx)
+        .arg(textRolePx(style.role))
         .arg(style.height)
         .arg(rgba(style.fill.lighter(112)), rgba(withAlpha(style.fill, 0.45)),
              rgba(withAlpha(style.text, 0.8)));
@@ -102,7 +102,7 @@ QString outlineButtonSheet(const ButtonStyle &style)
         .arg(style.fill.alpha() == 0 ? QStringLiteral("transparent") : hex(style.fill),
              hex(style.text))
         .arg(style.radius)
-        .arg(style.fontPx)
+        .arg(textRolePx(style.role))
         .arg(style.height)
         .arg(hex(withAlpha(style.text, 0.10)));
 }
@@ -208,4 +208,22 @@ QString noticeSheet(const NoticeStyle &style, bool success)
 QString errorBoxSheet(const QColor &loss)
 {
     return boxedLabelSheet(withAlpha(loss, 0.10), loss, 8, 10, 12);
+}
+
+QString compactButtonSheet(const QColor &fill, const QColor &text)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                          " border-radius: 8px; font-size: %3px; font-weight: 600;"
+                          " padding: 7px 12px; }"
+                          "QPushButton:disabled { color: %4; }")
+        .arg(fill.name(QColor::HexArgb), text.name(QColor::HexArgb))
+        .arg(textRolePx(TextRole::label))
+        .arg(withAlpha(text, 0.5).name(QColor::HexArgb));
+}
+
+QString tagSheet(const QColor &colour)
+{
+    return QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px;"
+                          " padding: 2px 8px; }")
+        .arg(colour.name(QColor::HexArgb), withAlpha(colour, 0.1).name(QColor::HexArgb));
 }

@@ -19,6 +19,8 @@
 [[nodiscard]] QString flatButtonSheet(const QColor &text, TextRole role);
 // A button drawn as an outline in its text colour ("退出登录").
 [[nodiscard]] QString outlineButtonSheet(const ButtonStyle &style);
+// A small filled button of a strategy screen (detail actions, "加载更多"), dimmed when disabled.
+[[nodiscard]] QString compactButtonSheet(const QColor &fill, const QColor &text);
 // A push button held at `height`, for a main action lower than the primary button.
 [[nodiscard]] QString buttonHeightSheet(int height);
 // A tool button that is only its text and icon (tab bar items, the strategy selector).
@@ -35,6 +37,8 @@
 // A thin progress bar: a track and its filled part, both rounded.
 [[nodiscard]] QString progressBarSheet(const QColor &track, const QColor &chunk);
 
+// A small tag in its colour on a faint tint of it: a strategy's state, an order's side.
+[[nodiscard]] QString tagSheet(const QColor &colour);
 // The text colour of a label.
 [[nodiscard]] QString textColourSheet(const QColor &colour);
 // A plain area of one colour (a rule, the handle of a sheet).

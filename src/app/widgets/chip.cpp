@@ -12,7 +12,7 @@ constexpr int kPadY = 3;
 
 QFont chipFont(const ChipStyle &style)
 {
-    return AppTheme::dark().textFont(style.fontPx, style.bold ? QFont::Bold : QFont::Medium);
+    return AppTheme::dark().font(style.role, style.bold ? QFont::Bold : QFont::Medium);
 }
 } // namespace
 

@@ -35,7 +35,7 @@ StatRow::StatRow(const QString &label, const QString &value, Options options, QW
     m_label->setFont(theme.font(m_style.labelRole, options.bold ? QFont::DemiBold : QFont::Normal));
     setLabelColor(m_label, m_style.label);
     m_value->setObjectName(QStringLiteral("statValue"));
-    m_value->setFont(theme.monoFont(options.valueSize, QFont::DemiBold));
+    m_value->setFont(theme.figureFont(options.valueRole, QFont::DemiBold));
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(m_label);
     line->addStretch(1);

@@ -22,7 +22,7 @@ public:
         std::optional<QColor> valueColor; // absent: the text colour
         bool bold = false;
         bool topRule = false;
-        int valueSize = textRolePx(TextRole::body);
+        TextRole valueRole = TextRole::body;
         StatRowStyle style = AppTheme::dark().statRow;
     };
 
