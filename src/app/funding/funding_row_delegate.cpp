@@ -218,7 +218,6 @@ struct FundingRowDelegate::Layouts
 
 FundingRowDelegate::FundingRowDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_countFont(FundingStyle::get().countFont)
     , m_layouts(std::make_unique<Layouts>())
 {}
 
@@ -231,7 +230,7 @@ void FundingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->save();
     const QRect row = option.rect;
     if (FundingRatesModel::isCountLine(index)) {
-        painter->setFont(m_countFont);
+        painter->setFont(style.countFont);
         painter->setPen(style.countText);
         painter->drawText(
             row.adjusted(style.padX, style.countPadTop, -style.padX, -style.countPadBottom),
@@ -267,7 +266,7 @@ QSize FundingRowDelegate::sizeHint(const QStyleOptionViewItem &option,
     const FundingStyle &style = FundingStyle::get();
     if (FundingRatesModel::isCountLine(index)) {
         return {option.rect.width(),
-                style.countPadTop + QFontMetrics(m_countFont).height() + style.countPadBottom};
+                style.countPadTop + QFontMetrics(style.countFont).height() + style.countPadBottom};
     }
     return {option.rect.width(), style.rowHeight};
 }

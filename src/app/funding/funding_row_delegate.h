@@ -59,7 +59,6 @@ public:
 
 private:
     struct Layouts;
-    QFont m_countFont;
     std::unique_ptr<Layouts> m_layouts; // filled while painting
 };
 
