@@ -16,6 +16,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 using namespace sandbox;
 
@@ -247,11 +248,19 @@ void SandboxDcaTest::tradesPerPeriod()
     QVERIFY(near(report["todaySellMoney"].get<double>(), kMaxSellQty / 2 * rise5));
     QVERIFY(near(report["buyAmount"].get<double>() - report["sellAmount"].get<double>(),
                  bought - kMaxSellQty / 2));
-    // The oldest buy is sold first: the gain over it, less every fee so far.
+    // The oldest buys are sold first: the gain over them, less every fee so far.
     const double sold = kMaxSellQty / 2;
+    double gain = 0;
+    double left = sold;
+    for (const auto &[price, money] :
+         {std::pair{base, 10.0}, std::pair{dip5, 45.0}, std::pair{dip10, 45.0}}) {
+        const double taken = std::min(left, money / price);
+        gain += (rise5 - price) * taken;
+        left -= taken;
+    }
     const double fees = 0.001 * (100 + sold * rise5);
     QVERIFY(near(report["fee"].get<double>(), fees));
-    QVERIFY(near(report["profit"].get<double>(), (rise5 - base) * sold - fees));
+    QVERIFY(near(report["profit"].get<double>(), gain - fees));
     QCOMPARE(data["tradeStats"]["sellCount"].get<int>(), 1);
 
     // A new period opens on its first step at that price; above the highest buying price what
