@@ -1018,6 +1018,11 @@ void SandboxTest::commandLine_data()
         << QStringList{QStringLiteral("--listen=localhost")} << 2 << "--listen wants HOST:PORT";
     QTest::newRow("bad ttl") << QStringList{QStringLiteral("--envelope-ttl"), QStringLiteral("0")}
                              << 2 << "--envelope-ttl";
+    QTest::newRow("help names the DCA day")
+        << QStringList{QStringLiteral("--help")} << 0 << "--dca-day-seconds";
+    QTest::newRow("bad DCA day") << QStringList{QStringLiteral("--dca-day-seconds"),
+                                                QStringLiteral("0")}
+                                 << 2 << "--dca-day-seconds wants whole seconds from 1 to 86400";
     QTest::newRow("bad user name")
         << QStringList{QStringLiteral("--demo-user"), QStringLiteral("a b")} << 2 << "--demo-user";
 }
