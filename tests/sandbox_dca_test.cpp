@@ -1,7 +1,14 @@
-// The sandbox's DCA bot below the wire: the config checks, a book trading on the market steps it
+// The sandbox's DCA bot on the wire (the whole life of a strategy on both exchanges through the
+// signed bot routes) and below it: the config checks, a book trading on the market steps it
 // is handed (buying on dips, selling on rises, the period's limits, a new period, pausing, the
 // day's money), the replies in each exchange's field names, and the strategies kept across a
 // restart of the book.
+#include "support/sandbox_http.h"
+#include "support/sandbox_process.h"
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,6 +114,8 @@ private slots:
     void tradesPerPeriod_data();
     void tradesPerPeriod();
     void lifecycle();
+    void overHttp_data();
+    void overHttp();
 };
 
 void SandboxDcaTest::configRefused_data()
@@ -362,6 +371,158 @@ void SandboxDcaTest::lifecycle()
     QCOMPARE(book.history(fx.owner, "BTC-USDT-SWAP", 50).body["data"].size(), std::size_t(1));
     DcaBook afterDelete(fx.db, sim, kDay);
     QCOMPARE(afterDelete.detail(fx.owner, key).status, 404);
+}
+
+void SandboxDcaTest::overHttp_data()
+{
+    QTest::addColumn<bool>("okx");
+    QTest::addColumn<QString>("market");
+
+    QTest::newRow("okx perpetual") << true << "BTC-USDT-SWAP";
+    QTest::newRow("okx spot") << true << "ETH-USDT";
+    QTest::newRow("binance") << false << "BTCUSDT";
+}
+
+void SandboxDcaTest::overHttp()
+{
+    QFETCH(bool, okx);
+    QFETCH(QString, market);
+    // Fast steps and one-second days: a period passes while the test watches.
+    SandboxProcess sandbox(
+        SandboxProcess::Options{{},
+                                QStringLiteral("demo"),
+                                {},
+                                {QStringLiteral("--market-tick-ms"), QStringLiteral("5"),
+                                 QStringLiteral("--dca-day-seconds"), QStringLiteral("1")}});
+    QVERIFY2(sandbox.start(), qPrintable(sandbox.errorString()));
+    Http http(sandbox);
+    QVERIFY(signIn(http, sandbox.demoUser(), sandbox.demoPassword()));
+    const QJsonObject keyBody = okx ? okxKey() : binanceKey();
+    const qint64 keyId = addKey(http, keyBody);
+    QVERIFY(keyId > 0);
+    const auto bot = [&](const char *path, const QJsonObject &data) {
+        const QJsonObject envelope = sign(http, QString::number(keyId), data);
+        return http.post((okx ? "/okxbot/v1/dca/" : "/bnbot/v1/dca/") + std::string(path),
+                         QJsonValue(envelope));
+    };
+    const auto byKey = [](const QString &key) {
+        return QJsonObject{{QStringLiteral("key"), key}};
+    };
+
+    QJsonObject config;
+    config.insert(okx ? QStringLiteral("instId") : QStringLiteral("symbol"), market);
+    if (okx) {
+        config.insert(QStringLiteral("instType"), market.endsWith(QLatin1String("-SWAP"))
+                                                      ? QStringLiteral("SWAP")
+                                                      : QStringLiteral("SPOT"));
+    }
+    config.insert(QStringLiteral("period"), QStringLiteral("1d"));
+    config.insert(QStringLiteral("minAmount"), 10.0);
+    config.insert(QStringLiteral("maxAmount"), 50.0);
+    config.insert(QStringLiteral("maxDip"), 0.05);
+    config.insert(QStringLiteral("minOrderAmount"), 6.0);
+    config.insert(QStringLiteral("maxBuyPrice"), 10'000'000.0);
+    config.insert(QStringLiteral("minSellPrice"), 0.0);
+    config.insert(QStringLiteral("minSellQty"), 0.0);
+    config.insert(QStringLiteral("maxSellQty"), 0.0);
+    config.insert(QStringLiteral("maxRise"), 0.05);
+    config.insert(QStringLiteral("feeRatio"), 0.0002);
+    config.insert(QStringLiteral("profitRatio"), 0.002);
+
+    // Nonsense is refused with the form's words.
+    QJsonObject bad = config;
+    bad.insert(QStringLiteral("minAmount"), -5.0);
+    const HttpReply refused = bot("create", QJsonObject{{QStringLiteral("config"), bad}});
+    QCOMPARE(refused.status, 400);
+    QCOMPARE(refused.error(), QStringLiteral("最小金额不能为负"));
+
+    const HttpReply created = bot("create", QJsonObject{{QStringLiteral("config"), config}});
+    QCOMPARE(created.status, 200);
+    const QJsonObject fresh = created.object().value(QLatin1String("data")).toObject();
+    const QString key = fresh.value(QLatin1String("key")).toString();
+    QVERIFY(!key.isEmpty());
+    QCOMPARE(fresh.value(QLatin1String("config")).toObject(), config);
+    QCOMPARE(fresh.value(QLatin1String("status")).toInt(), 1);
+
+    // Listed as DCA, both by type and by shape.
+    const HttpReply listed = bot("list", apiKeyData(keyBody));
+    QCOMPARE(listed.status, 200);
+    const QJsonArray items = listed.object().value(QLatin1String("data")).toArray();
+    QCOMPARE(items.size(), 1);
+    const QJsonObject item = items.at(0).toObject();
+    QCOMPARE(item.value(QLatin1String("strategyType")).toString(), QStringLiteral("dca"));
+    QVERIFY(item.value(QLatin1String("detail"))
+                .toObject()
+                .value(QLatin1String("cycleState"))
+                .isObject());
+
+    // Every period buys at least its minimum; within a few one-second periods there are several.
+    const auto detail = [&] {
+        return bot("detail", byKey(key)).object().value(QLatin1String("data")).toObject();
+    };
+    const QDeadlineTimer deadline(std::chrono::seconds(30));
+    QJsonObject data;
+    while (!deadline.hasExpired()) {
+        data = detail();
+        if (data.value(QLatin1String("tradeStats"))
+                .toObject()
+                .value(QLatin1String("buyCount"))
+                .toInt() >= 3)
+            break;
+        QTest::qSleep(100);
+    }
+    const QJsonObject report = data.value(QLatin1String("profitReport")).toObject();
+    QVERIFY2(report.value(QLatin1String("buyMoney")).toDouble() >= 30 - 1e-6,
+             "fewer than three periods bought within 30 seconds");
+    QCOMPARE(report.size(), 13);
+    QCOMPARE(data.value(QLatin1String("cycleState")).toObject().size(), 8);
+
+    // The fills, newest first, in the exchange's words.
+    const QString marketKey = okx ? QStringLiteral("instId") : QStringLiteral("symbol");
+    const HttpReply history =
+        bot("history", QJsonObject{{marketKey, market}, {QStringLiteral("limit"), 2}});
+    QCOMPARE(history.status, 200);
+    const QJsonArray fills = history.object().value(QLatin1String("data")).toArray();
+    QCOMPARE(fills.size(), 2);
+    const QJsonObject fill = fills.at(0).toObject();
+    QVERIFY(fill.contains(okx ? QLatin1String("accFillSz") : QLatin1String("executedQty")));
+    QCOMPARE(fill.value(QLatin1String("side")).toString(),
+             okx ? QStringLiteral("buy") : QStringLiteral("BUY"));
+
+    // Paused, it buys no more.
+    QCOMPARE(bot("stop", byKey(key)).status, 200);
+    const double paused = detail()
+                              .value(QLatin1String("profitReport"))
+                              .toObject()
+                              .value(QLatin1String("buyMoney"))
+                              .toDouble();
+    QTest::qSleep(1500);
+    const QJsonObject still = detail();
+    QCOMPARE(still.value(QLatin1String("status")).toInt(), 0);
+    QCOMPARE(still.value(QLatin1String("profitReport"))
+                 .toObject()
+                 .value(QLatin1String("buyMoney"))
+                 .toDouble(),
+             paused);
+
+    // Edited and started again; then deleted.
+    config.insert(QStringLiteral("period"), QStringLiteral("7d"));
+    const HttpReply updated = bot(
+        "update", QJsonObject{{QStringLiteral("key"), key}, {QStringLiteral("config"), config}});
+    QCOMPARE(updated.status, 200);
+    QCOMPARE(updated.object()
+                 .value(QLatin1String("data"))
+                 .toObject()
+                 .value(QLatin1String("config"))
+                 .toObject(),
+             config);
+    QCOMPARE(bot("start", byKey(key)).status, 200);
+    QCOMPARE(detail().value(QLatin1String("status")).toInt(), 1);
+    QCOMPARE(bot("delete", byKey(key)).status, 200);
+    const HttpReply gone = bot("detail", byKey(key));
+    QCOMPARE(gone.status, 404);
+    QCOMPARE(gone.error(), QStringLiteral("策略不存在或已删除"));
+    QVERIFY2(sandbox.stop(), "the sandbox did not stop cleanly on SIGTERM");
 }
 
 QTEST_GUILESS_MAIN(SandboxDcaTest)
