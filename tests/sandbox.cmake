@@ -6,6 +6,9 @@ if(TARGET torvane-sandbox)
     # Below the wire: the market's figures, the delivery of its steps to the bot simulations,
     # and a grid book trading on the step it is handed.
     torvane_add_test(sandbox_market_test SOURCES sandbox_market_test.cpp LIBS torvane_sandbox_lib)
+    # Below the wire: the DCA bot's config checks, trading per period on handed market steps,
+    # its replies in each exchange's words, and its strategies across a restart.
+    torvane_add_test(sandbox_dca_test SOURCES sandbox_dca_test.cpp LIBS torvane_sandbox_lib)
     # The schema's migrations, and a state folder written before the schema carried a version
     # opened by today's sandbox, below the wire and on it.
     torvane_add_test(sandbox_state_test SOURCES sandbox_state_test.cpp

@@ -221,6 +221,9 @@ void SandboxStateTest::newDatabaseAtLatestVersion()
     QCOMPARE(sandbox::schemaVersion(raw.handle()), sandbox::latestSchemaVersion());
     for (const QString &table : kOldTables)
         QVERIFY2(raw.schemaNames().contains(QStringLiteral("table ") + table), qPrintable(table));
+    // Version 2: the DCA bot's tables.
+    for (const QString &table : {QStringLiteral("dca_strategies"), QStringLiteral("dca_fills")})
+        QVERIFY2(raw.schemaNames().contains(QStringLiteral("table ") + table), qPrintable(table));
 }
 
 void SandboxStateTest::olderDatabaseKeepsEveryRow()

@@ -863,6 +863,9 @@ void SandboxTest::concurrentClients()
     std::vector<std::thread> clients;
     const std::string cookie = m_user->cookie();
     const std::string keyId = std::to_string(m_okxKey);
+    // The list is asked for the signed key's own API key, as the client does.
+    const std::string listData =
+        QJsonDocument(apiKeyData(okxKey())).toJson(QJsonDocument::Compact).toStdString();
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             httplib::Client client(m_sandbox->host().toStdString(), m_sandbox->port());
@@ -889,7 +892,7 @@ void SandboxTest::concurrentClients()
                 check(send([&] { return client.Get("/cfapi/me", headers); }));
                 const std::string signing = check(send([&] {
                     return client.Post("/cfapi/torvane/sign", headers,
-                                       R"({"key_id":")" + keyId + R"(","data":{"apiKey":"k"}})",
+                                       R"({"key_id":")" + keyId + R"(","data":)" + listData + "}",
                                        "application/json");
                 }));
                 const QJsonObject envelope =
@@ -1018,6 +1021,11 @@ void SandboxTest::commandLine_data()
         << QStringList{QStringLiteral("--listen=localhost")} << 2 << "--listen wants HOST:PORT";
     QTest::newRow("bad ttl") << QStringList{QStringLiteral("--envelope-ttl"), QStringLiteral("0")}
                              << 2 << "--envelope-ttl";
+    QTest::newRow("help names the DCA day")
+        << QStringList{QStringLiteral("--help")} << 0 << "--dca-day-seconds";
+    QTest::newRow("bad DCA day") << QStringList{QStringLiteral("--dca-day-seconds"),
+                                                QStringLiteral("0")}
+                                 << 2 << "--dca-day-seconds wants whole seconds from 1 to 86400";
     QTest::newRow("bad user name")
         << QStringList{QStringLiteral("--demo-user"), QStringLiteral("a b")} << 2 << "--demo-user";
 }

@@ -90,7 +90,10 @@ std::string usage()
            "                         there, owner-only. Existing sessions stay valid.\n"
            "  --envelope-ttl SECONDS lifetime of signed bot-request envelopes (default 60)\n"
            "  --market-tick-ms MS    interval between steps of the simulated market that the\n"
-           "                         grid bots trade on (default 1000)\n"
+           "                         grid and DCA bots trade on (default 1000)\n"
+           "  --dca-day-seconds S    length of a DCA \"1d\" period in seconds; a \"7d\"\n"
+           "                         period lasts seven of them (default 86400); shorter\n"
+           "                         periods let a period pass in minutes when trying it\n"
            "  --help                 show this text\n"
            "\n"
            "The first line on standard output is \"torvane-sandbox listening on "
@@ -114,7 +117,7 @@ std::variant<Options, Exit> parseOptions(const std::vector<std::string> &args)
             return Exit{0, usage()};
         const bool known = name == "--listen" || name == "--state" || name == "--demo-user" ||
                            name == "--demo-password" || name == "--envelope-ttl" ||
-                           name == "--market-tick-ms";
+                           name == "--market-tick-ms" || name == "--dca-day-seconds";
         if (!known && name != "--updates")
             return bad("unknown option " + name);
         if (!value) {
@@ -148,6 +151,11 @@ std::variant<Options, Exit> parseOptions(const std::vector<std::string> &args)
             if (!tick)
                 return bad("--market-tick-ms wants whole milliseconds from 1 to 60000");
             options.marketTick = std::chrono::milliseconds(*tick);
+        } else if (name == "--dca-day-seconds") {
+            const auto day = parseNumber(*value, 1, 86400);
+            if (!day)
+                return bad("--dca-day-seconds wants whole seconds from 1 to 86400");
+            options.dcaDay = std::chrono::seconds(*day);
         } else {
             const auto ttl = parseNumber(*value, 1, 86400);
             if (!ttl)

@@ -22,6 +22,8 @@ struct Options
     std::chrono::seconds envelopeTtl{60};
     // One step of the simulated market; shorter steps make the grid bots trade faster.
     std::chrono::milliseconds marketTick{1000};
+    // How long a DCA "1d" period lasts; shorter days let a period pass while trying the bot.
+    std::chrono::seconds dcaDay{86400};
 };
 
 // What to do instead of running: print `text` (to stdout for --help, else stderr) and exit.

@@ -7,6 +7,7 @@
 #include "sandbox/account/passwords.h"
 #include "sandbox/account/sessions.h"
 #include "sandbox/bots/bot_service.h"
+#include "sandbox/bots/dca/dca_bot.h"
 #include "sandbox/bots/grid/grid_bot.h"
 #include "sandbox/bots/simulation.h"
 #include "sandbox/bots/strategy_placeholders.h"
@@ -107,8 +108,7 @@ SandboxServer::SandboxServer(const Options &options)
     m->keys.addRoutes(m->router);
     m->funding.addRoutes(m->router);
     m->simulations.add(std::make_unique<GridBot>(m->db, m->market));
-    for (const Exchange exchange : {Exchange::Binance, Exchange::Okx})
-        addPlaceholderDca(m->bots, exchange);
+    m->simulations.add(std::make_unique<DcaBot>(m->db, m->market, m->options.dcaDay));
     addPlaceholderWhaleOi(m->bots);
 }
 

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <string_view>
 
 namespace sandbox {
 
@@ -21,6 +22,9 @@ public:
         if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
             fail("prepare");
     }
+    Statement(sqlite3 *db, const std::string &sql)
+        : Statement(db, sql.c_str())
+    {}
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -134,7 +138,18 @@ private:
 };
 
 // Fills kept per key and market; the history endpoint serves at most a few hundred.
-constexpr int kGridFillsKept = 5000;
+constexpr int kFillsKept = 5000;
+
+// The tables of each bot; fixed names, never taken from a request.
+std::string_view strategiesTable(BotKind kind)
+{
+    return kind == BotKind::Dca ? "dca_strategies" : "grid_strategies";
+}
+
+std::string_view fillsTable(BotKind kind)
+{
+    return kind == BotKind::Dca ? "dca_fills" : "grid_fills";
+}
 
 } // namespace
 
@@ -312,12 +327,14 @@ bool Database::deleteKey(std::int64_t userId, std::int64_t keyId)
     return sqlite3_changes(m_db) > 0;
 }
 
-std::vector<GridStrategyRow> Database::listGridStrategies()
+std::vector<GridStrategyRow> Database::listStrategies(BotKind kind)
 {
     const std::lock_guard lock(m_mutex);
     Statement st(m_db, "SELECT s.strategy_key, s.user_id, s.key_id, k.exchange, s.config, "
-                       "s.status, s.state, s.created_at FROM grid_strategies s "
-                       "JOIN exchange_keys k ON k.id = s.key_id ORDER BY s.created_at");
+                       "s.status, s.state, s.created_at FROM " +
+                           std::string(strategiesTable(kind)) +
+                           " s "
+                           "JOIN exchange_keys k ON k.id = s.key_id ORDER BY s.created_at");
     std::vector<GridStrategyRow> rows;
     while (st.step()) {
         rows.push_back(GridStrategyRow{st.bytes(0), st.integer(1), st.integer(2), st.bytes(3),
@@ -327,64 +344,76 @@ std::vector<GridStrategyRow> Database::listGridStrategies()
     return rows;
 }
 
-void Database::insertGridStrategy(const GridStrategyRow &row)
+void Database::insertStrategy(BotKind kind, const GridStrategyRow &row)
 {
     const std::lock_guard lock(m_mutex);
-    Statement st(m_db, "INSERT INTO grid_strategies (strategy_key, user_id, key_id, config, "
-                       "status, state, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    Statement st(m_db, "INSERT INTO " + std::string(strategiesTable(kind)) +
+                           " (strategy_key, user_id, key_id, config, "
+                           "status, state, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
     st.bindText(1, row.strategyKey).bind(2, row.userId).bind(3, row.keyId);
     st.bindText(4, row.config).bind(5, row.status).bindText(6, row.state).bind(7, row.createdAt);
     st.step();
 }
 
-bool Database::saveGridStrategy(const GridStrategyRow &row, const std::vector<GridFillRow> &fills)
+bool Database::saveStrategy(BotKind kind, const GridStrategyRow &row,
+                            const std::vector<GridFillRow> &fills)
 {
     const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db);
-    Statement update(m_db, "UPDATE grid_strategies SET config = ?, status = ?, state = ? "
-                           "WHERE strategy_key = ?");
+    Statement update(m_db, "UPDATE " + std::string(strategiesTable(kind)) +
+                               " SET config = ?, status = ?, state = ? "
+                               "WHERE strategy_key = ?");
     update.bindText(1, row.config).bind(2, row.status).bindText(3, row.state);
     update.bindText(4, row.strategyKey);
     update.step();
     if (sqlite3_changes(m_db) == 0)
         return false;
     for (const GridFillRow &fill : fills) {
-        Statement insert(m_db, "INSERT INTO grid_fills (key_id, market, strategy_key, order_id, "
-                               "side, price, amount, filled_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        Statement insert(m_db,
+                         "INSERT INTO " + std::string(fillsTable(kind)) +
+                             " (key_id, market, strategy_key, order_id, "
+                             "side, price, amount, filled_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         insert.bind(1, fill.keyId).bindText(2, fill.market).bindText(3, fill.strategyKey);
         insert.bind(4, fill.orderId).bindText(5, fill.side).bindReal(6, fill.price);
         insert.bindReal(7, fill.amount).bind(8, fill.filledAt);
         insert.step();
     }
     if (!fills.empty()) {
-        Statement prune(m_db, "DELETE FROM grid_fills WHERE key_id = ? AND market = ? AND id <= "
-                              "(SELECT id FROM grid_fills WHERE key_id = ? AND market = ? "
-                              "ORDER BY id DESC LIMIT 1 OFFSET ?)");
+        const std::string table(fillsTable(kind));
+        Statement prune(m_db, "DELETE FROM " + table +
+                                  " WHERE key_id = ? AND market = ? AND id <= "
+                                  "(SELECT id FROM " +
+                                  table +
+                                  " WHERE key_id = ? AND market = ? "
+                                  "ORDER BY id DESC LIMIT 1 OFFSET ?)");
         const GridFillRow &first = fills.front();
         prune.bind(1, first.keyId).bindText(2, first.market);
-        prune.bind(3, first.keyId).bindText(4, first.market).bind(5, kGridFillsKept);
+        prune.bind(3, first.keyId).bindText(4, first.market).bind(5, kFillsKept);
         prune.step();
     }
     transaction.commit();
     return true;
 }
 
-bool Database::deleteGridStrategy(const std::string &strategyKey)
+bool Database::deleteStrategy(BotKind kind, const std::string &strategyKey)
 {
     const std::lock_guard lock(m_mutex);
-    Statement st(m_db, "DELETE FROM grid_strategies WHERE strategy_key = ?");
+    Statement st(m_db,
+                 "DELETE FROM " + std::string(strategiesTable(kind)) + " WHERE strategy_key = ?");
     st.bindText(1, strategyKey);
     st.step();
     return sqlite3_changes(m_db) > 0;
 }
 
-std::vector<GridFillRow> Database::gridFills(std::int64_t keyId, const std::string &market,
-                                             int limit)
+std::vector<GridFillRow> Database::fills(BotKind kind, std::int64_t keyId,
+                                         const std::string &market, int limit)
 {
     const std::lock_guard lock(m_mutex);
     Statement st(m_db, "SELECT key_id, market, strategy_key, order_id, side, price, amount, "
-                       "filled_at FROM grid_fills WHERE key_id = ? AND market = ? "
-                       "ORDER BY filled_at DESC, id DESC LIMIT ?");
+                       "filled_at FROM " +
+                           std::string(fillsTable(kind)) +
+                           " WHERE key_id = ? AND market = ? "
+                           "ORDER BY filled_at DESC, id DESC LIMIT ?");
     st.bind(1, keyId).bindText(2, market).bind(3, limit);
     std::vector<GridFillRow> rows;
     while (st.step()) {

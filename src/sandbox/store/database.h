@@ -1,4 +1,5 @@
-// The sandbox's SQLite store: users, sessions, exchange keys, grid strategies and their fills.
+// The sandbox's SQLite store: users, sessions, exchange keys, grid and DCA strategies and their
+// fills.
 // One connection, used by one request at a time, so callers on any worker thread may share it.
 // Opening brings the schema of an older state folder up to date (schema.h).
 #pragma once
@@ -40,8 +41,11 @@ struct KeyRecord
     std::optional<std::string> sealedPassphrase;
 };
 
-// A grid strategy as stored: its config and running state as JSON texts. `exchange` comes from
-// the strategy's key and is not stored twice.
+// Which bot a strategy row or fill belongs to; each keeps its own tables.
+enum class BotKind { Grid, Dca };
+
+// A grid or DCA strategy as stored: its config and running state as JSON texts. `exchange` comes
+// from the strategy's key and is not stored twice.
 struct GridStrategyRow
 {
     std::string strategyKey;
@@ -54,7 +58,7 @@ struct GridStrategyRow
     std::int64_t createdAt = 0;
 };
 
-// One filled grid order, kept per key and market as the exchange's trade history would be.
+// One filled grid or DCA order, kept per key and market as the exchange's trade history would be.
 struct GridFillRow
 {
     std::int64_t keyId = 0;
@@ -91,15 +95,35 @@ public:
     std::int64_t insertKey(const KeyRecord &key);
     bool deleteKey(std::int64_t userId, std::int64_t keyId);
 
-    [[nodiscard]] std::vector<GridStrategyRow> listGridStrategies();
-    void insertGridStrategy(const GridStrategyRow &row);
+    [[nodiscard]] std::vector<GridStrategyRow> listGridStrategies()
+    {
+        return listStrategies(BotKind::Grid);
+    }
+    void insertGridStrategy(const GridStrategyRow &row) { insertStrategy(BotKind::Grid, row); }
+    bool saveGridStrategy(const GridStrategyRow &row, const std::vector<GridFillRow> &fills)
+    {
+        return saveStrategy(BotKind::Grid, row, fills);
+    }
+    bool deleteGridStrategy(const std::string &strategyKey)
+    {
+        return deleteStrategy(BotKind::Grid, strategyKey);
+    }
+    [[nodiscard]] std::vector<GridFillRow> gridFills(std::int64_t keyId, const std::string &market,
+                                                     int limit)
+    {
+        return fills(BotKind::Grid, keyId, market, limit);
+    }
+
+    [[nodiscard]] std::vector<GridStrategyRow> listStrategies(BotKind kind);
+    void insertStrategy(BotKind kind, const GridStrategyRow &row);
     // Stores the strategy's config, status and state together with its new fills. False when
     // the strategy is gone (deleted with its key); nothing is stored then.
-    bool saveGridStrategy(const GridStrategyRow &row, const std::vector<GridFillRow> &fills);
-    bool deleteGridStrategy(const std::string &strategyKey);
-    // The newest `limit` fills of one key on one market, newest first.
-    [[nodiscard]] std::vector<GridFillRow> gridFills(std::int64_t keyId, const std::string &market,
-                                                     int limit);
+    bool saveStrategy(BotKind kind, const GridStrategyRow &row,
+                      const std::vector<GridFillRow> &fills);
+    bool deleteStrategy(BotKind kind, const std::string &strategyKey);
+    // The newest `limit` fills of one bot on one key and market, newest first.
+    [[nodiscard]] std::vector<GridFillRow> fills(BotKind kind, std::int64_t keyId,
+                                                 const std::string &market, int limit);
 
 private:
     void exec(const char *sql);

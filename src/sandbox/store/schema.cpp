@@ -61,8 +61,35 @@ constexpr std::string_view kVersion1 = R"sql(
     CREATE INDEX IF NOT EXISTS grid_fills_market ON grid_fills(key_id, market, id);
 )sql";
 
+// Version 2 adds the DCA strategies and their fills, kept like the grid's.
+constexpr std::string_view kVersion2 = R"sql(
+    CREATE TABLE dca_strategies (
+        strategy_key TEXT PRIMARY KEY,
+        user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+        key_id INTEGER NOT NULL REFERENCES exchange_keys(id) ON DELETE CASCADE,
+        config TEXT NOT NULL,
+        status INTEGER NOT NULL,
+        state TEXT NOT NULL,
+        created_at INTEGER NOT NULL
+    );
+    CREATE INDEX dca_strategies_key ON dca_strategies(key_id);
+    CREATE TABLE dca_fills (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        key_id INTEGER NOT NULL REFERENCES exchange_keys(id) ON DELETE CASCADE,
+        market TEXT NOT NULL,
+        strategy_key TEXT NOT NULL,
+        order_id INTEGER NOT NULL,
+        side TEXT NOT NULL,
+        price REAL NOT NULL,
+        amount REAL NOT NULL,
+        filled_at INTEGER NOT NULL
+    );
+    CREATE INDEX dca_fills_market ON dca_fills(key_id, market, id);
+)sql";
+
 constexpr std::array kMigrations = {
     Migration{1, kVersion1},
+    Migration{2, kVersion2},
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what)

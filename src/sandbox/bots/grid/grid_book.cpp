@@ -16,19 +16,6 @@ namespace sandbox {
 
 namespace {
 
-// The server's local midnight before `ms`: "today" in the report follows the server's clock.
-std::int64_t localDayStart(std::int64_t ms)
-{
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    local.tm_hour = 0;
-    local.tm_min = 0;
-    local.tm_sec = 0;
-    local.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&local)) * 1000;
-}
-
 Exchange exchangeFromName(const std::string &name)
 {
     return name == exchangeName(Exchange::Okx) ? Exchange::Okx : Exchange::Binance;

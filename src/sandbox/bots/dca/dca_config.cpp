@@ -1,0 +1,151 @@
+// Checks of DCA parameters. The client shows a refusal as it is under the create form, so every
+// refusal names the form's field and speaks in the form's units (percents for the ratios).
+#include "sandbox/bots/dca/dca_config.h"
+
+#include "sandbox/common/refusals.h"
+
+#include <cmath>
+
+namespace sandbox {
+
+namespace {
+
+constexpr double kMaxFeeRatio = 0.01;
+// Ratios are kept at the decimals a user can mean (a percent to six), money, prices and amounts
+// to ten, so the form's percent division leaves no binary noise behind.
+constexpr int kRatioDecimals = 8;
+constexpr int kValueDecimals = 10;
+
+std::optional<double> number(const Json &config, const char *name)
+{
+    const auto it = config.find(name);
+    if (it == config.end() || !it->is_number())
+        return std::nullopt;
+    const double value = it->get<double>();
+    return std::isfinite(value) ? std::optional(value) : std::nullopt;
+}
+
+std::string upper(std::string text)
+{
+    for (char &c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+} // namespace
+
+Json DcaConfig::toJson(Exchange exchange) const
+{
+    Json out = Json::object();
+    if (exchange == Exchange::Binance) {
+        out["symbol"] = market;
+    } else {
+        out["instId"] = market;
+        out["instType"] = instType;
+    }
+    out["period"] = period;
+    out["minAmount"] = minAmount;
+    out["maxAmount"] = maxAmount;
+    out["maxDip"] = maxDip;
+    out["minOrderAmount"] = minOrderAmount;
+    out["maxBuyPrice"] = maxBuyPrice;
+    out["minSellPrice"] = minSellPrice;
+    out["minSellQty"] = minSellQty;
+    out["maxSellQty"] = maxSellQty;
+    out["maxRise"] = maxRise;
+    out["feeRatio"] = feeRatio;
+    out["profitRatio"] = profitRatio;
+    return out;
+}
+
+std::variant<ParsedDcaConfig, std::string> parseDcaConfig(Exchange exchange, const Json &config,
+                                                          const SimMarket &market)
+{
+    if (!config.is_object())
+        return std::string(refusal::kConfigMissing);
+
+    const bool okx = exchange == Exchange::Okx;
+    const auto id = stringMember(config, okx ? "instId" : "symbol");
+    if (!id || id->empty())
+        return std::string("请填写交易对");
+    const auto shape = parseMarketId(exchange, *id);
+    if (!shape) {
+        return okx ? "交易对格式不正确，请填写 BTC-USDT-SWAP 或 BTC-USDT 这样的 OKX 交易对"
+                   : "交易对格式不正确，请填写 BTCUSDT 这样的币安交易对";
+    }
+    const auto info = market.find(exchange, *id);
+    if (!info)
+        return "暂不支持交易对 " + *id;
+
+    DcaConfig out;
+    out.market = *id;
+    if (okx) {
+        const std::string implied = shape->swap ? "SWAP" : "SPOT";
+        const auto it = config.find("instType");
+        if (it == config.end() || it->is_null()) {
+            out.instType = implied;
+        } else {
+            const auto given = stringMember(config, "instType");
+            if (!given || (upper(*given) != "SWAP" && upper(*given) != "SPOT"))
+                return std::string("类型只能是 SWAP 或 SPOT");
+            out.instType = upper(*given);
+            if (out.instType != implied)
+                return "类型 " + out.instType + " 与交易对 " + *id + " 不符";
+        }
+    }
+
+    const auto period = stringMember(config, "period");
+    if (!period || (*period != "1d" && *period != "7d"))
+        return std::string("周期只能是 1d 或 7d");
+    out.period = *period;
+
+    struct Field
+    {
+        const char *name;
+        const char *label; // the form's word for it
+        double *target;
+        int decimals = kValueDecimals;
+    };
+    for (const Field field : {
+             Field{"minAmount", "最小金额", &out.minAmount},
+             Field{"maxAmount", "最大金额", &out.maxAmount},
+             Field{"maxDip", "最大跌幅", &out.maxDip, kRatioDecimals},
+             Field{"minOrderAmount", "最小下单金额", &out.minOrderAmount},
+             Field{"maxBuyPrice", "最大买入价", &out.maxBuyPrice},
+             Field{"minSellPrice", "最小卖出价", &out.minSellPrice},
+             Field{"minSellQty", "最小卖量", &out.minSellQty},
+             Field{"maxSellQty", "最大卖量", &out.maxSellQty},
+             Field{"maxRise", "最大涨幅", &out.maxRise, kRatioDecimals},
+             Field{"feeRatio", "手续费", &out.feeRatio, kRatioDecimals},
+             Field{"profitRatio", "止盈比例", &out.profitRatio, kRatioDecimals},
+         }) {
+        const auto value = number(config, field.name);
+        if (!value)
+            return std::string(field.label) + "必须是数字";
+        const double rounded = roundTo(*value, field.decimals);
+        if (rounded < 0)
+            return std::string(field.label) + "不能为负";
+        *field.target = rounded;
+    }
+
+    if (!(out.maxAmount > 0))
+        return std::string("最大金额必须大于 0");
+    if (out.minAmount > out.maxAmount)
+        return std::string("最小金额不能大于最大金额");
+    if (out.minOrderAmount > out.maxAmount)
+        return std::string("最小下单金额不能大于最大金额");
+    if (!(out.maxBuyPrice > 0))
+        return std::string("最大买入价必须大于 0");
+    if (out.minSellQty > out.maxSellQty)
+        return std::string("最小卖量不能大于最大卖量");
+    if (!(out.maxDip < 1))
+        return "最大跌幅须低于 " + percentText(1);
+    if (!(out.feeRatio < kMaxFeeRatio))
+        return "手续费须低于 " + percentText(kMaxFeeRatio);
+
+    return ParsedDcaConfig{std::move(out), *info};
+}
+
+} // namespace sandbox
