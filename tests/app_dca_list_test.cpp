@@ -261,7 +261,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("okx-1"), QStringLiteral("bn-1")}));
 
         // The price falls back to the bid when there is no ask; a base of 0 shows "--".
-        QCOMPARE(s.value(QStringLiteral("o1"), "priceValue")->text(), QStringLiteral("$64,000.5"));
+        QCOMPARE(s.value(QStringLiteral("o1"), "priceValue")->text(), QStringLiteral("$64,000.50"));
         QCOMPARE(s.value(QStringLiteral("o1"), "periodValue")->text(), QStringLiteral("7d"));
         QCOMPARE(s.value(QStringLiteral("o1"), "sellBaseValue")->text(), QStringLiteral("--"));
         QCOMPARE(colourOf(s.value(QStringLiteral("o1"), "profitValue")),
@@ -342,8 +342,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kWaitMs);
         tap(child(overlay(s.w, "confirmDialog"), QStringLiteral("dialogConfirm")));
         QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("策略已暂停"), kWaitMs);
-        QCOMPARE(server.botCalls(QStringLiteral("/bnbot/v1/dca/stop")),
-                 QList<QJsonObject>{QJsonObject{{QStringLiteral("key"), QStringLiteral("run")}}});
+        const QList<QJsonObject> stopped{
+            QJsonObject{{QStringLiteral("key"), QStringLiteral("run")}}};
+        QCOMPARE(server.botCalls(QStringLiteral("/bnbot/v1/dca/stop")), stopped);
         QCOMPARE(server.botKeyIds(QStringLiteral("/bnbot/v1/dca/stop")),
                  QStringList{QStringLiteral("bn-1")});
         QTRY_VERIFY_WITH_TIMEOUT(!s.card(QStringLiteral("run"))->isRunning(), kWaitMs);
@@ -352,8 +353,9 @@ private Q_SLOTS:
         tap(toggleOf("rest"));
         QVERIFY(!overlay(s.w, "confirmDialog"));
         QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("启动策略失败 (5)"), kWaitMs);
-        QCOMPARE(server.botCalls(QStringLiteral("/bnbot/v1/dca/start")),
-                 QList<QJsonObject>{QJsonObject{{QStringLiteral("key"), QStringLiteral("rest")}}});
+        const QList<QJsonObject> started{
+            QJsonObject{{QStringLiteral("key"), QStringLiteral("rest")}}};
+        QCOMPARE(server.botCalls(QStringLiteral("/bnbot/v1/dca/start")), started);
     }
 
     void noKeyThenAKey()
