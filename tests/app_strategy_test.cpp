@@ -67,6 +67,7 @@ private Q_SLOTS:
         QPointer<QWidget> firstGrid = page.body();
         choose(page, 1);
         QCOMPARE(page.current(), StrategyType::dca);
+        QCOMPARE(page.body()->objectName(), QStringLiteral("dcaListPage"));
         choose(page, 0);
         QVERIFY(page.body() != firstGrid.data());
         QTRY_VERIFY_WITH_TIMEOUT(!firstGrid, kWaitMs); // the old list is discarded

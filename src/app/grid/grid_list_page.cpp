@@ -10,7 +10,6 @@
 #include "app/strategy/detail_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/notices.h"
-#include "app/widgets/confirm_dialog.h"
 
 namespace {
 
@@ -32,7 +31,8 @@ GridListPage::GridListPage(StrategyType current, StrategySelector::ChangeCallbac
                                    QStringLiteral("noKeyState")),
                 .emptyState = emptyStatePage(
                     IconGlyph::Inbox, QStringLiteral("当前已选账户还没有策略，点右上角 + 创建"),
-                    QStringLiteral("emptyState"))},
+                    QStringLiteral("emptyState")),
+                .accountSheetTitle = QStringLiteral("选择要创建策略的账户")},
           [this](const ApiKey &key) {
               return fetchReply(botFor(key)->listStrategies(key.id, key.apiKey),
                                 keyed_list::loadFailedText(key), strategyListOf);
@@ -121,43 +121,14 @@ Screen *GridListPage::createScreenFor(const ApiKey &key)
 
 QCoro::Task<> GridListPage::toggleStrategy(Entry entry)
 {
-    QPointer self(this);
     const bool running = entry.record.status == 1;
-    if (running) {
-        const bool yes = co_await confirmAction(
-            this, ConfirmRequest{.title = QStringLiteral("暂停策略"),
-                                 .text = QStringLiteral("确认暂停 ") + entry.record.displayId() +
-                                         QStringLiteral(" 吗？"),
-                                 .cancelLabel = QStringLiteral("取消"),
-                                 .confirmLabel = QStringLiteral("暂停"),
-                                 .destructive = true});
-        if (!self || !yes)
-            co_return;
-    }
-    const QString fallback =
-        running ? QStringLiteral("暂停策略失败") : QStringLiteral("启动策略失败");
-    QJsonObject reply;
-    try {
-        const BotService &service = botFor(entry.key);
-        // Not a conditional expression: GCC 12 runs both awaits of `c ? co_await a : co_await b`.
-        if (running)
-            reply = co_await service->stopStrategy(entry.key.id, entry.record.key);
-        else
-            reply = co_await service->startStrategy(entry.key.id, entry.record.key);
-    } catch (...) {
-        const QString message = exceptionMessage(std::current_exception(), fallback);
-        if (self)
-            showErrorNotice(this, message);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (!isApiSuccess(reply)) {
-        showErrorNotice(this, apiErrorMessage(reply, fallback));
-        co_return;
-    }
-    showSuccessNotice(this, running ? QStringLiteral("策略已暂停") : QStringLiteral("策略已启动"));
-    co_await load();
+    const QString keyId = entry.key.id;
+    const QString strategyKey = entry.record.key;
+    co_await pauseOrStart(entry.key, entry.record.displayId(), running,
+                          [running, keyId, strategyKey](const BotService &service) {
+                              return running ? service->stopStrategy(keyId, strategyKey)
+                                             : service->startStrategy(keyId, strategyKey);
+                          });
 }
 
 QCoro::Task<> GridListPage::openDetail(Entry entry)

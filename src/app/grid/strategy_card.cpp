@@ -8,20 +8,14 @@
 #include "app/theme/style_sheets.h"
 #include "app/widgets/stat_row.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <utility>
 
 namespace {
 
-constexpr int kMarginX = 12;
-constexpr int kMarginY = 5;
 constexpr int kPadding = 14;
 QLabel *plainLabel(const QFont &font, const QColor &colour, const QString &name)
 {
@@ -43,8 +37,7 @@ QColor signColour(double value)
 
 StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onToggle,
                            const QList<StrategyCardTag> &tags, QWidget *parent)
-    : QWidget(parent)
-    , m_onTap(std::move(onTap))
+    : TapCard(parent)
     , m_onToggle(std::move(onToggle))
     , m_chips(new CardChips)
     , m_title(new CardTitle)
@@ -54,8 +47,7 @@ StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onTogg
     const AppTheme &theme = AppTheme::dark();
     const ColorRoles &c = theme.colors;
     setObjectName(QStringLiteral("strategyCard"));
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setTapAction(std::move(onTap));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kMarginX + kPadding, kMarginY + kPadding, kMarginX + kPadding,
@@ -192,7 +184,7 @@ void StrategyCard::setStrategy(const Strategy &strategy, const QList<StrategyCar
 
 void StrategyCard::setActions(Action onTap, Action onToggle)
 {
-    m_onTap = std::move(onTap);
+    setTapAction(std::move(onTap));
     m_onToggle = std::move(onToggle);
 }
 
@@ -225,64 +217,6 @@ void StrategyCard::setBadge(bool running)
     m_badge->setText(running ? QStringLiteral("运行中") : QStringLiteral("已暂停"));
     m_badge->setProperty("running", running);
     m_badge->setStyleSheet(tagSheet(colour));
-}
-
-void StrategyCard::paintEvent(QPaintEvent *)
-{
-    const CardStyle &style = AppTheme::dark().card;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box =
-        QRectF(rect()).adjusted(kMarginX + 0.5, kMarginY + 0.5, -kMarginX - 0.5, -kMarginY - 0.5);
-    QPainterPath path;
-    path.addRoundedRect(box, style.radius, style.radius);
-    painter.fillPath(path, style.fill);
-    painter.setPen(QPen(style.border, 1));
-    painter.drawPath(path);
-}
-
-namespace {
-
-bool isDrag(const QPointF &from, const QPointF &to)
-{
-    return (to - from).manhattanLength() >= QApplication::startDragDistance();
-}
-
-} // namespace
-
-// Press and move are left to the list behind as well, which pulls to refresh from them.
-void StrategyCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressAt = event->globalPosition();
-        m_dragged = false;
-    }
-    event->ignore();
-}
-
-void StrategyCard::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_pressAt && isDrag(*m_pressAt, event->globalPosition()))
-        m_dragged = true;
-    event->ignore();
-}
-
-void StrategyCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    const std::optional<QPointF> pressAt = std::exchange(m_pressAt, std::nullopt);
-    const bool tap = pressAt && !m_dragged && !isDrag(*pressAt, event->globalPosition()) &&
-                     rect().contains(event->position().toPoint());
-    if (!tap) {
-        // A drag, not a tap: the list behind takes the release (and may refresh).
-        event->ignore();
-        return;
-    }
-    if (m_onTap)
-        m_onTap();
 }
 
 StrategyCard::PriceDelta StrategyCard::priceDelta(double price, double base)

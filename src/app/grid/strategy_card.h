@@ -4,6 +4,7 @@
 
 #include "core/models/strategy.h"
 #include "app/grid/card_rows.h"
+#include "app/strategy/tap_card.h"
 
 #include <QHash>
 #include <QList>
@@ -16,7 +17,7 @@
 class CardToggle;
 class QLabel;
 
-class StrategyCard final : public QWidget
+class StrategyCard final : public TapCard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StrategyCard)
@@ -35,12 +36,6 @@ public:
     [[nodiscard]] bool isRunning() const { return m_strategy.status == 1; }
     // The title as composed, before any ellipsis.
     [[nodiscard]] QString title() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     friend class StrategyCardSizer;
@@ -62,7 +57,6 @@ private:
 
     Strategy m_strategy;
     QList<StrategyCardTag> m_tags;
-    Action m_onTap;
     Action m_onToggle;
     CardChips *m_chips;
     CardTitle *m_title;
@@ -77,8 +71,6 @@ private:
     QLabel *m_profit;
     QLabel *m_exposure;
     std::optional<bool> m_badgeRunning;
-    std::optional<QPointF> m_pressAt; // where the left button went down, in global coordinates
-    bool m_dragged = false;           // the pointer has moved too far since for a tap
 };
 
 // The heights of strategy cards without a card per strategy. Only the title and the chips wrap: a

@@ -1,5 +1,6 @@
 #include "app/home/strategy_page.h"
 
+#include "app/dca/dca_list_page.h"
 #include "app/grid/grid_list_page.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/cross_fade.h"
@@ -64,5 +65,7 @@ QWidget *StrategyPage::buildBody()
     };
     if (m_current == StrategyType::grid)
         return new GridListPage(m_current, onChanged);
+    if (m_current == StrategyType::dca)
+        return new DcaListPage(m_current, onChanged);
     return new KindWithoutList(m_current, onChanged);
 }

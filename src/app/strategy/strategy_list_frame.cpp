@@ -1,6 +1,7 @@
 #include "app/strategy/strategy_list_frame.h"
 
 #include "core/providers/key_provider.h"
+#include "core/utils/api_feedback.h"
 #include "app/strategy/card_list_view.h"
 #include "app/strategy/keyed_list_loader.h"
 #include "app/theme/app_theme.h"
@@ -8,6 +9,7 @@
 #include "app/utils/app_scope.h"
 #include "app/utils/notices.h"
 #include "app/widgets/bottom_sheet.h"
+#include "app/widgets/confirm_dialog.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/navigator.h"
@@ -30,6 +32,7 @@ constexpr CardListView::Margins kListMargins{.top = 7, .bottom = 12};
 StrategyListFrame::StrategyListFrame(Setup setup, QWidget *parent)
     : QWidget(parent)
     , m_name(std::move(setup.name))
+    , m_accountSheetTitle(std::move(setup.accountSheetTitle))
     , m_column(new QVBoxLayout(this))
     , m_summary(new SummaryBar)
     , m_body(new QStackedWidget)
@@ -170,6 +173,42 @@ QCoro::Task<> StrategyListFrame::openScreen(Screen *screen)
     co_await load();
 }
 
+QCoro::Task<> StrategyListFrame::pauseOrStart(ApiKey key, QString displayId, bool running,
+                                              BotCall call)
+{
+    QPointer self(this);
+    if (running) {
+        const bool yes =
+            co_await confirmAction(this, ConfirmRequest{.title = QStringLiteral("暂停策略"),
+                                                        .text = QStringLiteral("确认暂停 ") +
+                                                                displayId + QStringLiteral(" 吗？"),
+                                                        .cancelLabel = QStringLiteral("取消"),
+                                                        .confirmLabel = QStringLiteral("暂停"),
+                                                        .destructive = true});
+        if (!self || !yes)
+            co_return;
+    }
+    const QString fallback =
+        running ? QStringLiteral("暂停策略失败") : QStringLiteral("启动策略失败");
+    QJsonObject reply;
+    try {
+        reply = co_await call(botFor(key));
+    } catch (...) {
+        const QString message = exceptionMessage(std::current_exception(), fallback);
+        if (self)
+            showErrorNotice(this, message);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (!isApiSuccess(reply)) {
+        showErrorNotice(this, apiErrorMessage(reply, fallback));
+        co_return;
+    }
+    showSuccessNotice(this, running ? QStringLiteral("策略已暂停") : QStringLiteral("策略已启动"));
+    co_await load();
+}
+
 QCoro::Task<> StrategyListFrame::openCreate()
 {
     QPointer self(this);
@@ -189,7 +228,7 @@ QCoro::Task<> StrategyListFrame::openCreate()
                                    .chipStyle = profile.chip()};
         }
         const std::optional<int> picked =
-            co_await chooseFromSheet(this, QStringLiteral("选择要创建策略的账户"), choices);
+            co_await chooseFromSheet(this, m_accountSheetTitle, choices);
         if (!self || !picked || *picked < 0 || *picked >= active.size())
             co_return;
         chosen = active.at(*picked);

@@ -12,11 +12,13 @@
 #include "app/widgets/screen.h"
 #include "app/widgets/summary_bar.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class CardBinder;
@@ -37,8 +39,9 @@ public:
         QString name;         // "grid": the page is "gridListPage", the totals "gridSummary"...
         StrategyType current; // the kind the selector shows
         StrategySelector::ChangeCallback onKindChanged;
-        QWidget *noKeyState; // shown while no key is active
-        QWidget *emptyState; // shown when the keys have no strategies
+        QWidget *noKeyState;       // shown while no key is active
+        QWidget *emptyState;       // shown when the keys have no strategies
+        QString accountSheetTitle; // the title of the sheet that picks the key to create for
     };
 
     [[nodiscard]] bool isLoading() const { return m_loading; }
@@ -57,6 +60,12 @@ protected:
     QCoro::Task<> load();
     // Pushes `screen` and, when it closes, shows its notice and reloads.
     QCoro::Task<> openScreen(Screen *screen);
+
+    // One pause or start request, made on the key's bot service.
+    using BotCall = std::function<QCoro::Task<QJsonObject>(const BotService &)>;
+    // Pauses (after the user confirms) or starts the strategy `displayId` of `key` with `call`,
+    // announces the outcome and, on success, reloads.
+    QCoro::Task<> pauseOrStart(ApiKey key, QString displayId, bool running, BotCall call);
 
     // Loads `keys` (never empty) and shows the result with loaded().
     virtual QCoro::Task<> loadEntries(QList<ApiKey> keys) = 0;
@@ -83,6 +92,7 @@ private:
     [[nodiscard]] bool hasKey();
 
     QString m_name;
+    QString m_accountSheetTitle;
     KeyProvider *m_keys = nullptr;
     BotService m_okxBot{Exchange::okx};
     BotService m_bnBot{Exchange::binance};
