@@ -3,6 +3,7 @@
 #include "core/models/strategy_reply.h"
 #include "core/utils/fmt.h"
 #include "app/dca/dca_create_page.h"
+#include "app/dca/dca_detail_page.h"
 #include "app/strategy/detail_parts.h"
 #include "app/theme/app_theme.h"
 
@@ -87,10 +88,15 @@ QWidget *DcaListPage::buildCard(const Entry &entry)
 {
     auto *card = new DcaCard(entry.record, tagsFor(entry));
     // The card shows other strategies as the list scrolls: it acts on the one it shows now.
-    card->setActions({}, [this, card]() {
-        if (auto shown = entryShownBy(card))
-            toggleStrategy(*shown);
-    });
+    card->setActions(
+        [this, card]() {
+            if (auto shown = entryShownBy(card))
+                openScreen(new DcaDetailPage(shown->key, shown->record));
+        },
+        [this, card]() {
+            if (auto shown = entryShownBy(card))
+                toggleStrategy(*shown);
+        });
     return card;
 }
 

@@ -11,30 +11,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-
-QString money(double value)
-{
-    return QStringLiteral("$") + fmt(value, 2);
-}
-
-QString percent(double ratio)
-{
-    return fixedDecimal(ratio * 100, 2) + QLatin1Char('%');
-}
-
-// Amount, average price and money of one side.
-StatCard *tradeCard(const QString &title, const QString &side)
-{
-    auto *card = new StatCard(title);
-    card->addRow(side + QStringLiteral("Amount"), QStringLiteral("成交数量"));
-    card->addRow(side + QStringLiteral("AvgPrice"), QStringLiteral("成交均价"));
-    card->addRow(side + QStringLiteral("Money"), QStringLiteral("成交金额"));
-    return card;
-}
-
-} // namespace
-
 QString gridMarketOf(const Strategy &strategy, Exchange exchange)
 {
     return exchange == Exchange::okx ? strategy.config.instId : strategy.displayId();
@@ -44,9 +20,8 @@ GridDetailMain::GridDetailMain(const ExchangeProfile &profile, QWidget *parent)
     : QWidget(parent)
     , m_exchange(profile.exchange)
     , m_controls(new DetailControls(profile.accent(), profile.onAccent()))
-    , m_buy(tradeCard(QStringLiteral("买入统计"), QStringLiteral("buy")))
-    , m_sell(tradeCard(QStringLiteral("卖出统计"), QStringLiteral("sell")))
-    , m_earnings(new StatCard(QStringLiteral("收益统计"), profile.accent()))
+    , m_profit(profile.accent())
+    , m_orders(profile.accent(), [this]() { Q_EMIT pendingClicked(); })
     , m_position(new StatCard(QStringLiteral("当前持仓")))
     , m_params(new StatCard(QStringLiteral("策略参数")))
 {
@@ -58,16 +33,9 @@ GridDetailMain::GridDetailMain(const ExchangeProfile &profile, QWidget *parent)
     outer->addWidget(detailScrollColumn(QStringLiteral("detailMain"), &column));
 
     column->addWidget(m_controls);
-    column->addWidget(m_buy);
-    column->addWidget(m_sell);
-    m_earnings->addRow(QStringLiteral("positionLoss"), QStringLiteral("持仓盈亏"));
-    m_earnings->addRow(QStringLiteral("fee"), QStringLiteral("手续费"));
-    m_earnings->addRow(QStringLiteral("profit"), QStringLiteral("净收益"),
-                       StatRow::Options{.valueColor = std::nullopt,
-                                        .bold = true,
-                                        .topRule = true,
-                                        .valueRole = TextRole::subtitle});
-    column->addWidget(m_earnings);
+    column->addWidget(m_profit.buy);
+    column->addWidget(m_profit.sell);
+    column->addWidget(m_profit.earnings);
 
     m_position->addRow(QStringLiteral("pendingBuyAmount"), QStringLiteral("做多仓位（买入待卖）"));
     m_position->addRow(QStringLiteral("pendingSellAmount"), QStringLiteral("做空仓位（卖出待买）"));
@@ -94,17 +62,8 @@ GridDetailMain::GridDetailMain(const ExchangeProfile &profile, QWidget *parent)
     m_position->addWidget(exposure);
     column->addWidget(m_position);
 
-    m_orderCounts = new SummaryBar({}, 12);
-    m_orderCounts->setObjectName(QStringLiteral("orderCounts"));
-    column->addWidget(m_orderCounts);
-
-    auto *pending = new EntryCard(
-        IconGlyph::Layers, QStringLiteral("待处理订单"), profile.accent(),
-        [this]() { Q_EMIT pendingClicked(); }, true);
-    pending->setObjectName(QStringLiteral("pendingEntry"));
-    m_pendingNote = pending->note();
-    m_pendingNote->setObjectName(QStringLiteral("pendingEntrySub"));
-    column->addWidget(pending);
+    column->addWidget(m_orders.counts);
+    column->addWidget(m_orders.pendingEntry);
 
     // Binance names the market among the parameters, OKX only in the title.
     if (m_exchange == Exchange::binance)
@@ -136,39 +95,23 @@ void GridDetailMain::setStrategy(const Strategy &s, double price, bool running)
     m_controls->setPrice(price > 0 ? priceText(price) : QStringLiteral("加载中..."));
     m_controls->setRunning(running);
 
-    m_buy->set(QStringLiteral("buyAmount"), fmt(p.buyAmount, 4));
-    m_buy->set(QStringLiteral("buyAvgPrice"), priceText(p.buyAvgPrice));
-    m_buy->set(QStringLiteral("buyMoney"), money(p.buyMoney));
-    m_sell->set(QStringLiteral("sellAmount"), fmt(p.sellAmount, 4));
-    m_sell->set(QStringLiteral("sellAvgPrice"), priceText(p.sellAvgPrice));
-    m_sell->set(QStringLiteral("sellMoney"), money(p.sellMoney));
-    m_earnings->set(QStringLiteral("positionLoss"), money(p.positionLoss),
-                    signColour(p.positionLoss));
-    m_earnings->set(QStringLiteral("fee"), QStringLiteral("-$") + fmt(p.fee, 2), c.loss);
-    m_earnings->set(QStringLiteral("profit"), money(p.profit), signColour(p.profit));
+    m_profit.show(p, s.pricePrecision);
     m_position->set(QStringLiteral("pendingBuyAmount"), fmt(p.pendingBuyAmount, 4), c.profit);
     m_position->set(QStringLiteral("pendingSellAmount"), fmt(p.pendingSellAmount, 4), c.loss);
 
     const double net = p.pendingBuyAmount - p.pendingSellAmount;
     m_net->setText(fmt(net, 4));
     setLabelColor(m_net, net > 0 ? c.profit : net < 0 ? c.loss : c.text);
-    m_netMoney->setText(money(std::abs(net) * price));
+    m_netMoney->setText(moneyText(std::abs(net) * price));
 
-    m_orderCounts->setItems({
-        {QStringLiteral("待卖单"), QString::number(s.doneBuyOrders.size()), c.profit},
-        {QStringLiteral("待买单"), QString::number(s.doneSellOrders.size()), c.loss},
-        {QStringLiteral("活动单"),
-         QString::number(s.buyLiveOrdIds.size() + s.sellLiveOrdIds.size()), std::nullopt},
-    });
-    m_pendingNote->setText(QStringLiteral("待卖 %1 / 待买 %2")
-                               .arg(s.doneBuyOrders.size())
-                               .arg(s.doneSellOrders.size()));
+    m_orders.show(s.doneBuyOrders.size(), s.doneSellOrders.size(),
+                  s.buyLiveOrdIds.size() + s.sellLiveOrdIds.size());
 
     const StrategyConfig &cfg = s.config;
     m_params->set(QStringLiteral("paramSymbol"), s.displayId());
     m_params->set(QStringLiteral("paramBasePrice"), priceText(cfg.basePrice));
-    m_params->set(QStringLiteral("paramStepRatio"), percent(cfg.stepRatio));
-    m_params->set(QStringLiteral("paramProfitRatio"), percent(cfg.profitRatio));
+    m_params->set(QStringLiteral("paramStepRatio"), percentText(cfg.stepRatio));
+    m_params->set(QStringLiteral("paramProfitRatio"), percentText(cfg.profitRatio));
     m_params->set(QStringLiteral("paramStepAmount"), shortestDecimal(cfg.stepAmount));
     m_params->set(QStringLiteral("paramOrderNum"), QString::number(cfg.orderNum));
     m_params->set(QStringLiteral("paramRange"),

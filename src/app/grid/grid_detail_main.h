@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/models/strategy.h"
+#include "app/strategy/detail_sections.h"
 #include "app/strategy/exchange_profile.h"
 
 #include <QWidget>
@@ -11,7 +12,6 @@
 class DetailControls;
 class QLabel;
 class StatCard;
-class SummaryBar;
 
 // The market a grid strategy trades, as its detail names it: OKX by the instrument of its config,
 // Binance by the record's display id.
@@ -36,13 +36,10 @@ Q_SIGNALS:
 private:
     const Exchange m_exchange;
     DetailControls *m_controls;
-    StatCard *m_buy;
-    StatCard *m_sell;
-    StatCard *m_earnings;
+    ProfitCards m_profit;
+    OrderSummary m_orders;
     StatCard *m_position;
     StatCard *m_params;
     QLabel *m_net;
     QLabel *m_netMoney;
-    SummaryBar *m_orderCounts;
-    QLabel *m_pendingNote;
 };

@@ -306,6 +306,11 @@ Strategy Strategy::fromJson(const QJsonObject &json)
     return s;
 }
 
+QList<OrderInfo> ordersNewestFirst(const QJsonObject &object, QLatin1StringView key)
+{
+    return toOrderList(member(object, key));
+}
+
 QString Strategy::displayId() const
 {
     return instId.isEmpty() ? config.marketId() : instId;

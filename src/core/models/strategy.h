@@ -101,6 +101,9 @@ struct OrderInfo
 // Six implicitly shared strings: lists of orders may move them as bytes.
 Q_DECLARE_TYPEINFO(OrderInfo, Q_RELOCATABLE_TYPE);
 
+// The orders listed under `key`, newest first: its JSON-object items, none when it is not a list.
+[[nodiscard]] QList<OrderInfo> ordersNewestFirst(const QJsonObject &object, QLatin1StringView key);
+
 // What every kind of strategy record holds: its key and market, whether it runs, the market's
 // prices, its order counts, and what it has traded and earned.
 struct StrategyHeader
