@@ -1,5 +1,6 @@
 # Strategy records, lenient decoding, the readers of list replies and number formatting.
 torvane_add_test(number_text_test SOURCES number_text_test.cpp)
 torvane_add_test(strategy_test SOURCES strategy_test.cpp)
+torvane_add_test(dca_detail_state_test SOURCES dca_detail_state_test.cpp)
 torvane_add_test(strategy_reply_test SOURCES strategy_reply_test.cpp)
 torvane_add_test(fmt_test SOURCES fmt_test.cpp)
