@@ -1,7 +1,7 @@
-# The DCA strategy screens: the list and the create and edit form against a scripted loopback
-# server.
+# The DCA strategy screens: the list, the detail and the create and edit form against a scripted
+# loopback server.
 if(TARGET torvane_app)
-    foreach(name list form)
+    foreach(name list form detail)
         torvane_add_window_test(app_dca_${name}_test)
     endforeach()
 endif()
