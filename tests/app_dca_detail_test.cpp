@@ -1,7 +1,8 @@
 // The DCA detail screen on both exchanges: the figures and texts of the main view, the controls of
 // a paused and a running strategy, the actions with their confirmations, successes and failures,
-// the load error announced once per failure streak, the history's paging and request, the pending
-// quantities, the back handling and title of the sub-views, and the edit screen.
+// the load error announced once per failure streak, the history's paging, request and failures,
+// the pending quantities and reloads, the back handling and title of the sub-views, and the edit
+// screen.
 #include "app_grid_support.h"
 
 #include "app/dca/dca_create_page.h"
@@ -631,6 +632,58 @@ private Q_SLOTS:
         QCOMPARE(more->isVisible(), available >= 100);
         if (available < 100)
             QCOMPARE(s.text("historyEnd"), QStringLiteral("已加载全部 %1 条记录").arg(available));
+
+        // Opening the history again starts over at the first page.
+        s.w.navigator->back();
+        tap(s.widget(QStringLiteral("historyEntry")));
+        QTRY_COMPARE_WITH_TIMEOUT(server.botCalls(history).size(), 3, kWaitMs);
+        QCOMPARE(server.botCalls(history).last(), asked(50));
+        QTRY_COMPARE_WITH_TIMEOUT(s.cards("historyCard"), 50, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+    }
+
+    // A failed history is announced each time and leaves the view empty; it is asked for the
+    // market of the loaded detail.
+    void historyFailures_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("the server's text")
+            << QJsonObject{{QStringLiteral("code"), 1},
+                           {QStringLiteral("msg"), QStringLiteral("busy")}}
+            << "busy";
+        QTest::newRow("no text") << QJsonObject{{QStringLiteral("error"), QString()}}
+                                 << "加载成交历史失败";
+        QTest::newRow("data not a list")
+            << QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), QJsonObject{}}}
+            << "加载成交历史失败";
+    }
+
+    void historyFailures()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, notice);
+        const QString history = botPath(true, "/v1/dca/history");
+        server.onBot(botPath(true, "/v1/dca/detail"),
+                     okReply(detailJson(QJsonObject{
+                         {QStringLiteral("config"),
+                          QJsonObject{{QStringLiteral("instId"), QStringLiteral("ETH-USDT")}}}})));
+        server.onBot(history, reply);
+        DetailScreen s(true, 1);
+        QVERIFY(s.loaded());
+        for (int opened = 1; opened <= 2; ++opened) {
+            tap(s.widget(QStringLiteral("historyEntry")));
+            QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), opened, kWaitMs);
+            QCOMPARE(s.w.log.last(), notice);
+            QCOMPARE(s.page->view(), DcaDetailPage::View::history);
+            QTRY_VERIFY_WITH_TIMEOUT(s.widget(QStringLiteral("historyEmpty"))->isVisible(),
+                                     kWaitMs);
+            QCOMPARE(s.text("historyEmptyText"), QStringLiteral("暂无成交历史"));
+            s.w.navigator->back();
+        }
+        QCOMPARE(server.botCalls(history).value(0),
+                 (QJsonObject{{QStringLiteral("instId"), QStringLiteral("ETH-USDT")},
+                              {QStringLiteral("limit"), 50}}));
     }
 
     // A filled order of 5 at $100 waiting to be sold, as the pending view counts it.
@@ -684,14 +737,33 @@ private Q_SLOTS:
         QCOMPARE(cardText(0, "orderMoney"), money);
     }
 
-    void noPendingOrders()
+    // The reload goes on in the pending view: it starts empty and shows the orders once a later
+    // reply has them.
+    void thePendingViewFollowsReloads()
     {
-        server.onBot(botPath(false, "/v1/dca/detail"), okReply(detailJson()));
+        std::atomic<bool> filled = false;
+        server.onBot(
+            botPath(false, "/v1/dca/detail"), [&filled](const QString &, const QJsonObject &) {
+                return CannedReply::json(
+                    200, okReply(detailJson(
+                             filled ? QJsonObject{{QStringLiteral("doneSellOrders"), orders(2)}}
+                                    : QJsonObject{})));
+            });
         DetailScreen s(false, 1);
         QVERIFY(s.loaded());
         tap(s.widget(QStringLiteral("pendingEntry")));
         QVERIFY(s.widget(QStringLiteral("pendingEmpty"))->isVisible());
         QCOMPARE(s.text("pendingEmptyText"), QStringLiteral("暂无待处理订单"));
+        filled = true;
+        auto *timer = child<QTimer>(s.page.data(), QStringLiteral("detailRefreshTimer"));
+        timer->setInterval(30);
+        QTRY_VERIFY_WITH_TIMEOUT(s.widget(QStringLiteral("pendingList"))->isVisible(), kWaitMs);
+        timer->stop();
+        QCOMPARE(s.page->view(), DcaDetailPage::View::pending);
+        QVERIFY(!s.widget(QStringLiteral("pendingBuyHeading"))->isVisible());
+        QCOMPARE(s.text("pendingSellHeading"), QStringLiteral("卖出待买 (2)"));
+        QCOMPARE(s.cards("pendingCard"), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
     }
 
     // The header's arrow and Escape step back through the views one at a time, then close.
