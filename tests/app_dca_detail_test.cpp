@@ -833,16 +833,24 @@ private Q_SLOTS:
     {
         QFETCH(bool, okx);
         QFETCH(bool, save);
-        server.onBot(botPath(okx, "/v1/dca/detail"), okReply(detailJson()));
+        // The loaded detail changes a parameter; the editor still opens on the list's values.
+        server.onBot(
+            botPath(okx, "/v1/dca/detail"),
+            okReply(detailJson(QJsonObject{
+                {QStringLiteral("config"), QJsonObject{{marketField(okx), market(okx)},
+                                                       {QStringLiteral("minAmount"), 25},
+                                                       {QStringLiteral("maxBuyPrice"), 70000}}}})));
         server.onBot(botPath(okx, "/v1/dca/update"), okReply());
         DetailScreen s(okx, 0);
         QVERIFY(s.loaded());
+        QCOMPARE(s.text("paramMinAmount"), QStringLiteral("$25.00"));
         tap(s.widget(QStringLiteral("editButton")));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DcaCreatePage *>(s.w.navigator->top()), kWaitMs);
         auto *form = qobject_cast<DcaCreatePage *>(s.w.navigator->top());
         QVERIFY(form->isEdit());
-        QCOMPARE(child<QLineEdit>(form, QStringLiteral("maxBuyPriceField"))->text().isEmpty(),
-                 false);
+        QCOMPARE(form->period(), QStringLiteral("7d"));
+        QCOMPARE(child<QLineEdit>(form, QStringLiteral("minAmountField"))->text(),
+                 QStringLiteral("10.0"));
         if (!save) {
             s.w.navigator->back();
             QTRY_VERIFY_WITH_TIMEOUT(s.w.navigator->top() == s.page.data(), kWaitMs);
