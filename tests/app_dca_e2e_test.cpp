@@ -234,6 +234,8 @@ private Q_SLOTS:
         // Far above the simulated price: the first step of every period buys the minimum amount,
         // and a dip during the period buys more.
         type("maxBuyPriceField", QStringLiteral("100000"));
+        // Far above the price too: nothing is sold, every buy stays held.
+        type("minSellPriceField", QStringLiteral("50000"));
         QVERIFY(submitAndSee(QStringLiteral("ETH-USDT-SWAP"), created));
 
         QVERIFY(openCreate(1));
@@ -275,13 +277,19 @@ private Q_SLOTS:
         QVERIFY(summary && summary->isVisible());
         QCOMPARE(summary->count(), 2);
         double netBuy = 0;
+        double todayNetBuy = 0;
         for (const DcaCard *shown : list()->cards()) {
             const ProfitReport &report = shown->strategy().profitReport;
             netBuy += report.buyMoney - report.sellMoney;
+            todayNetBuy += report.todayBuyMoney - report.todaySellMoney;
+            QVERIFY(child<QLabel>(shown, QStringLiteral("priceValue"))
+                        ->text()
+                        .startsWith(QLatin1Char('$')));
         }
         QVERIFY(netBuy > 0);
         QCOMPARE(summary->valueText(0), QStringLiteral("$") + fmt(netBuy, 2));
         QCOMPARE(summary->valueColor(0), dcaNetBuyColour(netBuy));
+        QCOMPARE(summary->valueText(1), QStringLiteral("$") + fmt(todayNetBuy, 2));
     }
 
     // The detail of a strategy that has bought: the period's state, and its buys in the history.
@@ -297,6 +305,13 @@ private Q_SLOTS:
         QVERIFY(page->state().profitReport.buyMoney > 0);
         // A running strategy has bought at least the minimum amount in the current period.
         QVERIFY(page->state().cycleState.cycledBuyAmount >= 10);
+
+        // The held buys wait to be sold.
+        tap(child(page, QStringLiteral("pendingEntry")));
+        QCOMPARE(page->view(), DcaDetailPage::View::pending);
+        QVERIFY(!page->findChildren<OrderCard *>(QStringLiteral("pendingCard")).isEmpty());
+        m_window->navigator->back();
+        QCOMPARE(page->view(), DcaDetailPage::View::main);
 
         tap(child(page, QStringLiteral("historyEntry")));
         QCOMPARE(page->view(), DcaDetailPage::View::history);
