@@ -31,7 +31,10 @@
 
 namespace {
 
-// Waits that span list reloads (every 10 s) and DCA periods on a busy machine.
+// Each step waits for requests to the sandbox and the reload after them; on a busy machine under
+// the sanitizers that can take a while, and a step that passes waits no longer than it needs.
+constexpr int kStepWaitMs = 30000;
+// Waits that span list reloads (every 10 s) and DCA periods.
 constexpr int kTradeWaitMs = 90000;
 
 // A length of the sandbox's "1d" period short enough that several pass during the journey.
@@ -76,7 +79,7 @@ private:
         QTest::keyClicks(input, text);
     }
     // Each step below waits for what it leads to and says whether it came.
-    [[nodiscard]] static bool waitFor(const std::function<bool()> &done, int ms = kWaitMs)
+    [[nodiscard]] static bool waitFor(const std::function<bool()> &done, int ms = kStepWaitMs)
     {
         return QTest::qWaitFor(done, ms);
     }
@@ -207,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(selector);
         tap(selector);
         QMenu *menu = selector->kindMenu();
-        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kStepWaitMs);
         QAction *dca = nullptr;
         for (QAction *action : menu->actions()) {
             if (action->text() == QStringLiteral("定投"))
@@ -215,9 +218,9 @@ private Q_SLOTS:
         }
         QVERIFY(dca);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(dca).center());
-        QTRY_COMPARE_WITH_TIMEOUT(m_hub->current(), StrategyType::dca, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_hub->current(), StrategyType::dca, kStepWaitMs);
         QVERIFY(list());
-        QTRY_COMPARE_WITH_TIMEOUT(bodyState(), QStringLiteral("emptyState"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bodyState(), QStringLiteral("emptyState"), kStepWaitMs);
     }
 
     // One strategy through the form on each exchange: both cards and the totals over them; as
@@ -246,7 +249,7 @@ private Q_SLOTS:
         type("maxAmountField", QStringLiteral("60"));
         type("maxBuyPriceField", QStringLiteral("1000000"));
         QVERIFY(submitAndSee(QStringLiteral("BTCUSDT"), created));
-        QTRY_COMPARE_WITH_TIMEOUT(list()->cards().size(), 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list()->cards().size(), 2, kStepWaitMs);
 
         DcaCard *okx = card(QStringLiteral("ETH-USDT-SWAP"));
         DcaCard *bn = card(QStringLiteral("BTCUSDT"));
@@ -316,7 +319,7 @@ private Q_SLOTS:
         tap(child(page, QStringLiteral("historyEntry")));
         QCOMPARE(page->view(), DcaDetailPage::View::history);
         QTRY_VERIFY_WITH_TIMEOUT(
-            !page->findChildren<OrderCard *>(QStringLiteral("historyCard")).isEmpty(), kWaitMs);
+            !page->findChildren<OrderCard *>(QStringLiteral("historyCard")).isEmpty(), kStepWaitMs);
         m_window->navigator->back();
         QCOMPARE(page->view(), DcaDetailPage::View::main);
         m_window->navigator->back();
@@ -331,7 +334,7 @@ private Q_SLOTS:
 
         QVERIFY(openDetail(id));
         QVERIFY(tapControl("editButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DcaCreatePage *>(top()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DcaCreatePage *>(top()), kStepWaitMs);
         // The stored amount in its shortest exact form, a whole number with ".0".
         QCOMPARE(child<QLineEdit>(top(), QStringLiteral("maxAmountField"))->text(),
                  QStringLiteral("40.0"));
@@ -340,8 +343,9 @@ private Q_SLOTS:
         tap(child(top(), QStringLiteral("submitButton")));
         QVERIFY(backOnList());
         QTRY_COMPARE_WITH_TIMEOUT(m_window->log.all().value(0), QStringLiteral("定投策略已更新"),
-                                  kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(card(id) && card(id)->strategy().config.maxAmount == 80, kWaitMs);
+                                  kStepWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(card(id) && card(id)->strategy().config.maxAmount == 80,
+                                 kStepWaitMs);
         QVERIFY(!card(id)->isRunning());
 
         QVERIFY(openDetail(id));
@@ -349,7 +353,7 @@ private Q_SLOTS:
         // Starting asks nothing.
         QVERIFY(tapControl("startButton"));
         QVERIFY(backOnList());
-        QTRY_VERIFY_WITH_TIMEOUT(card(id) && card(id)->isRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(card(id) && card(id)->isRunning(), kStepWaitMs);
         QCOMPARE(m_window->log.all().value(0), QStringLiteral("策略已启动"));
 
         QVERIFY(pauseFromDetail(id));
@@ -357,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(tapControl("deleteButton"));
         QVERIFY(confirm());
         QVERIFY(backOnList());
-        QTRY_VERIFY_WITH_TIMEOUT(!card(id), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!card(id), kStepWaitMs);
         QCOMPARE(m_window->log.all().value(0), QStringLiteral("策略已删除"));
         QCOMPARE(list()->cards().size(), 1);
         QVERIFY(card(QStringLiteral("BTCUSDT")));
