@@ -2,10 +2,11 @@
 // strategy hub a DCA strategy is created on each exchange, watched buying on the list and in its
 // detail with the trade history, paused, edited, started and deleted; an OKX spot strategy keeps
 // its product type.
-#include "app_grid_support.h"
 #include "support/sandbox_http.h"
 #include "support/sandbox_process.h"
+#include "support/window.h"
 
+#include "core/models/api_key.h"
 #include "core/providers/auth_provider.h"
 #include "core/services/cf_api.h"
 #include "core/utils/fmt.h"
@@ -22,6 +23,8 @@
 #include "app/widgets/summary_bar.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -158,6 +161,7 @@ private:
                    QStringLiteral("已暂停");
     }
 
+    // The slots are one journey, in order: each starts where the one before left the window.
 private Q_SLOTS:
     void initTestCase()
     {
