@@ -318,6 +318,9 @@ BENCHMARK(BM_DecodeDcaList)->Unit(benchmark::kMillisecond);
 void BM_ReadDcaList(benchmark::State &state)
 {
     const QJsonObject reply = QJsonDocument::fromJson(dcaListReply()).object();
+    // A reply the reader refuses would leave nothing to measure.
+    if (dcaListOf(reply, QString()).records.size() != strategyCount)
+        state.SkipWithError("the reply did not decode into every strategy");
     for (auto _ : state) {
         DCAListReply list = dcaListOf(reply, QString());
         benchmark::DoNotOptimize(list.records.data());

@@ -144,6 +144,9 @@ void BM_DecodeTwoDcaLists(benchmark::State &state)
 {
     const QByteArray okx = dcaListReply(100, 1, true);
     const QByteArray bn = dcaListReply(100, 2, false);
+    // A reply the reader refuses would leave nothing to measure.
+    if (decodeAndSort(okx, bn).size() != 200)
+        state.SkipWithError("the replies did not decode into 200 strategies");
     for (auto _ : state)
         benchmark::DoNotOptimize(decodeAndSort(okx, bn));
 }
