@@ -12,6 +12,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <cmath>
+
 namespace {
 
 struct Sample
@@ -32,6 +34,13 @@ QJsonValue figure(bool okx, double value)
     return okx ? QJsonValue(QString::number(value, 'f', 6)) : QJsonValue(value);
 }
 
+// `value` to the number of decimals a price of about `price` shows.
+double rounded(double value, double price)
+{
+    const double scale = price < 10 ? 10000 : 100;
+    return std::round(value * scale) / scale;
+}
+
 // The strategy's figures, as both the list item and the detail reply carry them.
 QJsonObject figures(bool okx, const Sample &s)
 {
@@ -43,8 +52,8 @@ QJsonObject figures(bool okx, const Sample &s)
         {QStringLiteral("maxAmount"), 200.0},
         {QStringLiteral("maxDip"), 0.05},
         {QStringLiteral("minOrderAmount"), 10.0},
-        {QStringLiteral("maxBuyPrice"), p * 1.1},
-        {QStringLiteral("minSellPrice"), p * 0.9},
+        {QStringLiteral("maxBuyPrice"), rounded(p * 1.1, p)},
+        {QStringLiteral("minSellPrice"), rounded(p * 0.9, p)},
         {QStringLiteral("minSellQty"), 0.01},
         {QStringLiteral("maxSellQty"), 0.5},
         {QStringLiteral("maxRise"), 0.08},
@@ -179,6 +188,15 @@ void scrollToEnd(QWidget *screen, const QString &name)
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
 }
 
+// Scrolls the screen's scroll area `name` so that its child `top` starts at the top.
+void scrollTo(QWidget *screen, const QString &name, const QString &top)
+{
+    auto *area = screen->findChild<QScrollArea *>(name);
+    auto *widget = area ? area->widget()->findChild<QWidget *>(top) : nullptr;
+    if (widget)
+        area->verticalScrollBar()->setValue(widget->mapTo(area->widget(), QPoint(0, 0)).y() - 10);
+}
+
 } // namespace
 
 void shootDca(Shots &shots)
@@ -282,6 +300,8 @@ void shootDca(Shots &shots)
             auto *page = new DcaDetailPage(key, DCAStrategy::fromJson(listItem(okx, *sample)));
             openScreen(w, page);
             shots.save(w.window, QStringLiteral("detail-%1-%2-main").arg(prefix, state), 650);
+            scrollTo(page, QStringLiteral("detailMain"), QStringLiteral("earningsCard"));
+            shots.save(w.window, QStringLiteral("detail-%1-%2-main-middle").arg(prefix, state));
             scrollToEnd(page, QStringLiteral("detailMain"));
             shots.save(w.window, QStringLiteral("detail-%1-%2-main-end").arg(prefix, state));
             tap(child(page, QStringLiteral("pendingEntry")));
