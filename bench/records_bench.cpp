@@ -1,5 +1,6 @@
-// The grid list's work per reply: parse a list of 200 strategies with 50 filled orders per side,
-// decode every record, and turn every figure a strategy card shows into text.
+// The lists' work per reply: parse a list of 200 grid strategies with 50 filled orders per side,
+// decode every record, and turn every figure a strategy card shows into text; and the records of
+// a list of 200 DCA strategies.
 #include "core/models/strategy.h"
 #include "core/models/strategy_reply.h"
 #include "core/utils/fmt.h"
@@ -225,5 +226,123 @@ void BM_DecodeAndFormatGridList(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * strategyCount);
 }
 BENCHMARK(BM_DecodeAndFormatGridList)->Unit(benchmark::kMillisecond);
+
+// DCA items of both exchanges, with their period state and the whole profit report: half
+// OKX-shaped (texts, members in "detail"), half Binance-shaped (numbers, top level).
+QJsonObject dcaItem(int i)
+{
+    const bool okx = i % 2 == 0;
+    const auto figure = [okx](double value) {
+        return okx ? QJsonValue(QString::number(value, 'f', 4)) : QJsonValue(value);
+    };
+    const QJsonObject config{{"symbol", okx ? "" : "BTCUSDT"},
+                             {"instId", okx ? "BTC-USDT-SWAP" : ""},
+                             {"instType", "SWAP"},
+                             {"period", i % 4 ? "1d" : "7d"},
+                             {"minAmount", 50.0},
+                             {"maxAmount", 200.0},
+                             {"maxDip", 0.05},
+                             {"minOrderAmount", 10.0},
+                             {"maxBuyPrice", 70000.0},
+                             {"minSellPrice", 60000.0},
+                             {"minSellQty", 0.001},
+                             {"maxSellQty", 0.01},
+                             {"maxRise", 0.05},
+                             {"feeRatio", 0.0005},
+                             {"profitRatio", 0.02}};
+    const QJsonObject cycle{{"buyBasePrice", figure(65500)}, {"sellBasePrice", figure(64500)},
+                            {"periodLow", figure(63900.5)},  {"periodHigh", figure(66100.25)},
+                            {"accBuyAmount", figure(120)},   {"cycledBuyAmount", figure(40 + i)},
+                            {"accSellQty", figure(0.005)},   {"cycledSellQty", figure(0.001)}};
+    const QJsonObject report{{"buyAmount", figure(0.5)},
+                             {"buyAvgPrice", figure(64800)},
+                             {"buyMoney", figure(32400 + i)},
+                             {"sellAmount", figure(0.2)},
+                             {"sellAvgPrice", figure(65300)},
+                             {"sellMoney", figure(13060)},
+                             {"profit", figure(12.345 + i)},
+                             {"positionLoss", figure(-3.21)},
+                             {"fee", figure(1.5)},
+                             {"pendingBuyAmount", figure(0)},
+                             {"pendingSellAmount", figure(0)},
+                             {"todayBuyMoney", figure(150.5)},
+                             {"todaySellMoney", figure(99.25)}};
+    const QJsonObject figures{{"currentAsk", figure(65010.5)},
+                              {"currentBid", figure(65010.4)},
+                              {"pricePrecision", okx ? QJsonValue("1") : QJsonValue(2)},
+                              {"config", config},
+                              {"cycleState", cycle},
+                              {"tradeStats", QJsonObject{{"totalTradeMoney", figure(45460.0 * i)}}},
+                              {"profitReport", report},
+                              {"buyLiveN", i % 2},
+                              {"sellLiveN", 0}};
+    QJsonObject item{{"key", QStringLiteral("dca-%1").arg(i)},
+                     {"strategyType", "dca"},
+                     {"status", okx ? QJsonValue("1") : QJsonValue(0)}};
+    if (okx) {
+        item.insert("detail", figures);
+    } else {
+        for (auto it = figures.begin(); it != figures.end(); ++it)
+            item.insert(it.key(), it.value());
+    }
+    return item;
+}
+
+const QByteArray &dcaListReply()
+{
+    static const QByteArray reply = [] {
+        QJsonArray data;
+        for (int i = 0; i < strategyCount; ++i)
+            data.append(dcaItem(i));
+        return QJsonDocument(QJsonObject{{"code", 0}, {"data", data}})
+            .toJson(QJsonDocument::Compact);
+    }();
+    return reply;
+}
+
+// What the DCA list does with a reply as ApiClient hands it over: read its strategies.
+void BM_DecodeDcaList(benchmark::State &state)
+{
+    const QByteArray &reply = dcaListReply();
+    for (auto _ : state) {
+        QList<DCAStrategy> strategies =
+            dcaListOf(QJsonDocument::fromJson(reply).object(), QString()).records;
+        benchmark::DoNotOptimize(strategies);
+    }
+    state.SetItemsProcessed(state.iterations() * strategyCount);
+    state.SetBytesProcessed(state.iterations() * reply.size());
+}
+BENCHMARK(BM_DecodeDcaList)->Unit(benchmark::kMillisecond);
+
+// The records alone, from a reply already parsed.
+void BM_ReadDcaList(benchmark::State &state)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(dcaListReply()).object();
+    // A reply the reader refuses would leave nothing to measure.
+    if (dcaListOf(reply, QString()).records.size() != strategyCount)
+        state.SkipWithError("the reply did not decode into every strategy");
+    for (auto _ : state) {
+        DCAListReply list = dcaListOf(reply, QString());
+        benchmark::DoNotOptimize(list.records.data());
+    }
+    state.SetItemsProcessed(state.iterations() * strategyCount);
+}
+BENCHMARK(BM_ReadDcaList)->Unit(benchmark::kMillisecond);
+
+// The records alone, one DCAStrategy::fromJson per item.
+void BM_ReadDcaListPerItem(benchmark::State &state)
+{
+    const QJsonArray data =
+        QJsonDocument::fromJson(dcaListReply()).object().value(QLatin1String("data")).toArray();
+    for (auto _ : state) {
+        std::vector<DCAStrategy> out;
+        out.reserve(static_cast<size_t>(data.size()));
+        for (const QJsonValueConstRef item : data)
+            out.push_back(DCAStrategy::fromJson(item.toObject()));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * strategyCount);
+}
+BENCHMARK(BM_ReadDcaListPerItem)->Unit(benchmark::kMillisecond);
 
 } // namespace

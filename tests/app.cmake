@@ -10,6 +10,7 @@ if(TARGET torvane_app)
         screenshots/shots.cpp
         screenshots/shots.h
         screenshots/account_shots.cpp
+        screenshots/dca_shots.cpp
         screenshots/funding_shots.cpp
         screenshots/grid_shots.cpp
         screenshots/update_shots.cpp)

@@ -6,6 +6,7 @@
 #include "app/dca/dca_card.h"
 #include "app/dca/dca_list_page.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/elided_label.h"
 #include "app/widgets/refresh_bar.h"
 #include "app/widgets/summary_bar.h"
 
@@ -233,6 +234,43 @@ private Q_SLOTS:
             QCOMPARE(s.summary()->valueText(i), text);
             QCOMPARE(s.summary()->valueColor(i), colour);
         }
+    }
+
+    void badgeFollowsTheMarket_data()
+    {
+        QTest::addColumn<QString>("market");
+        QTest::newRow("short market") << QStringLiteral("BTC-USDT-SWAP");
+        QTest::newRow("market wider than the card")
+            << QStringLiteral("VERYLONGTOKENNAME-ANOTHERLONGQUOTE-PERPETUAL-SWAP-2099");
+    }
+
+    void badgeFollowsTheMarket()
+    {
+        QFETCH(QString, market);
+        DcaCard card(DCAStrategy::fromJson(dcaJson(QStringLiteral("d1"), market, 1)), {});
+        card.resize(400, card.heightForWidth(400));
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const auto box = [&card](const char *name) {
+            QWidget *widget = child(&card, QString::fromLatin1(name));
+            return QRect(widget->mapTo(&card, QPoint(0, 0)), widget->size());
+        };
+        auto *titleLabel = child<ElidedLabel>(&card, QStringLiteral("cardTitle"));
+        const QRect title = box("cardTitle");
+        // Where the market's text ends, elided or not.
+        const int textEnd =
+            title.left() + titleLabel->fontMetrics().horizontalAdvance(titleLabel->shownText());
+        const QRect badge = box("statusBadge");
+        const QRect toggle = box("toggleButton");
+        // Right after the market (an elided market may end up to a glyph short of its room),
+        // whole, and clear of the round button.
+        QVERIFY2(badge.left() > textEnd && badge.left() - textEnd <= 24,
+                 qPrintable(QStringLiteral("the market ends at %1, the badge starts at %2")
+                                .arg(textEnd)
+                                .arg(badge.left())));
+        QCOMPARE(badge.width(),
+                 child<QLabel>(&card, QStringLiteral("statusBadge"))->sizeHint().width());
+        QVERIFY(badge.right() < toggle.left());
     }
 
     void bothKeysSortedAndTotalled()

@@ -274,6 +274,25 @@ void BM_UpdateGridListInPlace(benchmark::State &state)
 }
 BENCHMARK(BM_UpdateGridListInPlace)->Unit(benchmark::kMillisecond);
 
+// A whole reload: both replies decoded and sorted, then the shown list updated in place.
+void BM_ReloadGridList(benchmark::State &state)
+{
+    const QByteArray replies[2][2] = {{listReply(100, 1), listReply(100, 2)},
+                                      {listReply(100, 1, 37), listReply(100, 2, 37)}};
+    ListWindow w;
+    GridModel model;
+    GridBinder binder(model);
+    auto view = w.showList(model, binder);
+    model.setEntries(entriesOf(decodeAndSort(replies[0][0], replies[0][1])));
+    int next = 1;
+    for (auto _ : state) {
+        model.setEntries(entriesOf(decodeAndSort(replies[next][0], replies[next][1])));
+        next = 1 - next;
+    }
+    view->detach();
+}
+BENCHMARK(BM_ReloadGridList)->Unit(benchmark::kMillisecond);
+
 void BM_ScrollGridList(benchmark::State &state)
 {
     ListWindow w;

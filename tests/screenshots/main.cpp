@@ -30,6 +30,7 @@ const ShotSet kSets[] = {
     {"account", "start-up, login, API keys, notices", shootAccount},
     {"funding", "funding rates tab and funding history, against the sandbox", shootFunding},
     {"grid", "grid list, account sheet, detail views and forms of both exchanges", shootGrid},
+    {"dca", "DCA list, account sheet, detail views and forms of both exchanges", shootDca},
     {"update", "update dialogs, download progress and the Me tab", shootUpdate},
 };
 

@@ -76,6 +76,7 @@ template <typename T> T *gateContent(const TorvaneApp &app)
 
 // The sets of screens, each shooting its pictures through `shots`.
 void shootAccount(Shots &shots);
+void shootDca(Shots &shots);
 void shootFunding(Shots &shots);
 void shootGrid(Shots &shots);
 void shootUpdate(Shots &shots);

@@ -83,11 +83,14 @@ DcaCard::DcaCard(const DCAStrategy &strategy, const QList<StrategyCardTag> &tags
     m_title->setObjectName(QStringLiteral("cardTitle"));
     m_title->setFont(theme.font(TextRole::emphasis, QFont::DemiBold));
     m_title->setColor(c.text);
-    titleLine->addWidget(m_title, 1);
+    // The badge follows the market; a long market gives way (elided), the badge never does.
+    titleLine->addWidget(m_title, 0);
     m_badge->setObjectName(QStringLiteral("statusBadge"));
     m_badge->setTextFormat(Qt::PlainText);
     m_badge->setFont(theme.font(TextRole::caption, QFont::DemiBold));
+    m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     titleLine->addWidget(m_badge, 0);
+    titleLine->addStretch(1);
     titleColumn->addLayout(titleLine);
     auto *hint = plainLabel(theme.font(TextRole::caption), c.dimText, QStringLiteral("cardHint"));
     hint->setText(QStringLiteral("点击查看详情"));

@@ -1,0 +1,271 @@
+// The work of one DCA list reload with 200 strategies on the two keys, the same shapes as the grid
+// list's: decoding the two list replies (OKX items with texts in "detail", Binance items with
+// numbers at the top level), the first show of the list in the kit's view, and a reload that
+// updates the cards in place. Run it in a Release build.
+#include "core/models/strategy.h"
+#include "core/models/strategy_reply.h"
+#include "app/dca/dca_card.h"
+#include "app/strategy/card_list_view.h"
+#include "app/strategy/keyed_list_model.h"
+#include "app/theme/app_theme.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// OKX sends its figures as texts, Binance as numbers.
+QJsonValue figure(bool okx, double value)
+{
+    return okx ? QJsonValue(QString::number(value, 'f', 4)) : QJsonValue(value);
+}
+
+// One key's list reply, as the bot service of that exchange sends it, with `count` strategies;
+// `move` shifts the prices and the money (a later reply of the same strategies).
+QByteArray dcaListReply(int count, int seed, bool okx, int move = 0)
+{
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        const double price = 100 + (i * 7 + seed + move) % 900;
+        const QJsonObject config{
+            {QStringLiteral("instId"), okx ? QStringLiteral("COIN%1-USDT-SWAP").arg(i) : QString()},
+            {QStringLiteral("symbol"), okx ? QString() : QStringLiteral("COIN%1USDT").arg(i)},
+            {QStringLiteral("instType"), QStringLiteral("SWAP")},
+            {QStringLiteral("period"), i % 4 ? QStringLiteral("1d") : QStringLiteral("7d")},
+            {QStringLiteral("minAmount"), 50.0},
+            {QStringLiteral("maxAmount"), 200.0},
+            {QStringLiteral("maxDip"), 0.05},
+            {QStringLiteral("minOrderAmount"), 10.0},
+            {QStringLiteral("maxBuyPrice"), price * 1.2},
+            {QStringLiteral("minSellPrice"), price * 0.8},
+            {QStringLiteral("minSellQty"), 0.1},
+            {QStringLiteral("maxSellQty"), 1.0},
+            {QStringLiteral("maxRise"), 0.05},
+            {QStringLiteral("feeRatio"), 0.0005},
+            {QStringLiteral("profitRatio"), 0.02}};
+        const QJsonObject cycle{{QStringLiteral("buyBasePrice"), figure(okx, price * 1.01)},
+                                {QStringLiteral("sellBasePrice"), figure(okx, price * 0.99)},
+                                {QStringLiteral("periodLow"), figure(okx, price * 0.97)},
+                                {QStringLiteral("periodHigh"), figure(okx, price * 1.03)},
+                                {QStringLiteral("accBuyAmount"), figure(okx, 120.0)},
+                                {QStringLiteral("cycledBuyAmount"), figure(okx, 40.0 + i % 50)},
+                                {QStringLiteral("accSellQty"), figure(okx, 0.5)},
+                                {QStringLiteral("cycledSellQty"), figure(okx, 0.1)}};
+        const QJsonObject report{
+            {QStringLiteral("buyAmount"), figure(okx, 2.5)},
+            {QStringLiteral("buyAvgPrice"), figure(okx, price)},
+            {QStringLiteral("buyMoney"), figure(okx, price * (i % 7 + move % 3))},
+            {QStringLiteral("sellAmount"), figure(okx, 1.25)},
+            {QStringLiteral("sellAvgPrice"), figure(okx, price * 1.02)},
+            {QStringLiteral("sellMoney"), figure(okx, price * (i % 5))},
+            {QStringLiteral("profit"), figure(okx, price / 10 - 20)},
+            {QStringLiteral("positionLoss"), figure(okx, 5 - price / 100)},
+            {QStringLiteral("fee"), figure(okx, 0.25)},
+            {QStringLiteral("pendingBuyAmount"), figure(okx, 0)},
+            {QStringLiteral("pendingSellAmount"), figure(okx, 0)},
+            {QStringLiteral("todayBuyMoney"), figure(okx, price * (i % 5))},
+            {QStringLiteral("todaySellMoney"), figure(okx, price * (i % 3))}};
+        const QJsonObject figures{
+            {QStringLiteral("currentAsk"), figure(okx, price + 0.5)},
+            {QStringLiteral("currentBid"), figure(okx, price)},
+            {QStringLiteral("pricePrecision"), okx ? QJsonValue(QStringLiteral("2")) : 2},
+            {QStringLiteral("config"), config},
+            {QStringLiteral("cycleState"), cycle},
+            {QStringLiteral("tradeStats"),
+             QJsonObject{{QStringLiteral("totalTradeMoney"), figure(okx, price * 1000)}}},
+            {QStringLiteral("profitReport"), report},
+            {QStringLiteral("buyLiveN"), i % 2},
+            {QStringLiteral("sellLiveN"), 0}};
+        QJsonObject item{
+            {QStringLiteral("key"), QStringLiteral("d%1-%2").arg(seed).arg(i)},
+            {QStringLiteral("strategyType"), QStringLiteral("dca")},
+            {QStringLiteral("status"), i % 3 ? 1 : 0},
+        };
+        if (okx) {
+            item.insert(QStringLiteral("detail"), figures);
+        } else {
+            for (auto it = figures.begin(); it != figures.end(); ++it)
+                item.insert(it.key(), it.value());
+        }
+        items.append(item);
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), items}})
+        .toJson(QJsonDocument::Compact);
+}
+
+double todayMoney(const DCAStrategy &s)
+{
+    return s.profitReport.todayBuyMoney + s.profitReport.todaySellMoney;
+}
+
+// Both replies decoded, joined and sorted by today's money, as a reload does.
+QList<DCAStrategy> decodeAndSort(const QByteArray &okx, const QByteArray &bn)
+{
+    QList<DCAStrategy> out;
+    for (const QByteArray *reply : {&okx, &bn})
+        out << dcaListOf(QJsonDocument::fromJson(*reply).object(), QString()).records;
+    std::stable_sort(out.begin(), out.end(), [](const DCAStrategy &a, const DCAStrategy &b) {
+        return todayMoney(a) > todayMoney(b);
+    });
+    return out;
+}
+
+QList<DCAStrategy> firstReload()
+{
+    return decodeAndSort(dcaListReply(100, 1, true), dcaListReply(100, 2, false));
+}
+
+QList<DCAStrategy> laterReload()
+{
+    return decodeAndSort(dcaListReply(100, 1, true, 37), dcaListReply(100, 2, false, 37));
+}
+
+// The chips of the DCA list: exchange, "DCA", account.
+QList<StrategyCardTag> tagsFor(int index)
+{
+    const ColorRoles &c = AppTheme::dark().colors;
+    const QColor exchange = index % 2 ? c.accent : c.amber;
+    return {{index % 2 ? QStringLiteral("OKX") : QStringLiteral("BN"), exchange,
+             withAlpha(exchange, 0.14), std::nullopt},
+            {QStringLiteral("DCA"), c.violet, withAlpha(c.violet, 0.14), std::nullopt},
+            {QStringLiteral("main"), c.mutedText, c.inputFill, c.hairline}};
+}
+
+void BM_DecodeTwoDcaLists(benchmark::State &state)
+{
+    const QByteArray okx = dcaListReply(100, 1, true);
+    const QByteArray bn = dcaListReply(100, 2, false);
+    // A reply the reader refuses would leave nothing to measure.
+    if (decodeAndSort(okx, bn).size() != 200)
+        state.SkipWithError("the replies did not decode into 200 strategies");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeAndSort(okx, bn));
+}
+BENCHMARK(BM_DecodeTwoDcaLists)->Unit(benchmark::kMillisecond);
+
+using DcaModel = KeyedListModel<DCAStrategy>;
+
+QList<KeyedEntry<DCAStrategy>> entriesOf(const QList<DCAStrategy> &strategies)
+{
+    ApiKey key;
+    key.id = QStringLiteral("key-1");
+    key.name = QStringLiteral("main");
+    QList<KeyedEntry<DCAStrategy>> out;
+    for (const DCAStrategy &strategy : strategies)
+        out << KeyedEntry<DCAStrategy>{key, strategy, keyed_list::identityOf(key.id, strategy.key)};
+    return out;
+}
+
+// The DCA page's cards, built, shown and measured as the page does.
+class DcaBinder final : public CardBinder
+{
+public:
+    explicit DcaBinder(const DcaModel &model)
+        : m_model(model)
+    {}
+
+    QWidget *createCard(int row) override
+    {
+        return new DcaCard(m_model.entry(row).record, tagsFor(row));
+    }
+    void bindCard(QWidget *card, int row) override
+    {
+        static_cast<DcaCard *>(card)->setStrategy(m_model.entry(row).record, tagsFor(row));
+    }
+    QString cardName(int row) const override
+    {
+        return QStringLiteral("dcaCard_") + m_model.entry(row).record.key;
+    }
+    int cardHeight(int row, int width) override
+    {
+        return m_sizer.height(m_model.entry(row).record, tagsFor(row), width);
+    }
+
+private:
+    const DcaModel &m_model;
+    DcaCardSizer m_sizer;
+};
+
+// A window the size of the app's, in which the list appears as the page's stack shows it.
+struct ListWindow
+{
+    ListWindow()
+    {
+        window.resize(420, 700);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<CardListView> showList(DcaModel &model, DcaBinder &binder)
+    {
+        auto view = std::make_unique<CardListView>(&model, KeyedListModelBase::IdentityRole,
+                                                   &binder, CardListView::Margins{7, 12}, &window);
+        view->setGeometry(window.rect());
+        view->show();
+        return view;
+    }
+
+    QWidget window;
+};
+
+void BM_ShowDcaList(benchmark::State &state)
+{
+    const QList<KeyedEntry<DCAStrategy>> entries = entriesOf(firstReload());
+    ListWindow w;
+    for (auto _ : state) {
+        DcaModel model;
+        DcaBinder binder(model);
+        auto view = w.showList(model, binder);
+        model.setEntries(entries);
+        benchmark::DoNotOptimize(view->cards().size());
+        view->detach();
+    }
+}
+BENCHMARK(BM_ShowDcaList)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateDcaListInPlace(benchmark::State &state)
+{
+    const QList<KeyedEntry<DCAStrategy>> first = entriesOf(firstReload());
+    const QList<KeyedEntry<DCAStrategy>> second = entriesOf(laterReload());
+    ListWindow w;
+    DcaModel model;
+    DcaBinder binder(model);
+    auto view = w.showList(model, binder);
+    model.setEntries(first);
+    bool flip = false;
+    for (auto _ : state)
+        model.setEntries((flip = !flip) ? second : first);
+    view->detach();
+}
+BENCHMARK(BM_UpdateDcaListInPlace)->Unit(benchmark::kMillisecond);
+
+// A whole reload: both replies decoded and sorted, then the shown list updated in place.
+void BM_ReloadDcaList(benchmark::State &state)
+{
+    const QByteArray replies[2][2] = {
+        {dcaListReply(100, 1, true), dcaListReply(100, 2, false)},
+        {dcaListReply(100, 1, true, 37), dcaListReply(100, 2, false, 37)}};
+    ListWindow w;
+    DcaModel model;
+    DcaBinder binder(model);
+    auto view = w.showList(model, binder);
+    model.setEntries(entriesOf(firstReload()));
+    int next = 1;
+    for (auto _ : state) {
+        model.setEntries(entriesOf(decodeAndSort(replies[next][0], replies[next][1])));
+        next = 1 - next;
+    }
+    view->detach();
+}
+BENCHMARK(BM_ReloadDcaList)->Unit(benchmark::kMillisecond);
+
+} // namespace
