@@ -1,7 +1,8 @@
 #include "app/dca/dca_card.h"
 
 #include "core/utils/fmt.h"
-#include "app/grid/card_toggle.h"
+#include "app/strategy/card_toggle.h"
+#include "app/strategy/detail_sections.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/style_sheets.h"
 #include "app/widgets/elided_label.h"
@@ -18,27 +19,6 @@ namespace {
 
 constexpr int kPadding = 14;
 constexpr int kToggleSize = 36;
-
-QLabel *plainLabel(const QFont &font, const QColor &colour, const QString &name)
-{
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    setLabelColor(label, colour);
-    return label;
-}
-
-QColor signColour(double value)
-{
-    const ColorRoles &c = AppTheme::dark().colors;
-    return value >= 0 ? c.profit : c.loss;
-}
-
-QString dollars(double value)
-{
-    return QStringLiteral("$") + fmt(value, 2);
-}
 
 // "$" and the price at the strategy's precision, or "--" for a price that is not above 0.
 QString priceText(double price, std::optional<int> precision)
@@ -60,7 +40,7 @@ DcaCard::DcaCard(const DCAStrategy &strategy, const QList<StrategyCardTag> &tags
     : TapCard(parent)
     , m_chips(new CardChips)
     , m_title(new ElidedLabel)
-    , m_badge(new QLabel)
+    , m_badge(new StatusBadge)
     , m_toggle(new CardToggle)
 {
     const AppTheme &theme = AppTheme::dark();
@@ -85,14 +65,11 @@ DcaCard::DcaCard(const DCAStrategy &strategy, const QList<StrategyCardTag> &tags
     m_title->setColor(c.text);
     // The badge follows the market; a long market gives way (elided), the badge never does.
     titleLine->addWidget(m_title, 0);
-    m_badge->setObjectName(QStringLiteral("statusBadge"));
-    m_badge->setTextFormat(Qt::PlainText);
-    m_badge->setFont(theme.font(TextRole::caption, QFont::DemiBold));
     m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     titleLine->addWidget(m_badge, 0);
     titleLine->addStretch(1);
     titleColumn->addLayout(titleLine);
-    auto *hint = plainLabel(theme.font(TextRole::caption), c.dimText, QStringLiteral("cardHint"));
+    auto *hint = cardLabel(theme.font(TextRole::caption), c.dimText, QStringLiteral("cardHint"));
     hint->setText(QStringLiteral("点击查看详情"));
     titleColumn->addWidget(hint);
     titleRow->addLayout(titleColumn, 1);
@@ -104,14 +81,14 @@ DcaCard::DcaCard(const DCAStrategy &strategy, const QList<StrategyCardTag> &tags
             m_onToggle();
     });
 
-    const auto figureRow = [this, column](const QString &left, const QString &leftName,
-                                          QLabel *&leftValue, const QString &right,
-                                          const QString &rightName, QLabel *&rightValue) {
+    const auto figureRow = [column](const QString &left, const QString &leftName,
+                                    QLabel *&leftValue, const QString &right,
+                                    const QString &rightName, QLabel *&rightValue) {
         column->addSpacing(8);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        leftValue = figureCell(row, left, leftName);
-        rightValue = figureCell(row, right, rightName);
+        leftValue = addFigureCell(row, left, leftName);
+        rightValue = addFigureCell(row, right, rightName);
         column->addLayout(row);
     };
     figureRow(QStringLiteral("现价"), QStringLiteral("priceValue"), m_price, QStringLiteral("周期"),
@@ -124,47 +101,9 @@ DcaCard::DcaCard(const DCAStrategy &strategy, const QList<StrategyCardTag> &tags
               QStringLiteral("今日净买入"), QStringLiteral("todayNetBuyValue"), m_todayNetBuy);
 
     column->addSpacing(10);
-    auto *rule = new QWidget;
-    rule->setObjectName(QStringLiteral("footerRule"));
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(fillSheet(c.hairline));
-    column->addWidget(rule);
-    column->addSpacing(6);
-
-    auto *footer = new QHBoxLayout;
-    footer->setSpacing(4);
-    const QFont footFont = theme.figureFont(TextRole::small);
-    auto *profitLabel = plainLabel(footFont, c.mutedText, QString());
-    profitLabel->setText(QStringLiteral("收益 "));
-    footer->addWidget(profitLabel);
-    m_profit = plainLabel(footFont, c.profit, QStringLiteral("profitValue"));
-    footer->addWidget(m_profit);
-    footer->addStretch(1);
-    auto *lossLabel = plainLabel(footFont, c.mutedText, QString());
-    lossLabel->setText(QStringLiteral("持仓盈亏 "));
-    footer->addWidget(lossLabel);
-    m_positionLoss = plainLabel(footFont, c.profit, QStringLiteral("positionLossValue"));
-    footer->addWidget(m_positionLoss);
-    column->addLayout(footer);
+    m_footer.emplace(column, QStringLiteral("持仓盈亏"), QStringLiteral("positionLossValue"));
 
     setStrategy(strategy, tags);
-}
-
-QLabel *DcaCard::figureCell(QBoxLayout *row, const QString &label, const QString &name)
-{
-    const AppTheme &theme = AppTheme::dark();
-    auto *cell = new QWidget;
-    auto *column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *caption = plainLabel(theme.font(TextRole::caption), theme.colors.dimText, QString());
-    caption->setText(label);
-    column->addWidget(caption);
-    QLabel *value =
-        plainLabel(theme.figureFont(TextRole::body, QFont::DemiBold), theme.colors.text, name);
-    column->addWidget(value);
-    row->addWidget(cell, 1);
-    return value;
 }
 
 void DcaCard::setActions(Action onTap, Action onToggle)
@@ -181,7 +120,7 @@ void DcaCard::setStrategy(const DCAStrategy &strategy, const QList<StrategyCardT
         m_chips->setTags(tags);
     }
     m_title->setText(strategy.displayId());
-    setBadge(isRunning());
+    m_badge->setRunning(isRunning());
     m_toggle->setRunning(isRunning());
 
     const double price = strategy.currentAsk > 0 ? strategy.currentAsk : strategy.currentBid;
@@ -191,30 +130,16 @@ void DcaCard::setStrategy(const DCAStrategy &strategy, const QList<StrategyCardT
     m_sellBase->setText(priceText(strategy.cycleState.sellBasePrice, strategy.pricePrecision));
 
     const ProfitReport &report = strategy.profitReport;
-    m_bought->setText(dollars(report.buyMoney));
-    m_sold->setText(dollars(report.sellMoney));
+    m_bought->setText(moneyText(report.buyMoney));
+    m_sold->setText(moneyText(report.sellMoney));
     const double netBuy = report.buyMoney - report.sellMoney;
-    m_netBuy->setText(dollars(netBuy));
+    m_netBuy->setText(moneyText(netBuy));
     setLabelColor(m_netBuy, dcaNetBuyColour(netBuy));
     const double todayNetBuy = report.todayBuyMoney - report.todaySellMoney;
-    m_todayNetBuy->setText(dollars(todayNetBuy));
+    m_todayNetBuy->setText(moneyText(todayNetBuy));
     setLabelColor(m_todayNetBuy, dcaNetBuyColour(todayNetBuy));
 
-    m_profit->setText(dollars(report.profit));
-    setLabelColor(m_profit, signColour(report.profit));
-    m_positionLoss->setText(dollars(report.positionLoss));
-    setLabelColor(m_positionLoss, signColour(report.positionLoss));
-}
-
-void DcaCard::setBadge(bool running)
-{
-    if (m_badgeRunning == running)
-        return;
-    m_badgeRunning = running;
-    const ColorRoles &c = AppTheme::dark().colors;
-    m_badge->setText(running ? QStringLiteral("运行中") : QStringLiteral("已暂停"));
-    m_badge->setProperty("running", running);
-    m_badge->setStyleSheet(tagSheet(running ? c.profit : c.loss));
+    m_footer->show(report.profit, report.positionLoss);
 }
 
 DcaCardSizer::DcaCardSizer() = default;

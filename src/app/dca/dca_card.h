@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/models/strategy.h"
-#include "app/grid/card_rows.h"
+#include "app/strategy/card_rows.h"
 #include "app/strategy/tap_card.h"
 
 #include <QHash>
@@ -39,15 +39,12 @@ public:
     [[nodiscard]] bool isRunning() const { return m_strategy.status == 1; }
 
 private:
-    QLabel *figureCell(QBoxLayout *row, const QString &label, const QString &name);
-    void setBadge(bool running);
-
     DCAStrategy m_strategy;
     QList<StrategyCardTag> m_tags;
     Action m_onToggle;
     CardChips *m_chips;
     ElidedLabel *m_title;
-    QLabel *m_badge;
+    StatusBadge *m_badge;
     CardToggle *m_toggle;
     QLabel *m_price;
     QLabel *m_period;
@@ -57,9 +54,7 @@ private:
     QLabel *m_sold;
     QLabel *m_netBuy;
     QLabel *m_todayNetBuy;
-    QLabel *m_profit;
-    QLabel *m_positionLoss;
-    std::optional<bool> m_badgeRunning;
+    std::optional<CardFooter> m_footer;
 };
 
 // The heights of DCA cards without a card per strategy: only the chips wrap, so a hidden card

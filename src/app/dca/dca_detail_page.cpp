@@ -41,21 +41,9 @@ DcaDetailPage::DcaDetailPage(ApiKey key, DCAStrategy passed, QWidget *parent, Ap
     // An editor closed without saving leaves the user on this screen.
     connectControls(
         m_main->controls(),
-        ControlActions{
-            .start = {.call = &BotApi::startDCA,
-                      .question = std::nullopt,
-                      .doneText = QStringLiteral("策略已启动"),
-                      .failText = QStringLiteral("启动策略失败")},
-            .stop = {.call = &BotApi::stopDCA,
-                     .question = QStringLiteral("确认暂停这个定投策略吗？"),
-                     .doneText = QStringLiteral("策略已暂停"),
-                     .failText = QStringLiteral("暂停策略失败")},
-            .remove = {.call = &BotApi::deleteDCA,
-                       .question =
-                           QStringLiteral("确认删除这个定投策略吗？所有活动挂单都会被取消。"),
-                       .doneText = QStringLiteral("策略已删除"),
-                       .failText = QStringLiteral("删除策略失败")},
-        },
+        controlActions(&BotApi::startDCA, &BotApi::stopDCA, &BotApi::deleteDCA,
+                       QStringLiteral("确认暂停这个定投策略吗？"),
+                       QStringLiteral("确认删除这个定投策略吗？所有活动挂单都会被取消。")),
         [this]() { return new DcaCreatePage(m_key, m_passed); }, AfterEditor::closeOnResult);
     connect(m_main, &DcaDetailMain::pendingClicked, this, [this]() { openSubView(m_pending); });
     connect(m_main, &DcaDetailMain::historyClicked, this, [this]() {

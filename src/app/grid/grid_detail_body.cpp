@@ -35,20 +35,9 @@ GridDetailBody::GridDetailBody(Exchange exchange, Strategy passed, QWidget *pare
     // Whatever the editor did, the list behind is where the user returns to.
     connectControls(
         m_main->controls(),
-        ControlActions{
-            .start = {.call = &BotApi::startStrategy,
-                      .question = std::nullopt,
-                      .doneText = QStringLiteral("策略已启动"),
-                      .failText = QStringLiteral("启动策略失败")},
-            .stop = {.call = &BotApi::stopStrategy,
-                     .question = QStringLiteral("确认暂停这个策略吗？"),
-                     .doneText = QStringLiteral("策略已暂停"),
-                     .failText = QStringLiteral("暂停策略失败")},
-            .remove = {.call = &BotApi::deleteStrategy,
-                       .question = QStringLiteral("确认删除这个策略吗？所有活动挂单都会被取消。"),
-                       .doneText = QStringLiteral("策略已删除"),
-                       .failText = QStringLiteral("删除策略失败")},
-        },
+        controlActions(&BotApi::startStrategy, &BotApi::stopStrategy, &BotApi::deleteStrategy,
+                       QStringLiteral("确认暂停这个策略吗？"),
+                       QStringLiteral("确认删除这个策略吗？所有活动挂单都会被取消。")),
         [this]() { return makeEditor(strategy()); }, AfterEditor::close);
     connect(m_main, &GridDetailMain::pendingClicked, this, [this]() { openSubView(m_pending); });
     connect(m_main, &GridDetailMain::historyClicked, this, [this]() {

@@ -2,8 +2,8 @@
 
 #include "core/utils/fmt.h"
 #include "core/utils/number_text.h"
-#include "app/grid/card_rows.h"
-#include "app/grid/card_toggle.h"
+#include "app/strategy/card_rows.h"
+#include "app/strategy/card_toggle.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/style_sheets.h"
 #include "app/widgets/stat_row.h"
@@ -17,22 +17,6 @@
 namespace {
 
 constexpr int kPadding = 14;
-QLabel *plainLabel(const QFont &font, const QColor &colour, const QString &name)
-{
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    setLabelColor(label, colour);
-    return label;
-}
-
-QColor signColour(double value)
-{
-    const ColorRoles &c = AppTheme::dark().colors;
-    return value >= 0 ? c.profit : c.loss;
-}
-
 } // namespace
 
 StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onToggle,
@@ -41,7 +25,7 @@ StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onTogg
     , m_onToggle(std::move(onToggle))
     , m_chips(new CardChips)
     , m_title(new CardTitle)
-    , m_badge(new QLabel)
+    , m_badge(new StatusBadge)
     , m_toggle(new CardToggle)
 {
     const AppTheme &theme = AppTheme::dark();
@@ -62,9 +46,6 @@ StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onTogg
     auto *titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(6);
     titleColumn->addWidget(m_title);
-    m_badge->setObjectName(QStringLiteral("statusBadge"));
-    m_badge->setTextFormat(Qt::PlainText);
-    m_badge->setFont(theme.font(TextRole::caption, QFont::DemiBold));
     titleColumn->addWidget(m_badge, 0, Qt::AlignLeft);
     titleRow->addLayout(titleColumn, 1);
     titleRow->addWidget(m_toggle, 0, Qt::AlignTop);
@@ -77,74 +58,33 @@ StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onTogg
     column->addSpacing(10);
     auto *firstRow = new QHBoxLayout;
     firstRow->setSpacing(8);
-    m_price = metricCell(firstRow, QStringLiteral("现价"), QStringLiteral("priceValue"));
-    m_delta = metricCell(firstRow, QStringLiteral("相对基准"), QStringLiteral("deltaValue"));
+    m_price = addFigureCell(firstRow, QStringLiteral("现价"), QStringLiteral("priceValue"));
+    m_delta = addFigureCell(firstRow, QStringLiteral("相对基准"), QStringLiteral("deltaValue"));
     column->addLayout(firstRow);
     column->addSpacing(4);
     auto *secondRow = new QHBoxLayout;
     secondRow->setSpacing(8);
     m_totalTrade =
-        metricCell(secondRow, QStringLiteral("累计成交"), QStringLiteral("totalTradeValue"));
+        addFigureCell(secondRow, QStringLiteral("累计成交"), QStringLiteral("totalTradeValue"));
     m_todayTrade =
-        metricCell(secondRow, QStringLiteral("今日成交"), QStringLiteral("todayTradeValue"));
+        addFigureCell(secondRow, QStringLiteral("今日成交"), QStringLiteral("todayTradeValue"));
     column->addLayout(secondRow);
 
     column->addSpacing(8);
     auto *ordersRow = new QHBoxLayout;
     m_liveOrders =
-        plainLabel(theme.font(TextRole::small), c.dimText, QStringLiteral("liveOrdersText"));
+        cardLabel(theme.font(TextRole::small), c.dimText, QStringLiteral("liveOrdersText"));
     m_doneOrders =
-        plainLabel(theme.font(TextRole::small), c.dimText, QStringLiteral("doneOrdersText"));
+        cardLabel(theme.font(TextRole::small), c.dimText, QStringLiteral("doneOrdersText"));
     ordersRow->addWidget(m_liveOrders);
     ordersRow->addStretch(1);
     ordersRow->addWidget(m_doneOrders);
     column->addLayout(ordersRow);
 
     column->addSpacing(6);
-    auto *rule = new QWidget;
-    rule->setObjectName(QStringLiteral("footerRule"));
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette rulePalette = rule->palette();
-    rulePalette.setColor(QPalette::Window, c.hairline);
-    rule->setPalette(rulePalette);
-    column->addWidget(rule);
-    column->addSpacing(6);
-
-    auto *footer = new QHBoxLayout;
-    footer->setSpacing(4);
-    const QFont footFont = theme.figureFont(TextRole::small);
-    auto *profitLabel = plainLabel(footFont, c.mutedText, QString());
-    profitLabel->setText(QStringLiteral("收益 "));
-    footer->addWidget(profitLabel);
-    m_profit = plainLabel(footFont, c.profit, QStringLiteral("profitValue"));
-    footer->addWidget(m_profit);
-    footer->addStretch(1);
-    auto *exposureLabel = plainLabel(footFont, c.mutedText, QString());
-    exposureLabel->setText(QStringLiteral("敞口 "));
-    footer->addWidget(exposureLabel);
-    m_exposure = plainLabel(footFont, c.profit, QStringLiteral("exposureValue"));
-    footer->addWidget(m_exposure);
-    column->addLayout(footer);
+    m_footer.emplace(column, QStringLiteral("敞口"), QStringLiteral("exposureValue"));
 
     setStrategy(strategy, tags);
-}
-
-QLabel *StrategyCard::metricCell(QLayout *row, const QString &label, const QString &name)
-{
-    const AppTheme &theme = AppTheme::dark();
-    auto *cell = new QWidget;
-    auto *column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *caption = plainLabel(theme.font(TextRole::caption), theme.colors.dimText, QString());
-    caption->setText(label);
-    column->addWidget(caption);
-    QLabel *value =
-        plainLabel(theme.figureFont(TextRole::body, QFont::DemiBold), theme.colors.text, name);
-    column->addWidget(value);
-    static_cast<QBoxLayout *>(row)->addWidget(cell, 1);
-    return value;
 }
 
 void StrategyCard::setStrategy(const Strategy &strategy, const QList<StrategyCardTag> &tags)
@@ -153,7 +93,7 @@ void StrategyCard::setStrategy(const Strategy &strategy, const QList<StrategyCar
     m_strategy = strategy;
     setTags(tags);
     m_title->setText(strategyTitle(strategy));
-    setBadge(isRunning());
+    m_badge->setRunning(isRunning());
     m_toggle->setRunning(isRunning());
 
     const double price = strategy.currentAsk > 0 ? strategy.currentAsk : strategy.currentBid;
@@ -176,10 +116,7 @@ void StrategyCard::setStrategy(const Strategy &strategy, const QList<StrategyCar
         QStringLiteral("待处理 买 %1 / 卖 %2").arg(strategy.doneBuyN).arg(strategy.doneSellN));
     setLabelColor(m_doneOrders, strategy.doneBuyN + strategy.doneSellN > 0 ? c.loss : c.dimText);
 
-    m_profit->setText(QStringLiteral("$") + fmt(report.profit, 2));
-    setLabelColor(m_profit, signColour(report.profit));
-    m_exposure->setText(QStringLiteral("$") + fmt(report.positionLoss, 2));
-    setLabelColor(m_exposure, signColour(report.positionLoss));
+    m_footer->show(report.profit, report.positionLoss);
 }
 
 void StrategyCard::setActions(Action onTap, Action onToggle)
@@ -206,17 +143,6 @@ void StrategyCard::setTags(const QList<StrategyCardTag> &tags)
         gap->changeSize(0, tags.isEmpty() ? 0 : 8, QSizePolicy::Minimum, QSizePolicy::Fixed);
         column->invalidate();
     }
-}
-
-void StrategyCard::setBadge(bool running)
-{
-    if (m_badgeRunning == running)
-        return;
-    m_badgeRunning = running;
-    const QColor colour = running ? AppTheme::dark().colors.profit : AppTheme::dark().colors.loss;
-    m_badge->setText(running ? QStringLiteral("运行中") : QStringLiteral("已暂停"));
-    m_badge->setProperty("running", running);
-    m_badge->setStyleSheet(tagSheet(colour));
 }
 
 StrategyCard::PriceDelta StrategyCard::priceDelta(double price, double base)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/models/strategy.h"
-#include "app/grid/card_rows.h"
+#include "app/strategy/card_rows.h"
 #include "app/strategy/tap_card.h"
 
 #include <QHash>
@@ -52,15 +52,13 @@ private:
     [[nodiscard]] static QString trimTrailingZeros(const QString &text);
     [[nodiscard]] static QString strategyTitle(const Strategy &strategy);
     void setTags(const QList<StrategyCardTag> &tags);
-    void setBadge(bool running);
-    QLabel *metricCell(QLayout *row, const QString &label, const QString &name);
 
     Strategy m_strategy;
     QList<StrategyCardTag> m_tags;
     Action m_onToggle;
     CardChips *m_chips;
     CardTitle *m_title;
-    QLabel *m_badge;
+    StatusBadge *m_badge;
     CardToggle *m_toggle;
     QLabel *m_price;
     QLabel *m_delta;
@@ -68,9 +66,7 @@ private:
     QLabel *m_todayTrade;
     QLabel *m_liveOrders;
     QLabel *m_doneOrders;
-    QLabel *m_profit;
-    QLabel *m_exposure;
-    std::optional<bool> m_badgeRunning;
+    std::optional<CardFooter> m_footer;
 };
 
 // The heights of strategy cards without a card per strategy. Only the title and the chips wrap: a

@@ -177,6 +177,26 @@ QCoro::Task<> DetailFrame::openEditor(Screen *editor, AfterEditor after)
         finish(result);
 }
 
+DetailFrame::ControlActions DetailFrame::controlActions(Call start, Call stop, Call remove,
+                                                        QString stopQuestion,
+                                                        QString removeQuestion)
+{
+    return ControlActions{
+        .start = {.call = start,
+                  .question = std::nullopt,
+                  .doneText = QStringLiteral("策略已启动"),
+                  .failText = QStringLiteral("启动策略失败")},
+        .stop = {.call = stop,
+                 .question = std::move(stopQuestion),
+                 .doneText = QStringLiteral("策略已暂停"),
+                 .failText = QStringLiteral("暂停策略失败")},
+        .remove = {.call = remove,
+                   .question = std::move(removeQuestion),
+                   .doneText = QStringLiteral("策略已删除"),
+                   .failText = QStringLiteral("删除策略失败")},
+    };
+}
+
 void DetailFrame::connectControls(DetailControls *controls, ControlActions actions,
                                   std::function<Screen *()> makeEditor, AfterEditor after)
 {

@@ -73,6 +73,11 @@ protected:
         Action stop;
         Action remove;
     };
+    // The three actions with the notices every kind shares: start asks nothing, pause and delete
+    // ask their questions first, and each closes the screen when it succeeds.
+    [[nodiscard]] static ControlActions controlActions(Call start, Call stop, Call remove,
+                                                       QString stopQuestion,
+                                                       QString removeQuestion);
 
     // Whether the screen closes when the editor it opened closed without handing anything back.
     enum class AfterEditor { close, closeOnResult };

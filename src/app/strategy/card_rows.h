@@ -1,7 +1,9 @@
-// The rows of a strategy card that wrap with the card's width: the chips and the title.
+// The pieces strategy cards are built from: the rows that wrap with the card's width (the chips
+// and the title), the status badge, the figure cells and the footer with the profit.
 #pragma once
 
 #include <QColor>
+#include <QLabel>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -9,6 +11,8 @@
 #include <optional>
 
 class Chip;
+class QBoxLayout;
+class QVBoxLayout;
 
 struct StrategyCardTag
 {
@@ -73,4 +77,42 @@ private:
     int arrange(int width, bool move) const;
 
     QList<Chip *> m_chips;
+};
+
+// "运行中" on the profit colour or "已暂停" on the loss colour; restyled only when the state
+// changes. Object name "statusBadge", its "running" property the state shown.
+class StatusBadge final : public QLabel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatusBadge)
+
+public:
+    explicit StatusBadge(QWidget *parent = nullptr);
+
+    void setRunning(bool running);
+
+private:
+    std::optional<bool> m_running;
+};
+
+// A plain-text label in `font` and `colour`.
+[[nodiscard]] QLabel *cardLabel(const QFont &font, const QColor &colour, const QString &name = {});
+
+// A caption over a figure, added to `row` with an equal share of its width; returns the figure,
+// named `name`.
+QLabel *addFigureCell(QBoxLayout *row, const QString &caption, const QString &name);
+
+// The last line of a card, under a hairline ("footerRule"): "收益 " and the profit
+// ("profitValue") at the left, a second result at the right.
+class CardFooter
+{
+public:
+    CardFooter(QVBoxLayout *column, const QString &rightCaption, const QString &rightName);
+
+    // Both in dollars, each green from 0 up and red below.
+    void show(double profit, double right) const;
+
+private:
+    QLabel *m_profit;
+    QLabel *m_right;
 };

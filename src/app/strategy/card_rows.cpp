@@ -1,10 +1,16 @@
-#include "app/grid/card_rows.h"
+#include "app/strategy/card_rows.h"
 
+#include "core/utils/fmt.h"
+#include "app/strategy/detail_parts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/style_sheets.h"
 #include "app/widgets/chip.h"
+#include "app/widgets/stat_row.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -165,4 +171,84 @@ int CardChips::arrange(int width, bool move) const
         rowHeight = qMax(rowHeight, size.height());
     }
     return y + rowHeight;
+}
+
+StatusBadge::StatusBadge(QWidget *parent)
+    : QLabel(parent)
+{
+    setObjectName(QStringLiteral("statusBadge"));
+    setTextFormat(Qt::PlainText);
+    setFont(AppTheme::dark().font(TextRole::caption, QFont::DemiBold));
+}
+
+void StatusBadge::setRunning(bool running)
+{
+    if (m_running == running)
+        return;
+    m_running = running;
+    const ColorRoles &c = AppTheme::dark().colors;
+    setText(running ? QStringLiteral("运行中") : QStringLiteral("已暂停"));
+    setProperty("running", running);
+    setStyleSheet(tagSheet(running ? c.profit : c.loss));
+}
+
+QLabel *cardLabel(const QFont &font, const QColor &colour, const QString &name)
+{
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    setLabelColor(label, colour);
+    return label;
+}
+
+QLabel *addFigureCell(QBoxLayout *row, const QString &caption, const QString &name)
+{
+    const AppTheme &theme = AppTheme::dark();
+    auto *cell = new QWidget;
+    auto *column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    QLabel *captionLabel = cardLabel(theme.font(TextRole::caption), theme.colors.dimText);
+    captionLabel->setText(caption);
+    column->addWidget(captionLabel);
+    QLabel *value =
+        cardLabel(theme.figureFont(TextRole::body, QFont::DemiBold), theme.colors.text, name);
+    column->addWidget(value);
+    row->addWidget(cell, 1);
+    return value;
+}
+
+CardFooter::CardFooter(QVBoxLayout *column, const QString &rightCaption, const QString &rightName)
+{
+    const AppTheme &theme = AppTheme::dark();
+    const ColorRoles &c = theme.colors;
+    QWidget *rule = hairlineRule();
+    rule->setObjectName(QStringLiteral("footerRule"));
+    column->addWidget(rule);
+    column->addSpacing(6);
+
+    auto *footer = new QHBoxLayout;
+    footer->setSpacing(4);
+    const QFont font = theme.figureFont(TextRole::small);
+    QLabel *profitCaption = cardLabel(font, c.mutedText);
+    profitCaption->setText(QStringLiteral("收益 "));
+    footer->addWidget(profitCaption);
+    m_profit = cardLabel(font, c.profit, QStringLiteral("profitValue"));
+    footer->addWidget(m_profit);
+    footer->addStretch(1);
+    QLabel *caption = cardLabel(font, c.mutedText);
+    caption->setText(rightCaption + QLatin1Char(' '));
+    footer->addWidget(caption);
+    m_right = cardLabel(font, c.profit, rightName);
+    footer->addWidget(m_right);
+    column->addLayout(footer);
+}
+
+void CardFooter::show(double profit, double right) const
+{
+    m_profit->setText(QStringLiteral("$") + fmt(profit, 2));
+    setLabelColor(m_profit, signColour(profit));
+    m_right->setText(QStringLiteral("$") + fmt(right, 2));
+    setLabelColor(m_right, signColour(right));
 }

@@ -1,4 +1,4 @@
-#include "app/grid/card_toggle.h"
+#include "app/strategy/card_toggle.h"
 
 #include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
