@@ -1,66 +1,72 @@
-// Every user's DCA strategies, kept in memory for the market steps and written through to the
-// database. One lock guards them and the market as the book last saw it: request threads and the
-// market thread take turns, and a request never sees a step half done. The book never moves the
-// market; it trades only on the steps it is handed.
+// Every user's DCA strategies: the strategy book over the DCA kind, which buys and sells what each
+// period makes due on every market step.
 #pragma once
 
 #include "sandbox/bots/dca/dca_config.h"
 #include "sandbox/bots/dca/dca_strategy.h"
-#include "sandbox/bots/grid/grid_book.h"
-#include "sandbox/http/http_util.h"
-#include "sandbox/market/market_sim.h"
-#include "sandbox/store/database.h"
+#include "sandbox/bots/strategy_book.h"
 
 #include <chrono>
-#include <cstdint>
-#include <map>
-#include <mutex>
-#include <string>
+#include <variant>
 
 namespace sandbox {
 
-class DcaBook final
+struct DcaKind
 {
-public:
-    static constexpr int kMaxHistory = 500;
+    using Strategy = DcaStrategy;
+    using Parsed = ParsedDcaConfig;
+    static constexpr BotKind kBotKind = BotKind::Dca;
+    static constexpr const char *kName = "DCA";
+    static constexpr const char *kPrefix = "/v1/dca";
+    static constexpr const char *kMarketChangeRefusal = "策略还持有买入的币，暂不能更换交易对";
 
-    // Loads the stored strategies; those whose config no longer passes are left out. A "1d"
-    // period lasts `day`, a "7d" one seven of them.
-    DcaBook(Database &db, const SimMarket &market, std::chrono::milliseconds day);
-    DcaBook(const DcaBook &) = delete;
-    DcaBook &operator=(const DcaBook &) = delete;
+    // A "1d" period lasts `day`, a "7d" one seven of them.
+    explicit DcaKind(std::chrono::milliseconds day)
+        : day(day)
+    {}
 
-    // The bot endpoints. Replies are complete: {"code": 0, ...} or an error with its status. A
-    // strategy is found only under the user and exchange key that created it.
-    [[nodiscard]] Reply list(const GridOwner &owner);
-    [[nodiscard]] Reply detail(const GridOwner &owner, const std::string &key);
-    // New strategies start running at once and trade from the next market step on.
-    [[nodiscard]] Reply create(const GridOwner &owner, const ParsedDcaConfig &parsed);
-    [[nodiscard]] Reply update(const GridOwner &owner, const std::string &key,
-                               const ParsedDcaConfig &parsed);
-    [[nodiscard]] Reply setRunning(const GridOwner &owner, const std::string &key, bool running);
-    [[nodiscard]] Reply remove(const GridOwner &owner, const std::string &key);
-    [[nodiscard]] Reply history(const GridOwner &owner, const std::string &market, int limit);
+    [[nodiscard]] static std::variant<Parsed, std::string>
+    parse(Exchange exchange, const Json &config, const SimMarket &market)
+    {
+        return parseDcaConfig(exchange, config, market);
+    }
+    [[nodiscard]] static Json state(const DcaStrategy &strategy)
+    {
+        return dcaStateToJson(strategy);
+    }
+    static void restore(DcaStrategy &strategy, const Json &state)
+    {
+        dcaStateFromJson(strategy, state);
+    }
+    [[nodiscard]] static std::int64_t highestOrderId(const DcaStrategy &strategy);
+    [[nodiscard]] static Json render(const DcaStrategy &strategy, const Quote &quote,
+                                     std::int64_t dayStart)
+    {
+        return dcaStrategyJson(strategy, quote, dayStart);
+    }
+    // A list item names its kind and carries the strategy under "detail" as well, so a client
+    // can tell it from a grid item by either.
+    [[nodiscard]] static Json listItem(Json strategy);
+    // Held coins were bought on the old market.
+    [[nodiscard]] static bool mayChangeMarket(const DcaStrategy &strategy)
+    {
+        return strategy.lots.empty();
+    }
 
-    // Lets every running strategy trade on the market's last step, at the step's time.
-    void onMarketStep(const MarketSnapshot &market);
+    // A loaded or new strategy trades from the next market step on.
+    void open(DcaStrategy & /*strategy*/, double /*last*/, const OrderIdSource & /*ids*/) const {}
+    void reconfigure(DcaStrategy &strategy, const Parsed &parsed, double last,
+                     const OrderIdSource &ids) const;
+    // A paused strategy has no live orders: what was due and waiting is cancelled.
+    void switched(DcaStrategy &strategy, double last, const OrderIdSource &ids) const;
+    [[nodiscard]] TradedStep trade(DcaStrategy &strategy, const MarketSnapshot &market,
+                                   std::int64_t now, std::int64_t dayStart,
+                                   const OrderIdSource &ids) const;
 
-private:
-    using Strategies = std::map<std::string, DcaStrategy, std::less<>>;
-
-    [[nodiscard]] DcaStrategy *find(const GridOwner &owner, const std::string &key);
-    [[nodiscard]] Json render(const DcaStrategy &strategy, std::int64_t dayStart) const;
-    // False when the strategy vanished from the database (its key was deleted).
-    bool save(const DcaStrategy &strategy, const std::vector<Fill> &fills = {});
-    std::int64_t nextOrderId();
-
-    Database &m_db;
-    const SimMarket &m_market;
-    const std::chrono::milliseconds m_day;
-    std::mutex m_mutex;
-    MarketSnapshot m_prices; // the market as of the last step the book traded on
-    Strategies m_strategies;
-    std::int64_t m_lastOrderId = 0;
+    std::chrono::milliseconds day;
 };
+
+extern template class StrategyBook<DcaKind>;
+using DcaBook = StrategyBook<DcaKind>;
 
 } // namespace sandbox

@@ -1,31 +1,12 @@
 // The DCA bot: the DCA endpoints of both bot services ("/v1/dca/..."), backed by the DCA book,
-// which trades on every market step.
+// which trades on every market step. It is made with the length of a "1d" period.
 #pragma once
 
 #include "sandbox/bots/dca/dca_book.h"
-#include "sandbox/bots/simulation.h"
-
-#include <chrono>
+#include "sandbox/bots/strategy_bot.h"
 
 namespace sandbox {
 
-class DcaBot final : public BotSimulation
-{
-public:
-    // Loads the stored DCA strategies; a "1d" period lasts `day`.
-    DcaBot(Database &db, const SimMarket &market, std::chrono::milliseconds day)
-        : m_market(market)
-        , m_book(db, market, day)
-    {}
-
-    void addRoutes(BotService &bots) override;
-    void onMarketStep(const MarketSnapshot &market) override;
-
-private:
-    void addRoutes(BotService &bots, Exchange exchange);
-
-    const SimMarket &m_market; // what a config's market id is checked against
-    DcaBook m_book;
-};
+using DcaBot = StrategyBot<DcaKind>;
 
 } // namespace sandbox

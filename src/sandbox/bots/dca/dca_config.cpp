@@ -16,35 +16,12 @@ constexpr double kMaxFeeRatio = 0.01;
 constexpr int kRatioDecimals = 8;
 constexpr int kValueDecimals = 10;
 
-std::optional<double> number(const Json &config, const char *name)
-{
-    const auto it = config.find(name);
-    if (it == config.end() || !it->is_number())
-        return std::nullopt;
-    const double value = it->get<double>();
-    return std::isfinite(value) ? std::optional(value) : std::nullopt;
-}
-
-std::string upper(std::string text)
-{
-    for (char &c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 } // namespace
 
 Json DcaConfig::toJson(Exchange exchange) const
 {
     Json out = Json::object();
-    if (exchange == Exchange::Binance) {
-        out["symbol"] = market;
-    } else {
-        out["instId"] = market;
-        out["instType"] = instType;
-    }
+    writeConfigMarket(out, exchange, market, instType);
     out["period"] = period;
     out["minAmount"] = minAmount;
     out["maxAmount"] = maxAmount;
@@ -63,38 +40,10 @@ Json DcaConfig::toJson(Exchange exchange) const
 std::variant<ParsedDcaConfig, std::string> parseDcaConfig(Exchange exchange, const Json &config,
                                                           const SimMarket &market)
 {
-    if (!config.is_object())
-        return std::string(refusal::kConfigMissing);
-
-    const bool okx = exchange == Exchange::Okx;
-    const auto id = stringMember(config, okx ? "instId" : "symbol");
-    if (!id || id->empty())
-        return std::string("请填写交易对");
-    const auto shape = parseMarketId(exchange, *id);
-    if (!shape) {
-        return okx ? "交易对格式不正确，请填写 BTC-USDT-SWAP 或 BTC-USDT 这样的 OKX 交易对"
-                   : "交易对格式不正确，请填写 BTCUSDT 这样的币安交易对";
-    }
-    const auto info = market.find(exchange, *id);
-    if (!info)
-        return "暂不支持交易对 " + *id;
-
-    DcaConfig out;
-    out.market = *id;
-    if (okx) {
-        const std::string implied = shape->swap ? "SWAP" : "SPOT";
-        const auto it = config.find("instType");
-        if (it == config.end() || it->is_null()) {
-            out.instType = implied;
-        } else {
-            const auto given = stringMember(config, "instType");
-            if (!given || (upper(*given) != "SWAP" && upper(*given) != "SPOT"))
-                return std::string("类型只能是 SWAP 或 SPOT");
-            out.instType = upper(*given);
-            if (out.instType != implied)
-                return "类型 " + out.instType + " 与交易对 " + *id + " 不符";
-        }
-    }
+    auto started = startConfig<DcaConfig>(exchange, config, market);
+    if (!std::holds_alternative<ParsedDcaConfig>(started))
+        return started;
+    DcaConfig &out = std::get<ParsedDcaConfig>(started).config;
 
     const auto period = stringMember(config, "period");
     if (!period || (*period != "1d" && *period != "7d"))
@@ -121,7 +70,7 @@ std::variant<ParsedDcaConfig, std::string> parseDcaConfig(Exchange exchange, con
              Field{"feeRatio", "手续费", &out.feeRatio, kRatioDecimals},
              Field{"profitRatio", "止盈比例", &out.profitRatio, kRatioDecimals},
          }) {
-        const auto value = number(config, field.name);
+        const auto value = configNumber(config, field.name);
         if (!value)
             return std::string(field.label) + "必须是数字";
         const double rounded = roundTo(*value, field.decimals);
@@ -145,7 +94,7 @@ std::variant<ParsedDcaConfig, std::string> parseDcaConfig(Exchange exchange, con
     if (!(out.feeRatio < kMaxFeeRatio))
         return "手续费须低于 " + percentText(kMaxFeeRatio);
 
-    return ParsedDcaConfig{std::move(out), *info};
+    return started;
 }
 
 } // namespace sandbox

@@ -2,6 +2,7 @@
 // checks that keep the simulated buying and selling meaningful.
 #pragma once
 
+#include "sandbox/bots/strategy_config.h"
 #include "sandbox/common/exchange.h"
 #include "sandbox/http/http_util.h"
 #include "sandbox/market/market_sim.h"
@@ -33,11 +34,7 @@ struct DcaConfig
     [[nodiscard]] Json toJson(Exchange exchange) const;
 };
 
-struct ParsedDcaConfig
-{
-    DcaConfig config;
-    MarketInfo market;
-};
+using ParsedDcaConfig = ParsedConfig<DcaConfig>;
 
 // The checked config, or the reason it was refused, in the form's words.
 [[nodiscard]] std::variant<ParsedDcaConfig, std::string>

@@ -47,35 +47,6 @@ double heldCost(const DcaStrategy &strategy)
     return cost;
 }
 
-void count(DcaTotals &totals, Side side, double price, double amount, double feeRatio)
-{
-    const double money = price * amount;
-    if (side == Side::Buy) {
-        totals.buyAmount += amount;
-        totals.buyMoney += money;
-        totals.todayBuyMoney += money;
-        ++totals.buyCount;
-    } else {
-        totals.sellAmount += amount;
-        totals.sellMoney += money;
-        totals.todaySellMoney += money;
-        ++totals.sellCount;
-    }
-    totals.fee += money * feeRatio;
-}
-
-double member(const Json &object, const char *name)
-{
-    const auto it = object.find(name);
-    return it != object.end() && it->is_number() ? it->get<double>() : 0;
-}
-
-std::int64_t integer(const Json &object, const char *name)
-{
-    const auto it = object.find(name);
-    return it != object.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
-}
-
 Json orderIdJson(Exchange exchange, std::int64_t id)
 {
     // No live order reads as "0" on OKX and 0 on Binance.
@@ -109,11 +80,7 @@ std::vector<Fill> tradeDca(DcaStrategy &strategy, double last, std::int64_t now,
     if (!strategy.running || !(last > 0))
         return fills;
     DcaTotals &totals = strategy.totals;
-    if (totals.dayStart != dayStart) {
-        totals.dayStart = dayStart;
-        totals.todayBuyMoney = 0;
-        totals.todaySellMoney = 0;
-    }
+    totals.startDay(dayStart);
 
     const DcaConfig &config = strategy.config;
     DcaCycle &cycle = strategy.cycle;
@@ -142,7 +109,7 @@ std::vector<Fill> tradeDca(DcaStrategy &strategy, double last, std::int64_t now,
         const std::int64_t id = nextId();
         strategy.lots.push_back(DcaLot{id, last, amount, now});
         cycle.cycledBuyAmount += buyMoney;
-        count(totals, Side::Buy, last, amount, config.feeRatio);
+        totals.count(Side::Buy, last, amount, config.feeRatio);
         fills.push_back(Fill{id, Side::Buy, last, amount, now});
     }
 
@@ -169,7 +136,7 @@ std::vector<Fill> tradeDca(DcaStrategy &strategy, double last, std::int64_t now,
         std::erase_if(strategy.lots, [](const DcaLot &lot) { return lot.amount <= kDust; });
         cycle.cycledSellQty += sellQty;
         const std::int64_t id = nextId();
-        count(totals, Side::Sell, last, sellQty, config.feeRatio);
+        totals.count(Side::Sell, last, sellQty, config.feeRatio);
         fills.push_back(Fill{id, Side::Sell, last, sellQty, now});
     }
 
@@ -188,7 +155,6 @@ std::vector<Fill> tradeDca(DcaStrategy &strategy, double last, std::int64_t now,
 Json dcaStateToJson(const DcaStrategy &strategy)
 {
     const DcaCycle &c = strategy.cycle;
-    const DcaTotals &t = strategy.totals;
     Json lots = Json::array();
     for (const DcaLot &lot : strategy.lots) {
         lots.push_back(Json{{"orderId", lot.orderId},
@@ -210,18 +176,7 @@ Json dcaStateToJson(const DcaStrategy &strategy)
           {"buyOrderId", c.buyOrderId},
           {"sellOrderId", c.sellOrderId}}},
         {"lots", std::move(lots)},
-        {"totals",
-         {{"buyAmount", t.buyAmount},
-          {"buyMoney", t.buyMoney},
-          {"sellAmount", t.sellAmount},
-          {"sellMoney", t.sellMoney},
-          {"realised", t.realised},
-          {"fee", t.fee},
-          {"dayStart", t.dayStart},
-          {"todayBuyMoney", t.todayBuyMoney},
-          {"todaySellMoney", t.todaySellMoney},
-          {"buyCount", t.buyCount},
-          {"sellCount", t.sellCount}}},
+        {"totals", strategy.totals.toJson()},
     };
 }
 
@@ -231,43 +186,32 @@ void dcaStateFromJson(DcaStrategy &strategy, const Json &state)
         return;
     if (const auto it = state.find("cycle"); it != state.end() && it->is_object()) {
         DcaCycle &c = strategy.cycle;
-        c.start = integer(*it, "start");
-        c.buyBasePrice = member(*it, "buyBasePrice");
-        c.sellBasePrice = member(*it, "sellBasePrice");
-        c.periodLow = member(*it, "periodLow");
-        c.periodHigh = member(*it, "periodHigh");
-        c.accBuyAmount = member(*it, "accBuyAmount");
-        c.cycledBuyAmount = member(*it, "cycledBuyAmount");
-        c.accSellQty = member(*it, "accSellQty");
-        c.cycledSellQty = member(*it, "cycledSellQty");
-        c.buyOrderId = integer(*it, "buyOrderId");
-        c.sellOrderId = integer(*it, "sellOrderId");
+        c.start = storedInteger(*it, "start");
+        c.buyBasePrice = storedReal(*it, "buyBasePrice");
+        c.sellBasePrice = storedReal(*it, "sellBasePrice");
+        c.periodLow = storedReal(*it, "periodLow");
+        c.periodHigh = storedReal(*it, "periodHigh");
+        c.accBuyAmount = storedReal(*it, "accBuyAmount");
+        c.cycledBuyAmount = storedReal(*it, "cycledBuyAmount");
+        c.accSellQty = storedReal(*it, "accSellQty");
+        c.cycledSellQty = storedReal(*it, "cycledSellQty");
+        c.buyOrderId = storedInteger(*it, "buyOrderId");
+        c.sellOrderId = storedInteger(*it, "sellOrderId");
     }
     if (const auto it = state.find("lots"); it != state.end() && it->is_array()) {
         for (const Json &lot : *it) {
             if (!lot.is_object())
                 continue;
-            const double amount = member(lot, "amount");
+            const double amount = storedReal(lot, "amount");
             if (amount > 0) {
-                strategy.lots.push_back(DcaLot{integer(lot, "orderId"), member(lot, "price"),
-                                               amount, integer(lot, "time")});
+                strategy.lots.push_back(DcaLot{storedInteger(lot, "orderId"),
+                                               storedReal(lot, "price"), amount,
+                                               storedInteger(lot, "time")});
             }
         }
     }
-    if (const auto it = state.find("totals"); it != state.end() && it->is_object()) {
-        DcaTotals &t = strategy.totals;
-        t.buyAmount = member(*it, "buyAmount");
-        t.buyMoney = member(*it, "buyMoney");
-        t.sellAmount = member(*it, "sellAmount");
-        t.sellMoney = member(*it, "sellMoney");
-        t.realised = member(*it, "realised");
-        t.fee = member(*it, "fee");
-        t.dayStart = integer(*it, "dayStart");
-        t.todayBuyMoney = member(*it, "todayBuyMoney");
-        t.todaySellMoney = member(*it, "todaySellMoney");
-        t.buyCount = integer(*it, "buyCount");
-        t.sellCount = integer(*it, "sellCount");
-    }
+    if (const auto it = state.find("totals"); it != state.end() && it->is_object())
+        strategy.totals.readJson(*it);
 }
 
 Json dcaStrategyJson(const DcaStrategy &strategy, const Quote &quote, std::int64_t dayStart)

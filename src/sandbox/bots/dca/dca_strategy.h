@@ -9,7 +9,7 @@
 #pragma once
 
 #include "sandbox/bots/dca/dca_config.h"
-#include "sandbox/bots/grid/grid_strategy.h"
+#include "sandbox/bots/strategy_trading.h"
 #include "sandbox/market/market_sim.h"
 
 #include <chrono>
@@ -45,31 +45,10 @@ struct DcaLot
     std::int64_t time = 0;
 };
 
-struct DcaTotals
-{
-    double buyAmount = 0;
-    double buyMoney = 0;
-    double sellAmount = 0;
-    double sellMoney = 0;
-    double realised = 0; // what the sold coins gained over what they cost, before fees
-    double fee = 0;
-    std::int64_t dayStart = 0; // local midnight of the day the today figures belong to
-    double todayBuyMoney = 0;
-    double todaySellMoney = 0;
-    std::int64_t buyCount = 0;
-    std::int64_t sellCount = 0;
-};
+using DcaTotals = TradeTotals;
 
-struct DcaStrategy
+struct DcaStrategy : StrategyHead<DcaConfig>
 {
-    std::string key;
-    std::int64_t userId = 0;
-    std::int64_t keyId = 0;
-    Exchange exchange = Exchange::Binance;
-    DcaConfig config;
-    MarketInfo market;
-    bool running = false;
-    std::int64_t createdAt = 0;
     DcaCycle cycle;
     std::vector<DcaLot> lots;
     DcaTotals totals;

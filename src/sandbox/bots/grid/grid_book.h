@@ -1,71 +1,57 @@
-// Every user's grid strategies, kept in memory for the market steps and written through to the
-// database. One lock guards them and the market as the book last saw it: request threads and
-// the market thread take turns, and a request never sees a step half done. The book reads the
-// market as it stands when the book opens and then only through the steps it is handed; it
-// never moves it.
+// Every user's grid strategies: the strategy book over the grid kind, which lays the grid out for
+// the price and trades along every market step.
 #pragma once
 
 #include "sandbox/bots/grid/grid_config.h"
 #include "sandbox/bots/grid/grid_strategy.h"
-#include "sandbox/http/http_util.h"
-#include "sandbox/market/market_sim.h"
-#include "sandbox/store/database.h"
+#include "sandbox/bots/strategy_book.h"
 
-#include <cstdint>
-#include <map>
-#include <mutex>
-#include <string>
+#include <variant>
 
 namespace sandbox {
 
-// Who asks: a strategy is found only under the user and exchange key that created it.
-struct GridOwner
+struct GridKind
 {
-    std::int64_t userId = 0;
-    std::int64_t keyId = 0;
-    Exchange exchange = Exchange::Binance;
+    using Strategy = GridStrategy;
+    using Parsed = ParsedGridConfig;
+    static constexpr BotKind kBotKind = BotKind::Grid;
+    static constexpr const char *kName = "grid";
+    static constexpr const char *kPrefix = "/v1/grid";
+    static constexpr const char *kMarketChangeRefusal =
+        "还有成交的订单在等待对手单，暂不能更换交易对";
+
+    [[nodiscard]] static std::variant<Parsed, std::string>
+    parse(Exchange exchange, const Json &config, const SimMarket &market)
+    {
+        return parseGridConfig(exchange, config, market);
+    }
+    [[nodiscard]] static Json state(const GridStrategy &strategy) { return stateToJson(strategy); }
+    static void restore(GridStrategy &strategy, const Json &state)
+    {
+        stateFromJson(strategy, state);
+    }
+    [[nodiscard]] static std::int64_t highestOrderId(const GridStrategy &strategy);
+    [[nodiscard]] static Json render(const GridStrategy &strategy, const Quote &quote,
+                                     std::int64_t dayStart);
+    [[nodiscard]] static Json listItem(Json strategy) { return strategy; }
+    // Waiting fills would lose their counter-orders on another market.
+    [[nodiscard]] static bool mayChangeMarket(const GridStrategy &strategy)
+    {
+        return strategy.done.empty();
+    }
+
+    // A loaded or new strategy lays its grid out for the price `last`.
+    void open(GridStrategy &strategy, double last, const OrderIdSource &ids) const;
+    void reconfigure(GridStrategy &strategy, const Parsed &parsed, double last,
+                     const OrderIdSource &ids) const;
+    // Pausing cancels the live orders; starting lays the grid out for the current price.
+    void switched(GridStrategy &strategy, double last, const OrderIdSource &ids) const;
+    [[nodiscard]] TradedStep trade(GridStrategy &strategy, const MarketSnapshot &market,
+                                   std::int64_t now, std::int64_t dayStart,
+                                   const OrderIdSource &ids) const;
 };
 
-class GridBook final
-{
-public:
-    static constexpr int kMaxHistory = 500;
-
-    // Loads the stored strategies and lays them out for the market as it stands; those whose
-    // config no longer passes are left out.
-    GridBook(Database &db, const SimMarket &market);
-    GridBook(const GridBook &) = delete;
-    GridBook &operator=(const GridBook &) = delete;
-
-    // The bot endpoints. Replies are complete: {"code": 0, ...} or an error with its status.
-    [[nodiscard]] Reply list(const GridOwner &owner);
-    [[nodiscard]] Reply detail(const GridOwner &owner, const std::string &key);
-    // New strategies start running at once.
-    [[nodiscard]] Reply create(const GridOwner &owner, const ParsedGridConfig &parsed);
-    [[nodiscard]] Reply update(const GridOwner &owner, const std::string &key,
-                               const ParsedGridConfig &parsed);
-    [[nodiscard]] Reply setRunning(const GridOwner &owner, const std::string &key, bool running);
-    [[nodiscard]] Reply remove(const GridOwner &owner, const std::string &key);
-    [[nodiscard]] Reply history(const GridOwner &owner, const std::string &market, int limit);
-
-    // Lets every running strategy trade along the market's last step, at the step's time.
-    void onMarketStep(const MarketSnapshot &market);
-
-private:
-    using Strategies = std::map<std::string, GridStrategy, std::less<>>;
-
-    [[nodiscard]] GridStrategy *find(const GridOwner &owner, const std::string &key);
-    [[nodiscard]] Json render(const GridStrategy &strategy, std::int64_t dayStart) const;
-    // False when the strategy vanished from the database (its key was deleted).
-    bool save(const GridStrategy &strategy, const std::vector<Fill> &fills = {});
-    std::int64_t nextOrderId();
-
-    Database &m_db;
-    const SimMarket &m_market;
-    std::mutex m_mutex;
-    MarketSnapshot m_prices; // the market as of the last step the book traded on
-    Strategies m_strategies;
-    std::int64_t m_lastOrderId = 0;
-};
+extern template class StrategyBook<GridKind>;
+using GridBook = StrategyBook<GridKind>;
 
 } // namespace sandbox

@@ -3,27 +3,10 @@
 #pragma once
 
 #include "sandbox/bots/grid/grid_book.h"
-#include "sandbox/bots/simulation.h"
+#include "sandbox/bots/strategy_bot.h"
 
 namespace sandbox {
 
-class GridBot final : public BotSimulation
-{
-public:
-    // Loads the stored grid strategies.
-    GridBot(Database &db, const SimMarket &market)
-        : m_market(market)
-        , m_book(db, market)
-    {}
-
-    void addRoutes(BotService &bots) override;
-    void onMarketStep(const MarketSnapshot &market) override;
-
-private:
-    void addRoutes(BotService &bots, Exchange exchange);
-
-    const SimMarket &m_market; // what a config's market id is checked against
-    GridBook m_book;
-};
+using GridBot = StrategyBot<GridKind>;
 
 } // namespace sandbox

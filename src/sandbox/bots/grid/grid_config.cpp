@@ -21,24 +21,6 @@ constexpr double kMaxFeeRatio = 0.01;
 constexpr int kRatioDecimals = 8;
 constexpr int kPriceDecimals = 10;
 
-std::optional<double> number(const Json &config, const char *name)
-{
-    const auto it = config.find(name);
-    if (it == config.end() || !it->is_number())
-        return std::nullopt;
-    const double value = it->get<double>();
-    return std::isfinite(value) ? std::optional(value) : std::nullopt;
-}
-
-std::string upper(std::string text)
-{
-    for (char &c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 bool ratioInRange(double value)
 {
     return value >= kMinRatio && value < kMaxRatio;
@@ -49,12 +31,7 @@ bool ratioInRange(double value)
 Json GridConfig::toJson(Exchange exchange) const
 {
     Json out = Json::object();
-    if (exchange == Exchange::Binance) {
-        out["symbol"] = market;
-    } else {
-        out["instId"] = market;
-        out["instType"] = instType;
-    }
+    writeConfigMarket(out, exchange, market, instType);
     out["basePrice"] = basePrice;
     out["stepRatio"] = stepRatio;
     out["profitRatio"] = profitRatio;
@@ -69,38 +46,10 @@ Json GridConfig::toJson(Exchange exchange) const
 std::variant<ParsedGridConfig, std::string> parseGridConfig(Exchange exchange, const Json &config,
                                                             const SimMarket &market)
 {
-    if (!config.is_object())
-        return std::string(refusal::kConfigMissing);
-
-    const bool okx = exchange == Exchange::Okx;
-    const auto id = stringMember(config, okx ? "instId" : "symbol");
-    if (!id || id->empty())
-        return std::string("请填写交易对");
-    const auto shape = parseMarketId(exchange, *id);
-    if (!shape) {
-        return okx ? "交易对格式不正确，请填写 BTC-USDT-SWAP 或 BTC-USDT 这样的 OKX 交易对"
-                   : "交易对格式不正确，请填写 BTCUSDT 这样的币安交易对";
-    }
-    const auto info = market.find(exchange, *id);
-    if (!info)
-        return "暂不支持交易对 " + *id;
-
-    GridConfig out;
-    out.market = *id;
-    if (okx) {
-        const std::string implied = shape->swap ? "SWAP" : "SPOT";
-        const auto it = config.find("instType");
-        if (it == config.end() || it->is_null()) {
-            out.instType = implied;
-        } else {
-            const auto given = stringMember(config, "instType");
-            if (!given || (upper(*given) != "SWAP" && upper(*given) != "SPOT"))
-                return std::string("类型只能是 SWAP 或 SPOT");
-            out.instType = upper(*given);
-            if (out.instType != implied)
-                return "类型 " + out.instType + " 与交易对 " + *id + " 不符";
-        }
-    }
+    auto started = startConfig<GridConfig>(exchange, config, market);
+    if (!std::holds_alternative<ParsedGridConfig>(started))
+        return started;
+    GridConfig &out = std::get<ParsedGridConfig>(started).config;
 
     struct Field
     {
@@ -116,12 +65,12 @@ std::variant<ParsedGridConfig, std::string> parseGridConfig(Exchange exchange, c
           Field{"stepAmount", "单格数量", &out.stepAmount},
           Field{"maxPrice", "最高价", &out.maxPrice}, Field{"minPrice", "最低价", &out.minPrice},
           Field{"feeRatio", "手续费", &out.feeRatio, kRatioDecimals}}) {
-        const auto value = number(config, field.name);
+        const auto value = configNumber(config, field.name);
         if (!value)
             return std::string(field.label) + "必须是数字";
         *field.target = roundTo(*value, field.decimals);
     }
-    const auto orderNum = number(config, "orderNum");
+    const auto orderNum = configNumber(config, "orderNum");
     if (!orderNum || *orderNum != std::trunc(*orderNum) || *orderNum < 1 ||
         *orderNum > kMaxOrderNum)
         return "单边挂单数须为 1 到 " + std::to_string(kMaxOrderNum) + " 之间的整数";
@@ -147,7 +96,7 @@ std::variant<ParsedGridConfig, std::string> parseGridConfig(Exchange exchange, c
     if (!(out.feeRatio >= 0 && out.feeRatio < kMaxFeeRatio))
         return "手续费须低于 " + percentText(kMaxFeeRatio) + "，且不能为负";
 
-    return ParsedGridConfig{std::move(out), *info};
+    return started;
 }
 
 } // namespace sandbox

@@ -2,6 +2,7 @@
 // checks that keep the simulated grid meaningful.
 #pragma once
 
+#include "sandbox/bots/strategy_config.h"
 #include "sandbox/common/exchange.h"
 #include "sandbox/http/http_util.h"
 #include "sandbox/market/market_sim.h"
@@ -31,11 +32,7 @@ struct GridConfig
 
 inline constexpr int kMaxOrderNum = 50;
 
-struct ParsedGridConfig
-{
-    GridConfig config;
-    MarketInfo market;
-};
+using ParsedGridConfig = ParsedConfig<GridConfig>;
 
 // The checked config, or the reason it was refused.
 [[nodiscard]] std::variant<ParsedGridConfig, std::string>

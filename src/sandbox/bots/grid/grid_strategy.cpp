@@ -28,18 +28,6 @@ Side sideFromName(const Json &value)
     return value.is_string() && value.get<std::string>() == "sell" ? Side::Sell : Side::Buy;
 }
 
-double realOr(const Json &object, const char *name, double fallback = 0)
-{
-    const auto it = object.find(name);
-    return it != object.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-std::int64_t integerOr(const Json &object, const char *name, std::int64_t fallback = 0)
-{
-    const auto it = object.find(name);
-    return it != object.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
-}
-
 const Json &arrayOr(const Json &object, const char *name)
 {
     static const Json empty = Json::array();
@@ -50,25 +38,8 @@ const Json &arrayOr(const Json &object, const char *name)
 void addFill(GridStrategy &strategy, std::vector<Fill> &fills, const Fill &fill,
              std::int64_t dayStart)
 {
-    GridTotals &t = strategy.totals;
-    if (t.dayStart != dayStart) {
-        t.dayStart = dayStart;
-        t.todayBuyMoney = 0;
-        t.todaySellMoney = 0;
-    }
-    const double money = fill.price * fill.amount;
-    t.fee += money * strategy.config.feeRatio;
-    if (fill.side == Side::Buy) {
-        t.buyAmount += fill.amount;
-        t.buyMoney += money;
-        t.todayBuyMoney += money;
-        ++t.buyCount;
-    } else {
-        t.sellAmount += fill.amount;
-        t.sellMoney += money;
-        t.todaySellMoney += money;
-        ++t.sellCount;
-    }
+    strategy.totals.startDay(dayStart);
+    strategy.totals.count(fill.side, fill.price, fill.amount, strategy.config.feeRatio);
     fills.push_back(fill);
 }
 
@@ -215,19 +186,8 @@ Json stateToJson(const GridStrategy &strategy)
                         {"amount", order.amount},
                         {"time", order.time}});
     }
-    const GridTotals &t = strategy.totals;
-    const Json totals = {{"buyAmount", t.buyAmount},
-                         {"buyMoney", t.buyMoney},
-                         {"sellAmount", t.sellAmount},
-                         {"sellMoney", t.sellMoney},
-                         {"realised", t.realised},
-                         {"fee", t.fee},
-                         {"dayStart", t.dayStart},
-                         {"todayBuyMoney", t.todayBuyMoney},
-                         {"todaySellMoney", t.todaySellMoney},
-                         {"buyCount", t.buyCount},
-                         {"sellCount", t.sellCount},
-                         {"matchedCount", t.matchedCount}};
+    Json totals = strategy.totals.toJson();
+    totals["matchedCount"] = strategy.totals.matchedCount;
     return Json{{"live", std::move(live)}, {"done", std::move(done)}, {"totals", totals}};
 }
 
@@ -238,36 +198,25 @@ void stateFromJson(GridStrategy &strategy, const Json &state)
     strategy.live.clear();
     for (const Json &item : arrayOr(state, "live")) {
         if (item.is_object()) {
-            strategy.live.push_back(LiveOrder{integerOr(item, "id"),
-                                              sideFromName(item.value("side", Json())),
-                                              integerOr(item, "level"), realOr(item, "price")});
+            strategy.live.push_back(
+                LiveOrder{storedInteger(item, "id"), sideFromName(item.value("side", Json())),
+                          storedInteger(item, "level"), storedReal(item, "price")});
         }
     }
     strategy.done.clear();
     for (const Json &item : arrayOr(state, "done")) {
         if (item.is_object()) {
-            strategy.done.push_back(DoneOrder{integerOr(item, "id"),
-                                              sideFromName(item.value("side", Json())),
-                                              integerOr(item, "level"), realOr(item, "price"),
-                                              realOr(item, "amount"), integerOr(item, "time")});
+            strategy.done.push_back(
+                DoneOrder{storedInteger(item, "id"), sideFromName(item.value("side", Json())),
+                          storedInteger(item, "level"), storedReal(item, "price"),
+                          storedReal(item, "amount"), storedInteger(item, "time")});
         }
     }
     const auto totals = state.find("totals");
     if (totals == state.end() || !totals->is_object())
         return;
-    GridTotals &t = strategy.totals;
-    t.buyAmount = realOr(*totals, "buyAmount");
-    t.buyMoney = realOr(*totals, "buyMoney");
-    t.sellAmount = realOr(*totals, "sellAmount");
-    t.sellMoney = realOr(*totals, "sellMoney");
-    t.realised = realOr(*totals, "realised");
-    t.fee = realOr(*totals, "fee");
-    t.dayStart = integerOr(*totals, "dayStart");
-    t.todayBuyMoney = realOr(*totals, "todayBuyMoney");
-    t.todaySellMoney = realOr(*totals, "todaySellMoney");
-    t.buyCount = integerOr(*totals, "buyCount");
-    t.sellCount = integerOr(*totals, "sellCount");
-    t.matchedCount = integerOr(*totals, "matchedCount");
+    strategy.totals.readJson(*totals);
+    strategy.totals.matchedCount = storedInteger(*totals, "matchedCount");
 }
 
 } // namespace sandbox

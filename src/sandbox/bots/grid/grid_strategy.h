@@ -3,16 +3,14 @@
 #pragma once
 
 #include "sandbox/bots/grid/grid_config.h"
+#include "sandbox/bots/strategy_trading.h"
 #include "sandbox/market/market_sim.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace sandbox {
-
-enum class Side { Buy, Sell };
 
 // An entry order on grid level `level` (negative below the base price for buys, positive above
 // it for sells).
@@ -36,47 +34,17 @@ struct DoneOrder
     std::int64_t time = 0;
 };
 
-struct Fill
+struct GridTotals : TradeTotals
 {
-    std::int64_t orderId = 0;
-    Side side = Side::Buy;
-    double price = 0;
-    double amount = 0; // coins
-    std::int64_t time = 0;
+    std::int64_t matchedCount = 0; // fills whose counter-order filled too
 };
 
-struct GridTotals
+struct GridStrategy : StrategyHead<GridConfig>
 {
-    double buyAmount = 0;
-    double buyMoney = 0;
-    double sellAmount = 0;
-    double sellMoney = 0;
-    double realised = 0; // gain of the matched pairs before fees
-    double fee = 0;
-    std::int64_t dayStart = 0; // local midnight of the day the today figures belong to
-    double todayBuyMoney = 0;
-    double todaySellMoney = 0;
-    std::int64_t buyCount = 0;
-    std::int64_t sellCount = 0;
-    std::int64_t matchedCount = 0;
-};
-
-struct GridStrategy
-{
-    std::string key;
-    std::int64_t userId = 0;
-    std::int64_t keyId = 0;
-    Exchange exchange = Exchange::Binance;
-    GridConfig config;
-    MarketInfo market;
-    bool running = false;
-    std::int64_t createdAt = 0;
     std::vector<LiveOrder> live;
     std::vector<DoneOrder> done;
     GridTotals totals;
 };
-
-using OrderIdSource = std::function<std::int64_t()>;
 
 // Lays the live orders out for the price `last`: the `orderNum` free levels nearest below it
 // for buys and above it for sells, within the price range. Orders that stay keep their ids.

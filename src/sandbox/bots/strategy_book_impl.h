@@ -1,0 +1,279 @@
+// The strategy book's members, compiled once per kind by the kind's own book file.
+#pragma once
+
+#include "sandbox/bots/grid/grid_wire.h"
+#include "sandbox/bots/strategy_book.h"
+#include "sandbox/common/clock.h"
+#include "sandbox/common/crypto.h"
+#include "sandbox/common/refusals.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <tuple>
+#include <variant>
+
+namespace sandbox {
+
+namespace strategy_book {
+
+inline Exchange exchangeFromName(const std::string &name)
+{
+    return name == exchangeName(Exchange::Okx) ? Exchange::Okx : Exchange::Binance;
+}
+
+inline Reply notFound()
+{
+    return error(404, refusal::kStrategyNotFound);
+}
+
+inline Reply done(Json data)
+{
+    return ok(Json{{"code", 0}, {"data", std::move(data)}});
+}
+
+} // namespace strategy_book
+
+template <typename Kind> void StrategyBook<Kind>::load()
+{
+    // Order ids keep growing across restarts without being stored anywhere.
+    m_lastOrderId = unixNowMs() * 1000;
+    ::tzset(); // localtime_r need not read the time zone itself
+    const OrderIdSource ids = orderIds();
+    for (const GridStrategyRow &row : m_db.listStrategies(Kind::kBotKind)) {
+        const Exchange exchange = strategy_book::exchangeFromName(row.exchange);
+        const Json config = Json::parse(row.config, nullptr, /*allow_exceptions=*/false);
+        auto parsed = Kind::parse(exchange, config, m_market);
+        if (const auto *why = std::get_if<std::string>(&parsed)) {
+            std::fprintf(stderr, "a stored %s strategy was left out: %s\n", Kind::kName,
+                         why->c_str());
+            continue;
+        }
+        auto &[checked, info] = std::get<Parsed>(parsed);
+        Strategy strategy;
+        strategy.key = row.strategyKey;
+        strategy.userId = row.userId;
+        strategy.keyId = row.keyId;
+        strategy.exchange = exchange;
+        strategy.config = std::move(checked);
+        strategy.market = std::move(info);
+        strategy.running = row.status == 1;
+        strategy.createdAt = row.createdAt;
+        Kind::restore(strategy, Json::parse(row.state, nullptr, /*allow_exceptions=*/false));
+        m_lastOrderId = std::max(m_lastOrderId, Kind::highestOrderId(strategy));
+        // The market starts afresh with the server: the strategy meets today's price.
+        m_kind.open(strategy, m_prices.quote(strategy.market).last, ids);
+        m_strategies.emplace(strategy.key, std::move(strategy));
+    }
+}
+
+template <typename Kind> std::int64_t StrategyBook<Kind>::nextOrderId()
+{
+    return ++m_lastOrderId;
+}
+
+template <typename Kind> OrderIdSource StrategyBook<Kind>::orderIds()
+{
+    return [this] {
+        return nextOrderId();
+    };
+}
+
+template <typename Kind>
+auto StrategyBook<Kind>::find(const StrategyOwner &owner, const std::string &key) -> Strategy *
+{
+    const auto it = m_strategies.find(key);
+    if (it == m_strategies.end())
+        return nullptr;
+    Strategy &strategy = it->second;
+    // Another user's or another key's strategy is answered exactly like a missing one.
+    if (strategy.userId != owner.userId || strategy.keyId != owner.keyId ||
+        strategy.exchange != owner.exchange)
+        return nullptr;
+    return &strategy;
+}
+
+template <typename Kind>
+Json StrategyBook<Kind>::render(const Strategy &strategy, std::int64_t dayStart) const
+{
+    return Kind::render(strategy, m_prices.quote(strategy.market), dayStart);
+}
+
+template <typename Kind> GridStrategyRow StrategyBook<Kind>::rowOf(const Strategy &strategy) const
+{
+    return GridStrategyRow{strategy.key,
+                           strategy.userId,
+                           strategy.keyId,
+                           std::string(exchangeName(strategy.exchange)),
+                           strategy.config.toJson(strategy.exchange).dump(),
+                           strategy.running ? 1 : 0,
+                           Kind::state(strategy).dump(),
+                           strategy.createdAt};
+}
+
+template <typename Kind>
+bool StrategyBook<Kind>::save(const Strategy &strategy, const std::vector<Fill> &fills)
+{
+    std::vector<GridFillRow> rows;
+    for (const Fill &fill : fills) {
+        rows.push_back(GridFillRow{strategy.keyId, strategy.market.id, strategy.key, fill.orderId,
+                                   fill.side == Side::Buy ? "buy" : "sell", fill.price, fill.amount,
+                                   fill.time});
+    }
+    return m_db.saveStrategy(Kind::kBotKind, rowOf(strategy), rows);
+}
+
+template <typename Kind> Reply StrategyBook<Kind>::list(const StrategyOwner &owner)
+{
+    const std::lock_guard lock(m_mutex);
+    std::vector<const Strategy *> mine;
+    for (const auto &[key, strategy] : m_strategies) {
+        if (strategy.userId == owner.userId && strategy.keyId == owner.keyId &&
+            strategy.exchange == owner.exchange)
+            mine.push_back(&strategy);
+    }
+    std::sort(mine.begin(), mine.end(), [](const Strategy *a, const Strategy *b) {
+        return std::tie(a->createdAt, a->key) < std::tie(b->createdAt, b->key);
+    });
+    const std::int64_t today = localDayStart(unixNowMs());
+    Json data = Json::array();
+    for (const Strategy *strategy : mine)
+        data.push_back(Kind::listItem(render(*strategy, today)));
+    return strategy_book::done(std::move(data));
+}
+
+template <typename Kind>
+Reply StrategyBook<Kind>::detail(const StrategyOwner &owner, const std::string &key)
+{
+    const std::lock_guard lock(m_mutex);
+    const Strategy *strategy = find(owner, key);
+    if (!strategy)
+        return strategy_book::notFound();
+    return strategy_book::done(render(*strategy, localDayStart(unixNowMs())));
+}
+
+template <typename Kind>
+Reply StrategyBook<Kind>::create(const StrategyOwner &owner, const Parsed &parsed)
+{
+    const std::lock_guard lock(m_mutex);
+    Strategy strategy;
+    // 128 random bits: strategy keys cannot be guessed, though ownership is checked anyway.
+    strategy.key = crypto::toHex(crypto::randomBytes(16));
+    strategy.userId = owner.userId;
+    strategy.keyId = owner.keyId;
+    strategy.exchange = owner.exchange;
+    strategy.config = parsed.config;
+    strategy.market = parsed.market;
+    strategy.running = true;
+    const std::int64_t now = unixNowMs();
+    strategy.createdAt = now;
+    m_kind.open(strategy, m_prices.quote(strategy.market).last, orderIds());
+    m_db.insertStrategy(Kind::kBotKind, rowOf(strategy));
+    const auto [it, inserted] = m_strategies.emplace(strategy.key, std::move(strategy));
+    return strategy_book::done(render(it->second, localDayStart(now)));
+}
+
+template <typename Kind>
+Reply StrategyBook<Kind>::update(const StrategyOwner &owner, const std::string &key,
+                                 const Parsed &parsed)
+{
+    const std::lock_guard lock(m_mutex);
+    Strategy *strategy = find(owner, key);
+    if (!strategy)
+        return strategy_book::notFound();
+    if (parsed.market.id != strategy->market.id && !Kind::mayChangeMarket(*strategy))
+        return error(409, Kind::kMarketChangeRefusal);
+    m_kind.reconfigure(*strategy, parsed, m_prices.quote(parsed.market).last, orderIds());
+    if (!save(*strategy)) {
+        m_strategies.erase(key);
+        return strategy_book::notFound();
+    }
+    return strategy_book::done(render(*strategy, localDayStart(unixNowMs())));
+}
+
+template <typename Kind>
+Reply StrategyBook<Kind>::createFrom(const StrategyOwner &owner, const Json &config)
+{
+    auto parsed = Kind::parse(owner.exchange, config, m_market);
+    if (const auto *why = std::get_if<std::string>(&parsed))
+        return error(400, *why);
+    return create(owner, std::get<Parsed>(parsed));
+}
+
+template <typename Kind>
+Reply StrategyBook<Kind>::updateFrom(const StrategyOwner &owner, const std::string &key,
+                                     const Json &config)
+{
+    auto parsed = Kind::parse(owner.exchange, config, m_market);
+    if (const auto *why = std::get_if<std::string>(&parsed))
+        return error(400, *why);
+    return update(owner, key, std::get<Parsed>(parsed));
+}
+
+template <typename Kind>
+Reply StrategyBook<Kind>::setRunning(const StrategyOwner &owner, const std::string &key,
+                                     bool running)
+{
+    const std::lock_guard lock(m_mutex);
+    Strategy *strategy = find(owner, key);
+    if (!strategy)
+        return strategy_book::notFound();
+    strategy->running = running;
+    m_kind.switched(*strategy, m_prices.quote(strategy->market).last, orderIds());
+    if (!save(*strategy)) {
+        m_strategies.erase(key);
+        return strategy_book::notFound();
+    }
+    return ok(Json{{"code", 0}});
+}
+
+template <typename Kind>
+Reply StrategyBook<Kind>::remove(const StrategyOwner &owner, const std::string &key)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!find(owner, key))
+        return strategy_book::notFound();
+    // Its live orders go with it; its fills stay in the key's trade history.
+    m_db.deleteStrategy(Kind::kBotKind, key);
+    m_strategies.erase(key);
+    return ok(Json{{"code", 0}});
+}
+
+template <typename Kind>
+Reply StrategyBook<Kind>::history(const StrategyOwner &owner, const std::string &market, int limit)
+{
+    Json data = Json::array();
+    const auto info = m_market.find(owner.exchange, market);
+    if (info) {
+        for (const GridFillRow &fill : m_db.fills(Kind::kBotKind, owner.keyId, market, limit)) {
+            data.push_back(filledOrderJson(owner.exchange, *info, fill.orderId,
+                                           fill.side == "buy" ? Side::Buy : Side::Sell, fill.price,
+                                           fill.amount, fill.filledAt));
+        }
+    }
+    return strategy_book::done(std::move(data));
+}
+
+template <typename Kind> void StrategyBook<Kind>::onMarketStep(const MarketSnapshot &market)
+{
+    const std::lock_guard lock(m_mutex);
+    m_prices = market;
+    const std::int64_t now = market.time;
+    const std::int64_t today = localDayStart(now);
+    const OrderIdSource ids = orderIds();
+    for (auto it = m_strategies.begin(); it != m_strategies.end();) {
+        Strategy &strategy = it->second;
+        if (!strategy.running) {
+            ++it;
+            continue;
+        }
+        const TradedStep traded = m_kind.trade(strategy, m_prices, now, today, ids);
+        if ((!traded.fills.empty() || traded.changed) && !save(strategy, traded.fills)) {
+            it = m_strategies.erase(it);
+            continue;
+        }
+        ++it;
+    }
+}
+
+} // namespace sandbox
