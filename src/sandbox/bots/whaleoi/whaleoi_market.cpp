@@ -13,6 +13,8 @@ namespace {
 
 // The backfill moves at the market's own pace at one step a second.
 constexpr double kStepsPerMinute = 60;
+// 5-minute bars in an hour, the span of each bar's DI.
+constexpr std::size_t kHourOf5m = 12;
 // DI values beyond this many typical moves say nothing more.
 constexpr double kDiLimit = 10;
 // Squeezes start per minute with these chances: often on the top gainers, rarely elsewhere.
@@ -23,6 +25,54 @@ constexpr double kSqueezeOther = 1.0 / 60;
 constexpr double kSqueezeHistory = 1.0 / 240;
 // A squeeze's peak minute closes at least this share of the open interest.
 constexpr double kSqueezeFloor = 5e-4;
+
+// Draws from one random source. The standard library's distributions take a long double
+// logarithm on every draw, which would make the backfill several times slower.
+class Draws final
+{
+public:
+    explicit Draws(std::mt19937_64 &random)
+        : m_random(random)
+    {}
+
+    // Uniform in [0, 1).
+    double uniform() { return static_cast<double>(m_random() >> 11) * 0x1.0p-53; }
+    double between(double low, double high) { return low + (high - low) * uniform(); }
+    // Standard normal, by the polar method.
+    double normal()
+    {
+        if (m_spare) {
+            const double spare = *m_spare;
+            m_spare.reset();
+            return spare;
+        }
+        double u = 0;
+        double v = 0;
+        double r = 0;
+        do {
+            u = 2 * uniform() - 1;
+            v = 2 * uniform() - 1;
+            r = u * u + v * v;
+        } while (r >= 1 || r == 0);
+        const double scale = std::sqrt(-2 * std::log(r) / r);
+        m_spare = v * scale;
+        return u * scale;
+    }
+    double exponential(double mean) { return -mean * std::log(1 - uniform()); }
+    // Poisson by counting uniform products; meant for small means.
+    int poisson(double mean)
+    {
+        const double limit = std::exp(-mean);
+        int count = 0;
+        for (double product = uniform(); product > limit; product *= uniform())
+            ++count;
+        return count;
+    }
+
+private:
+    std::mt19937_64 &m_random;
+    std::optional<double> m_spare;
+};
 
 std::int64_t floorTo(std::int64_t time, std::int64_t unit)
 {
@@ -83,18 +133,10 @@ double meanShort(const std::deque<WhaleBar> &bars, std::size_t end, std::size_t 
     return sum / static_cast<double>(end - begin);
 }
 
-// The three moves DI compares, from bar a to bar b: price as a log return, CVD and open
-// interest as shares of a's open interest.
-struct Moves
+// The three moves DI compares, from bar a to bar b.
+TypicalMoves movesBetween(const WhaleBar &a, const WhaleBar &b)
 {
-    double price = 0;
-    double cvd = 0;
-    double oi = 0;
-};
-
-Moves movesBetween(const WhaleBar &a, const WhaleBar &b)
-{
-    Moves m;
+    TypicalMoves m;
     if (a.close > 0 && b.close > 0)
         m.price = std::log(b.close / a.close);
     if (a.oiQty > 0) {
@@ -127,23 +169,25 @@ Json barJson(const WhaleBar &bar, int pricePrecision)
     return out;
 }
 
-double divergence(const std::deque<WhaleBar> &series, const WhaleBar &from, const WhaleBar &to,
-                  std::size_t bars)
+TypicalMoves typicalMoves(const std::deque<WhaleBar> &series)
 {
-    if (series.size() < 2 || bars == 0)
-        return 0;
-    // Typical one-bar moves: their root mean square over the series.
-    Moves typical;
+    TypicalMoves sum;
+    if (series.size() < 2)
+        return sum;
     for (std::size_t i = 1; i < series.size(); ++i) {
-        const Moves m = movesBetween(series[i - 1], series[i]);
-        typical.price += m.price * m.price;
-        typical.cvd += m.cvd * m.cvd;
-        typical.oi += m.oi * m.oi;
+        const TypicalMoves m = movesBetween(series[i - 1], series[i]);
+        sum.price += m.price * m.price;
+        sum.cvd += m.cvd * m.cvd;
+        sum.oi += m.oi * m.oi;
     }
     const double n = static_cast<double>(series.size() - 1);
-    typical =
-        Moves{std::sqrt(typical.price / n), std::sqrt(typical.cvd / n), std::sqrt(typical.oi / n)};
-    const Moves move = movesBetween(from, to);
+    return TypicalMoves{std::sqrt(sum.price / n), std::sqrt(sum.cvd / n), std::sqrt(sum.oi / n)};
+}
+
+double divergence(const TypicalMoves &typical, const WhaleBar &from, const WhaleBar &to,
+                  std::size_t bars)
+{
+    const TypicalMoves move = movesBetween(from, to);
     const double price = zScore(move.price, typical.price, bars);
     const double di =
         (zScore(move.cvd, typical.cvd, bars) - price) + (zScore(move.oi, typical.oi, bars) - price);
@@ -190,17 +234,14 @@ void WhaleOiMarket::backfill(Series &series, const CoinTick &coin, std::size_t c
     const double density =
         std::exp(-kLiquidationShock * kLiquidationShock / 2) / std::sqrt(2 * std::numbers::pi);
     const double meanExcess = (density - kLiquidationShock * beyond) / beyond;
-    std::normal_distribution<double> noise(0.0, 1.0);
-    std::poisson_distribution<int> liquidating(kStepsPerMinute * beyond);
-    std::exponential_distribution<double> excess(1 / meanExcess);
-    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    Draws draws(m_random);
     const auto shock = [&] {
-        return std::clamp(noise(m_random), -kMaxShock, kMaxShock);
+        return std::clamp(draws.normal(), -kMaxShock, kMaxShock);
     };
     const auto liquidated = [&] {
         double sum = 0;
-        for (int n = liquidating(m_random); n > 0; --n)
-            sum += excess(m_random);
+        for (int n = draws.poisson(kStepsPerMinute * beyond); n > 0; --n)
+            sum += draws.exponential(meanExcess);
         return kLiquidationShare * sum;
     };
 
@@ -242,7 +283,7 @@ void WhaleOiMarket::backfill(Series &series, const CoinTick &coin, std::size_t c
         recent.push_back(shares);
         if (recent.size() > kSpikeWindow)
             recent.pop_front();
-        if (m_squeezes && pending.empty() && uniform(m_random) < kSqueezeHistory)
+        if (m_squeezes && pending.empty() && draws.uniform() < kSqueezeHistory)
             pending = squeeze(meanShort(recent, recent.size(), kSpikeWindow), 1);
     }
 
@@ -305,12 +346,12 @@ void WhaleOiMarket::backfill(Series &series, const CoinTick &coin, std::size_t c
     }
     while (series.bars5m.size() > kBars5m)
         series.bars5m.pop_front();
+    const TypicalMoves typical = typicalMoves(series.bars5m);
     for (std::size_t i = 0; i < series.bars5m.size(); ++i) {
         series.quoteVolume5m += series.bars5m[i].quoteVolume;
-        if (i >= 12) {
+        if (i >= kHourOf5m)
             series.bars5m[i].di1h =
-                divergence(series.bars5m, series.bars5m[i - 12], series.bars5m[i], 12);
-        }
+                divergence(typical, series.bars5m[i - kHourOf5m], series.bars5m[i], kHourOf5m);
     }
     const std::size_t keep = std::min(kBars1m, bars.size());
     series.bars1m.assign(bars.end() - static_cast<std::ptrdiff_t>(keep), bars.end());
@@ -360,7 +401,7 @@ void WhaleOiMarket::closeMinute(Series &series, std::size_t rank)
     if (!m_squeezes || !series.squeeze.empty())
         return;
     const double chance = rank < 5 ? kSqueezeTop5 : rank < 15 ? kSqueezeTop15 : kSqueezeOther;
-    if (std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < chance) {
+    if (Draws(m_random).uniform() < chance) {
         series.squeeze = squeeze(meanShort(series.bars1m, series.bars1m.size(), kSpikeWindow),
                                  series.bars1m.back().oiQty);
     }
@@ -369,8 +410,11 @@ void WhaleOiMarket::closeMinute(Series &series, std::size_t rank)
 void WhaleOiMarket::closeFiveMinutes(Series &series)
 {
     WhaleBar bar = series.current5m;
-    if (series.bars5m.size() >= 12)
-        bar.di1h = divergence(series.bars5m, series.bars5m[series.bars5m.size() - 12], bar, 12);
+    const std::size_t count = series.bars5m.size();
+    if (count >= kHourOf5m) {
+        bar.di1h = divergence(typicalMoves(series.bars5m), series.bars5m[count - kHourOf5m], bar,
+                              kHourOf5m);
+    }
     series.quoteVolume5m += bar.quoteVolume;
     series.bars5m.push_back(bar);
     while (series.bars5m.size() > kBars5m) {
@@ -383,12 +427,13 @@ std::deque<double> WhaleOiMarket::squeeze(double baseline, double openInterest)
 {
     // The peak stands well above any spike multiplier a user is likely to set; the shorts then
     // run out over a few minutes, the last of them still outweighing the longs.
-    std::uniform_real_distribution<double> between(0.0, 1.0);
-    const auto draw = [&](double low, double high) {
-        return low + (high - low) * between(m_random);
-    };
-    const double peak = draw(15, 30) * std::max(baseline, kSqueezeFloor * openInterest);
-    return {peak,       peak * draw(0.25, 0.4), peak * draw(0.05, 0.12), peak * 0.04, peak * 0.03,
+    Draws draws(m_random);
+    const double peak = draws.between(15, 30) * std::max(baseline, kSqueezeFloor * openInterest);
+    return {peak,
+            peak * draws.between(0.25, 0.4),
+            peak * draws.between(0.05, 0.12),
+            peak * 0.04,
+            peak * 0.03,
             peak * 0.02};
 }
 
@@ -435,8 +480,8 @@ double WhaleOiMarket::currentDi(std::size_t index, std::size_t minutes) const
     const std::size_t span = std::min(minutes, series.bars1m.size());
     if (span == 0)
         return 0;
-    return divergence(series.bars1m, series.bars1m[series.bars1m.size() - span], series.current1m,
-                      span);
+    return divergence(typicalMoves(series.bars1m), series.bars1m[series.bars1m.size() - span],
+                      series.current1m, span);
 }
 
 } // namespace sandbox

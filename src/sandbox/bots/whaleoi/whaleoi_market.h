@@ -37,9 +37,20 @@ struct WhaleBar
 // A bar in the detail reply's words, prices at `pricePrecision` decimals.
 [[nodiscard]] Json barJson(const WhaleBar &bar, int pricePrecision);
 
-// DI divergence of the move from bar `from` to bar `to`, `bars` bars apart, measured against the
-// typical one-bar moves of `series`: see whaleoi_book.h. 0 when the series shows no movement.
-[[nodiscard]] double divergence(const std::deque<WhaleBar> &series, const WhaleBar &from,
+// The typical one-bar moves of a series of bars, which DI measures moves against: the root mean
+// square of the price's log returns and of the changes of CVD and open interest as shares of
+// open interest.
+struct TypicalMoves
+{
+    double price = 0;
+    double cvd = 0;
+    double oi = 0;
+};
+[[nodiscard]] TypicalMoves typicalMoves(const std::deque<WhaleBar> &series);
+
+// DI divergence of the move from bar `from` to bar `to`, `bars` bars apart (whaleoi_book.h).
+// 0 for a measure whose series showed no movement.
+[[nodiscard]] double divergence(const TypicalMoves &typical, const WhaleBar &from,
                                 const WhaleBar &to, std::size_t bars);
 
 class WhaleOiMarket final
