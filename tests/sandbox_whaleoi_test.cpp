@@ -156,6 +156,7 @@ private slots:
     void liqFadeShortExits();
     void oneClickTrailingStop_data();
     void oneClickTrailingStop();
+    void trackerPausesTradedStrategies();
 
     // On the wire, in this order: each builds on what the one before left.
     void initTestCase();
@@ -514,6 +515,65 @@ void SandboxWhaleOiTest::oneClickTrailingStop()
     QCOMPARE(text(totals["data"]["profit"]), text(closed["pnlUsdt"]));
     QVERIFY(std::abs(totals["data"]["grossProfit"].get<double>() - gross) < 1e-7);
     QVERIFY(std::abs(totals["data"]["fee"].get<double>() - fee) < 1e-7);
+}
+
+void SandboxWhaleOiTest::trackerPausesTradedStrategies()
+{
+    Fixture f; // BTCUSDT force-added
+    const auto listed = [&] {
+        QHash<QString, int> status; // symbol → status
+        const Json items = f.book->list(f.owner).body["data"];
+        for (const Json &item : items)
+            status.insert(QString::fromStdString(item["symbol"].get<std::string>()),
+                          item["status"].get<int>());
+        return status;
+    };
+    QVERIFY(f.book->setSettings(f.owner, Json{{"topN", 40}}).status == 200);
+    QCOMPARE(listed().size(), 40);
+
+    // A trade on a symbol low in the ranking.
+    const Json tickers = f.book->tickers(f.owner).body["data"];
+    std::string traded;
+    std::string tradedKey;
+    for (const Json &ticker : tickers) {
+        if (ticker["symbol"] != "BTCUSDT") {
+            traded = ticker["symbol"].get<std::string>();
+            tradedKey = ticker["key"].get<std::string>();
+        }
+    }
+    QCOMPARE(f.book->open(f.owner, tradedKey, true).status, 200);
+    f.step();
+    const Json position = f.book->detail(f.owner, tradedKey).body["data"]["positions"][0];
+    QCOMPARE(f.book->close(f.owner, tradedKey, position["orderId"].get<std::int64_t>()).status,
+             200);
+
+    // Top 1: the first gainer and the force-added symbol run; the traded one is kept, paused;
+    // the others are gone.
+    QVERIFY(f.book->setSettings(f.owner, Json{{"topN", 1}}).status == 200);
+    const std::string first = tickers[0]["symbol"].get<std::string>();
+    QHash<QString, int> expected{{QString::fromStdString(first), 1},
+                                 {QStringLiteral("BTCUSDT"), 1},
+                                 {QString::fromStdString(traded), 0}};
+    QCOMPARE(listed(), expected);
+    const Json after = f.book->tickers(f.owner).body["data"];
+    for (const Json &ticker : after) {
+        const QString symbol = QString::fromStdString(ticker["symbol"].get<std::string>());
+        QCOMPARE(ticker["active"].get<bool>(), expected.contains(symbol));
+    }
+    QCOMPARE(f.book->detail(f.owner, tradedKey).body["data"]["status"].get<int>(), 0);
+
+    // Started by hand, it is followed whatever its rank.
+    QCOMPARE(f.book->start(f.owner, tradedKey).status, 200);
+    f.step();
+    const Json started = f.book->detail(f.owner, tradedKey).body["data"];
+    QCOMPARE(started["status"].get<int>(), 1);
+    QVERIFY(started["config"]["forced"].get<bool>());
+
+    // What the tracker follows is kept for the next start.
+    f.open();
+    expected.insert(QString::fromStdString(traded), 1);
+    QCOMPARE(listed(), expected);
+    QCOMPARE(f.book->detail(f.owner, tradedKey).body["data"]["history"].size(), std::size_t(1));
 }
 
 // ---- On the wire ----
