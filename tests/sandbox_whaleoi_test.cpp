@@ -152,6 +152,7 @@ private slots:
     void barsBackfilled();
     void liqFade_data();
     void liqFade();
+    void liqFadeSwitchedOffWhileArmed();
     void liqFadeShortExits_data();
     void liqFadeShortExits();
     void oneClickTrailingStop_data();
@@ -404,6 +405,25 @@ void SandboxWhaleOiTest::liqFade()
     QCOMPARE(text(filled["liqFadeState"]["phase"]),
              text(Json("triggered"))); // no arming while it is open
     QCOMPARE(results(filled["liqFadeState"]), logged);
+}
+
+void SandboxWhaleOiTest::liqFadeSwitchedOffWhileArmed()
+{
+    Fixture f(liqFadeScript());
+    f.step();
+    for (int i = 0; i < 10; ++i)
+        f.step(1, 0.0002, 0.0002);
+    f.step(1, 0.005);
+    f.step();
+    QCOMPARE(text(f.detail()["liqFadeState"]["phase"]), text(Json("armed")));
+
+    QCOMPARE(f.book->setSettings(f.owner, Json{{"liqFade", {{"enabled", false}}}}).status, 200);
+    QCOMPARE(text(f.detail()["liqFadeState"]["phase"]), text(Json("idle")));
+    for (const double shorts : {0.0005, 0.0001, 0.0001, 0.0001})
+        f.step(1, shorts);
+    const Json data = f.detail();
+    QCOMPARE(results(data["liqFadeState"]), QStringList{QStringLiteral("spike")});
+    QVERIFY(data["positions"].empty());
 }
 
 void SandboxWhaleOiTest::liqFadeShortExits_data()

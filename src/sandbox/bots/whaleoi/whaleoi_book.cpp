@@ -551,6 +551,18 @@ Reply WhaleOiBook::setSettings(const GridOwner &owner, const Json &body)
     const WhaleOiSettings &settings = std::get<WhaleOiSettings>(parsed);
     m_db.saveWhaleOiSettings(owner.userId, owner.keyId, settings.toJson().dump());
     m_settings[owner.keyId] = settings;
+    // Switched off, no entry waits for its fade any more; an open automatic short stays.
+    if (!settings.liqFade.enabled) {
+        for (auto &[symbol, strategy] : m_strategies[owner.keyId]) {
+            if (strategy.liqFade.phase != LiqFadePhase::Armed)
+                continue;
+            strategy.liqFade.phase = LiqFadePhase::Idle;
+            if (!save(strategy)) {
+                dropKey(owner.keyId);
+                return notFound();
+            }
+        }
+    }
     // A new Top N is followed at once.
     track(owner.keyId, owner.userId);
     return done(settings.toJson());
