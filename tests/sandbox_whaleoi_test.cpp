@@ -686,11 +686,29 @@ void SandboxWhaleOiTest::settingsOnTheWire()
 void SandboxWhaleOiTest::trackerFollowsTopNAndForceAdded()
 {
     // Top N is 3 now: the three first gainers are followed, each by a strategy of its own.
-    // Checks one tickers reply against the strategies listed right after; `tickers` keeps it.
-    const auto checkTickers = [&](int topN, QJsonArray &tickers) {
-        tickers = items(bot("tickers", {}));
-        QCOMPARE(tickers.size(), 40);
+    // The strategies the tickers mark, by key; the ranking may move with every market step.
+    const auto marked = [](const QJsonArray &tickers) {
         QSet<QString> keys;
+        for (const QJsonValue &item : tickers) {
+            if (item.toObject().value(QLatin1String("active")).toBool())
+                keys.insert(item.toObject().value(QLatin1String("key")).toString());
+        }
+        return keys;
+    };
+    // Checks a tickers reply on its own, and the strategy list against it. The list is taken
+    // between two tickers replies that mark the same strategies, so that no step of the
+    // tracker fell between it and them. `tickers` keeps the first reply.
+    const auto checkTickers = [&](int topN, QJsonArray &tickers) {
+        QJsonArray strategies;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            tickers = items(bot("tickers", {}));
+            strategies =
+                items(bot("list", QJsonObject{{QStringLiteral("apiKey"),
+                                               binanceKey().value(QLatin1String("api_key"))}}));
+            if (marked(items(bot("tickers", {}))) == marked(tickers))
+                break;
+        }
+        QCOMPARE(tickers.size(), 40);
         double previous = 1e9;
         for (qsizetype i = 0; i < tickers.size(); ++i) {
             const QJsonObject ticker = tickers.at(i).toObject();
@@ -702,14 +720,9 @@ void SandboxWhaleOiTest::trackerFollowsTopNAndForceAdded()
             const QString symbol = ticker.value(QLatin1String("symbol")).toString();
             const bool followed = i < topN || symbol == m_forcedSymbol;
             QCOMPARE(ticker.value(QLatin1String("active")).toBool(), followed);
-            const QString key = ticker.value(QLatin1String("key")).toString();
-            QCOMPARE(key.isEmpty(), !followed);
-            if (followed)
-                keys.insert(key);
+            QCOMPARE(ticker.value(QLatin1String("key")).toString().isEmpty(), !followed);
         }
-        const QJsonArray strategies =
-            items(bot("list", QJsonObject{{QStringLiteral("apiKey"),
-                                           binanceKey().value(QLatin1String("api_key"))}}));
+        const QSet<QString> keys = marked(tickers);
         QCOMPARE(strategies.size(), keys.size());
         for (const QJsonValue &item : strategies) {
             const QJsonObject strategy = item.toObject();
