@@ -501,6 +501,12 @@ void SandboxWhaleOiTest::oneClickTrailingStop()
     const Reply opened = f.book->open(f.owner, f.strategyKey, isLong);
     QCOMPARE(opened.status, 200);
     QCOMPARE(text(opened.body["data"]["status"]), text(Json("opening")));
+    // Not filled yet: nothing to close.
+    const auto orderId = opened.body["data"]["orderId"].get<std::int64_t>();
+    const Reply early = f.book->close(f.owner, f.strategyKey, orderId);
+    QCOMPARE(early.status, 409);
+    QCOMPARE(QString::fromStdString(early.body["error"].get<std::string>()),
+             QStringLiteral("仓位还在开仓中，请稍后再平"));
     f.step(); // fills at the start price
     const Json position = f.detail()["positions"][0];
     QCOMPARE(text(position["status"]), text(Json("open")));
