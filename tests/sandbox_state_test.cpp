@@ -224,6 +224,11 @@ void SandboxStateTest::newDatabaseAtLatestVersion()
     // Version 2: the DCA bot's tables.
     for (const QString &table : {QStringLiteral("dca_strategies"), QStringLiteral("dca_fills")})
         QVERIFY2(raw.schemaNames().contains(QStringLiteral("table ") + table), qPrintable(table));
+    // Version 3: the Whale OI bot's tables.
+    for (const QString &table :
+         {QStringLiteral("whaleoi_settings"), QStringLiteral("whaleoi_strategies"),
+          QStringLiteral("whaleoi_trades")})
+        QVERIFY2(raw.schemaNames().contains(QStringLiteral("table ") + table), qPrintable(table));
 }
 
 void SandboxStateTest::olderDatabaseKeepsEveryRow()
