@@ -31,6 +31,9 @@ enum class IconGlyph {
     Play,         // start a paused strategy
     Edit,         // edit a strategy
     History,      // trade history
+    Gear,         // global settings
+    Satellite,    // a monitor waiting for data
+    PieChart,     // no positions or statistics yet
 };
 
 // The glyph as a pixmap of `px` logical pixels, sharp on high-density screens.
