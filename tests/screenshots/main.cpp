@@ -31,6 +31,8 @@ const ShotSet kSets[] = {
     {"funding", "funding rates tab and funding history, against the sandbox", shootFunding},
     {"grid", "grid list, account sheet, detail views and forms of both exchanges", shootGrid},
     {"update", "update dialogs, download progress and the Me tab", shootUpdate},
+    {"whaleoi-monitor", "Whale OI monitor: gainers, positions, no key, force-add",
+     shootWhaleOIMonitor},
 };
 
 int usage()

@@ -79,3 +79,4 @@ void shootAccount(Shots &shots);
 void shootFunding(Shots &shots);
 void shootGrid(Shots &shots);
 void shootUpdate(Shots &shots);
+void shootWhaleOIMonitor(Shots &shots);
