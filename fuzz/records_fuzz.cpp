@@ -1,6 +1,8 @@
-// Feeds arbitrary bytes through JSON parsing, every strategy record decoder and the number
-// formatting, and checks the properties that must hold whatever arrives.
+// Feeds arbitrary bytes through JSON parsing, every strategy record decoder (grid, DCA and the
+// Whale OI monitor's) and the number formatting, and checks the properties that must hold whatever
+// arrives.
 #include "core/models/strategy.h"
+#include "core/models/whaleoi_monitor.h"
 #include "core/utils/fmt.h"
 #include "core/utils/json_text.h"
 #include "core/utils/number_text.h"
@@ -58,6 +60,31 @@ void showOrders(const QList<OrderInfo> &orders)
     }
 }
 
+// The Whale OI monitor's records, read from the object as an item and as a whole reply.
+void decodeWhaleOI(const QJsonObject &object)
+{
+    const WhaleOITicker t = WhaleOITicker::fromJson(object);
+    require(!t.opensDetail() || (t.active && !t.key.isEmpty()),
+            "only a tracked ticker with a key opens a detail");
+    (void)fmt(t.changePct, 2);
+    (void)fmt(t.quoteVol / 1'000'000, 1);
+
+    const WhaleOIListItem s = WhaleOIListItem::fromJson(object);
+    require(s.sortSymbol() == s.sortSymbol().toUpper(), "the sort symbol is upper-cased");
+    (void)fmt(s.winRate, 1);
+    (void)fmt(s.totalPnl, 2);
+
+    const WhaleOIListReply list = whaleOIListOf(object, QStringLiteral("f"));
+    const QList<WhaleOIListItem> shown = whaleOIShownStrategies(list.records);
+    require(shown.size() <= list.records.size(), "the positions tab shows a part of the list");
+    for (qsizetype i = 1; i < shown.size(); ++i)
+        require(!whaleOIPositionBefore(shown.at(i), shown.at(i - 1)),
+                "the positions tab is in order");
+    (void)whaleOITotals(list.records);
+    (void)whaleOITickersOf(object, QStringLiteral("f"));
+    checkBody(whaleOIForceAddBody(t.key, t.lastPrice, t.symbol));
+}
+
 void decodeObject(const QJsonObject &object)
 {
     const Strategy s = Strategy::fromJson(object);
@@ -82,6 +109,7 @@ void decodeObject(const QJsonObject &object)
     }
 
     showOrders({OrderInfo::fromJson(object)});
+    decodeWhaleOI(object);
 }
 
 // The number parsers against the grammar they implement, written as regular expressions.
