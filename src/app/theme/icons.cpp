@@ -62,6 +62,8 @@ const char *glyphSource(IconGlyph glyph)
         return R"(<path d="M4 20h4L19 9l-4-4L4 16z M13.5 6.5l4 4" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
     case IconGlyph::History:
         return R"(<path d="M4.5 12a7.5 7.5 0 1 0 2.2-5.3M4 4v4.5h4.5" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/><path d="M12 8v4.5l3 2" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
+    case IconGlyph::Bolt:
+        return R"(<path d="M13.5 2.5L4.5 13.5h6.5l-1 8 9-11h-6.5z" fill="C" stroke="C" stroke-width="1.2" stroke-linejoin="round"/>)";
     }
     return "";
 }

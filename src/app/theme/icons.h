@@ -31,6 +31,7 @@ enum class IconGlyph {
     Play,         // start a paused strategy
     Edit,         // edit a strategy
     History,      // trade history
+    Bolt,         // automatic entries (LiqFade)
 };
 
 // The glyph as a pixmap of `px` logical pixels, sharp on high-density screens.
