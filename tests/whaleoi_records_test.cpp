@@ -4,6 +4,7 @@
 #include "core/models/whaleoi_history.h"
 #include "core/models/whaleoi_settings.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>

@@ -79,3 +79,5 @@ void shootAccount(Shots &shots);
 void shootFunding(Shots &shots);
 void shootGrid(Shots &shots);
 void shootUpdate(Shots &shots);
+void shootWhaleOISettings(Shots &shots);
+void shootWhaleOIHistory(Shots &shots);

@@ -5,6 +5,10 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace {
 
 using Model = WhaleOIHistoryModel;
@@ -51,7 +55,7 @@ void drawText(QPainter &painter, const QRect &box, const QString &text, const QF
     painter.setFont(font);
     painter.setPen(colour);
     const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width());
-    painter.drawText(box, static_cast<int>(alignment | Qt::TextSingleLine), shown);
+    painter.drawText(box, alignment.toInt() | Qt::TextSingleLine, shown);
 }
 
 void fillRounded(QPainter &painter, const QRect &rect, const QColor &fill, int radius)

@@ -2,6 +2,8 @@
 
 #include "app/theme/whaleoi_style.h"
 
+#include <algorithm>
+
 WhaleOIHistoryModel::WhaleOIHistoryModel(QObject *parent)
     : QAbstractListModel(parent)
 {}

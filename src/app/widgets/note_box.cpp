@@ -5,6 +5,8 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include <utility>
+
 namespace {
 constexpr int kPadding = 14;
 constexpr int kIconGap = 10;
