@@ -259,8 +259,8 @@ private Q_SLOTS:
             << 200 << QStringLiteral("topN out of range");
         QTest::newRow("only a code: the fallback with it")
             << QJsonObject{{QStringLiteral("code"), 7}} << 200 << QStringLiteral("保存失败 (7)");
-        QTest::newRow("an HTTP failure with a message")
-            << QJsonObject{{QStringLiteral("msg"), QStringLiteral("busy")}} << 503
+        QTest::newRow("an HTTP failure with its error")
+            << QJsonObject{{QStringLiteral("error"), QStringLiteral("busy")}} << 503
             << QStringLiteral("busy");
     }
 
