@@ -4,6 +4,7 @@
 #include "app/whaleoi/whaleoi_history_model.h"
 
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 #include <array>
@@ -27,6 +28,12 @@ constexpr int kChipGap = 8;
 int lineHeight(const QFont &font)
 {
     return QFontMetrics(font).height();
+}
+
+// The width `text` takes, rounded up so that eliding to it never cuts the text.
+int textWidth(const QString &text, const QFont &font)
+{
+    return qCeil(QFontMetricsF(font).horizontalAdvance(text)) + 1;
 }
 
 int boxHeight()
@@ -114,8 +121,7 @@ void paintStats(QPainter &painter, const QRect &card, const QModelIndex &index)
     int x = side.left();
     const int lineTop = blockTop + labelHeight + kBoxLineGap;
     const auto part = [&](const QString &text, const QFont &font, const QColor &colour) {
-        const int width =
-            std::min(QFontMetrics(font).horizontalAdvance(text), std::max(0, side.right() + 1 - x));
+        const int width = std::min(textWidth(text, font), std::max(0, side.right() + 1 - x));
         drawText(painter, QRect(x, lineTop, width, figureHeight), text, font, colour);
         x += width;
     };
@@ -135,15 +141,14 @@ void paintTrade(QPainter &painter, const QRect &card, const QModelIndex &index)
     const int first = tradeFirstLineHeight();
     const QString result = index.data(Model::ResultTextRole).toString();
     const QColor resultColour = s.resultColour(index.data(Model::ResultLossRole).toBool());
-    const int resultWidth =
-        std::min(QFontMetrics(s.resultFont).horizontalAdvance(result), inner.width() / 2);
+    const int resultWidth = std::min(textWidth(result, s.resultFont), inner.width() / 2);
     drawText(painter, QRect(inner.right() + 1 - resultWidth, y, resultWidth, first), result,
              s.resultFont, resultColour, Qt::AlignRight | Qt::AlignVCenter);
     const QColor sideColour = s.resultColour(!index.data(Model::IsLongRole).toBool());
     const QString side = index.data(Model::SideTextRole).toString();
     const QFontMetrics chipMetrics(s.chipFont);
     const QRect chip(inner.left(), y + (first - chipMetrics.height() - 2 * kChipPadY) / 2,
-                     chipMetrics.horizontalAdvance(side) + 2 * kChipPadX,
+                     textWidth(side, s.chipFont) + 2 * kChipPadX,
                      chipMetrics.height() + 2 * kChipPadY);
     fillRounded(painter, chip, withAlpha(sideColour, s.chipAlpha), s.chipRadius);
     drawText(painter, chip, side, s.chipFont, sideColour, Qt::AlignCenter);
@@ -156,8 +161,7 @@ void paintTrade(QPainter &painter, const QRect &card, const QModelIndex &index)
     // The times at the left, the holding time at the right.
     const int timeHeight = lineHeight(s.timeFont);
     const QString hold = index.data(Model::HoldTextRole).toString();
-    const int holdWidth =
-        std::min(QFontMetrics(s.timeFont).horizontalAdvance(hold), inner.width() / 3);
+    const int holdWidth = std::min(textWidth(hold, s.timeFont), inner.width() / 2);
     drawText(painter, QRect(inner.right() + 1 - holdWidth, y, holdWidth, timeHeight), hold,
              s.timeFont, s.muted, Qt::AlignRight | Qt::AlignVCenter);
     drawText(painter, QRect(inner.left(), y, inner.width() - holdWidth - kChipGap, timeHeight),
