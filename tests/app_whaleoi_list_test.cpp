@@ -7,6 +7,8 @@
 #include "app/strategy/card_list_view.h"
 #include "app/theme/app_theme.h"
 #include "app/whaleoi/whaleoi_cards.h"
+#include "app/whaleoi/whaleoi_create_page.h"
+#include "app/whaleoi/whaleoi_history_page.h"
 #include "app/whaleoi/whaleoi_list_page.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/elided_label.h"
@@ -212,6 +214,50 @@ private Q_SLOTS:
         QCOMPARE(s.w.log.all(), QStringList{kNoKeyText});
         QCOMPARE(s.w.log.lastKind(), u"error"_s);
         QCOMPARE(server.server.requestsTo(kTickers).size(), 0);
+    }
+
+    void withAKeyTheIconsOpenTheirScreens_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("result"); // handed back when the screen closes
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("settings, saved")
+            << u"settingsButton"_s << u"WhaleOICreatePage"_s << u"保存成功"_s << true;
+        QTest::newRow("settings, left without saving")
+            << u"settingsButton"_s << u"WhaleOICreatePage"_s << QString() << true;
+        QTest::newRow("history") << u"historyButton"_s << u"WhaleOIHistoryPage"_s << QString()
+                                 << false;
+    }
+
+    void withAKeyTheIconsOpenTheirScreens()
+    {
+        QFETCH(QString, icon);
+        QFETCH(QString, screen);
+        QFETCH(QString, result);
+        QFETCH(bool, reloads);
+        serve({ticker(u"BTCUSDT"_s, 1)}, {});
+        MonitorScreen s;
+        s.start();
+        QTRY_VERIFY_WITH_TIMEOUT(s.tickerCard(u"BTCUSDT"_s), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.settled(), kWaitMs);
+        tap(child(s.page, icon));
+        QTRY_VERIFY_WITH_TIMEOUT(s.w.navigator->top(), kWaitMs);
+        QCOMPARE(QString::fromLatin1(s.w.navigator->top()->metaObject()->className()), screen);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        const qsizetype loads = server.server.requestsTo(kTickers).size();
+        s.w.log.clear();
+        s.w.navigator->top()->finish(result.isEmpty() ? Screen::Result() : Screen::Result(result));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.w.navigator->top(), kWaitMs);
+        if (reloads) {
+            QTRY_VERIFY_WITH_TIMEOUT(server.server.requestsTo(kTickers).size() > loads, kWaitMs);
+        } else {
+            QTest::qWait(100); // room for a reload that should not come
+            QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+            QCOMPARE(server.server.requestsTo(kTickers).size(), loads);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        QCOMPARE(s.w.log.all(), result.isEmpty() ? QStringList() : QStringList{result});
     }
 
     void gainersCards_data()

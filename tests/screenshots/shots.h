@@ -80,3 +80,5 @@ void shootFunding(Shots &shots);
 void shootGrid(Shots &shots);
 void shootUpdate(Shots &shots);
 void shootWhaleOIMonitor(Shots &shots);
+void shootWhaleOISettings(Shots &shots);
+void shootWhaleOIHistory(Shots &shots);

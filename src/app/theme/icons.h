@@ -34,6 +34,7 @@ enum class IconGlyph {
     Gear,         // global settings
     Satellite,    // a monitor waiting for data
     PieChart,     // no positions or statistics yet
+    Bolt,         // automatic entries (LiqFade)
 };
 
 // The glyph as a pixmap of `px` logical pixels, sharp on high-density screens.

@@ -10,9 +10,12 @@
 #include "app/utils/app_scope.h"
 #include "app/utils/notices.h"
 #include "app/whaleoi/whaleoi_cards.h"
+#include "app/whaleoi/whaleoi_create_page.h"
+#include "app/whaleoi/whaleoi_history_page.h"
 #include "app/widgets/confirm_dialog.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/icon_button.h"
+#include "app/widgets/navigator.h"
 #include "app/widgets/pull_to_refresh.h"
 #include "app/widgets/summary_bar.h"
 
@@ -161,6 +164,7 @@ private:
 WhaleOIListPage::WhaleOIListPage(StrategyType current, StrategySelector::ChangeCallback onChanged,
                                  QWidget *parent, ApiClient &client)
     : QWidget(parent)
+    , m_client(client)
     , m_api(client)
     , m_column(new QVBoxLayout(this))
     , m_gainersTabButton(new QPushButton(QStringLiteral("自动监控榜")))
@@ -504,14 +508,29 @@ QCoro::Task<> WhaleOIListPage::startStrategy(QString strategyKey)
     co_await load();
 }
 
-void WhaleOIListPage::openSettings()
+QCoro::Task<> WhaleOIListPage::openSettings()
 {
-    if (!activeKey())
+    QPointer self(this);
+    const std::optional<ApiKey> key = activeKey();
+    if (!key) {
         showErrorNotice(this, kNoKeyText);
+        co_return;
+    }
+    const Screen::Result result =
+        co_await Navigator::open(this, new WhaleOICreatePage(*key, nullptr, m_client));
+    if (!self)
+        co_return;
+    if (result && !result->isEmpty())
+        showSuccessNotice(this, *result);
+    co_await load();
 }
 
-void WhaleOIListPage::openHistory()
+QCoro::Task<> WhaleOIListPage::openHistory()
 {
-    if (!activeKey())
+    const std::optional<ApiKey> key = activeKey();
+    if (!key) {
         showErrorNotice(this, kNoKeyText);
+        co_return;
+    }
+    co_await Navigator::open(this, new WhaleOIHistoryPage(*key, nullptr, m_client));
 }

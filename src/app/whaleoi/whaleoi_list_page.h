@@ -78,9 +78,10 @@ private:
     QCoro::Task<> openTicker(WhaleOITicker ticker);
     void openStrategyDetail(const QString &strategyKey);
     QCoro::Task<> startStrategy(QString strategyKey);
-    void openSettings();
-    void openHistory();
+    QCoro::Task<> openSettings();
+    QCoro::Task<> openHistory();
 
+    ApiClient &m_client;
     BnApi m_api;
     KeyProvider *m_keys = nullptr;
     QList<WhaleOITicker> m_tickers;
