@@ -375,7 +375,10 @@ void WhaleOIListPage::selectTab(Tab tab)
 void WhaleOIListPage::redraw()
 {
     const std::optional<ApiKey> key = m_started ? activeKey() : std::nullopt;
-    const ApiKey owner = key.value_or(ApiKey{});
+    // The rows name their key by id only: the screen keeps no copy of the exchange secret.
+    ApiKey owner;
+    if (key)
+        owner.id = key->id;
     m_tickerModel->setEntries(
         entriesOf(owner, m_tickers, [](const WhaleOITicker &t) { return t.symbol; }));
     m_strategyModel->setEntries(entriesOf(owner, whaleOIShownStrategies(m_strategies),
