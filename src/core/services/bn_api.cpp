@@ -59,6 +59,12 @@ QCoro::Task<QJsonObject> BnApi::getWhaleOISettings(QString keyId) const
     return signedRequest(QStringLiteral("/v1/whaleoi/get_settings"), std::move(keyId), JsonBody());
 }
 
+QCoro::Task<ApiClient::Reply> BnApi::getWhaleOISettingsWithBody(QString keyId) const
+{
+    return signedRequestWithBody(QStringLiteral("/v1/whaleoi/get_settings"), std::move(keyId),
+                                 JsonBody());
+}
+
 QCoro::Task<QJsonObject> BnApi::setWhaleOISettings(QString keyId, JsonBody settings) const
 {
     return signedRequest(QStringLiteral("/v1/whaleoi/settings"), std::move(keyId),
