@@ -344,6 +344,41 @@ private Q_SLOTS:
         QCOMPARE(server.server.requestsTo(kHistory).size(), 3);
     }
 
+    void theNewestLoadWins()
+    {
+        std::promise<void> release;
+        CannedReply held = CannedReply::json(200, trades(1));
+        held.heldUntil = release.get_future().share();
+        server.server.on(QStringLiteral("POST"), kHistory, held);
+        HistoryScreen s;
+        QTRY_COMPARE_WITH_TIMEOUT(server.server.requestsTo(kHistory).size(), 1, kWaitMs);
+        server.onBot(kHistory, trades(3));
+        tap(child<QWidget>(s.page.data(), QStringLiteral("refreshButton")));
+        s.waitLoaded();
+        QCOMPARE(s.kinds(), (Kinds{kStatsRow, kTradeRow, kTradeRow, kTradeRow}));
+        // The first load's reply comes last and is dropped.
+        release.set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        QVERIFY(!s.page->isLoading());
+        QCOMPARE(s.kinds(), (Kinds{kStatsRow, kTradeRow, kTradeRow, kTradeRow}));
+    }
+
+    void closingWhileLoadingDropsTheReplies()
+    {
+        std::promise<void> release;
+        CannedReply held = CannedReply::json(200, trades(2));
+        held.heldUntil = release.get_future().share();
+        server.server.on(QStringLiteral("POST"), kHistory, held);
+        HistoryScreen s;
+        QTRY_COMPARE_WITH_TIMEOUT(server.server.requestsTo(kHistory).size(), 1, kWaitMs);
+        s.tester.reset();
+        s.w.navigator->back();
+        QTRY_VERIFY_WITH_TIMEOUT(s.page.isNull(), kWaitMs);
+        release.set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        QVERIFY(s.outcome->done);
+    }
+
     void aLongListUpdatesInPlace()
     {
         server.onBot(kHistory, trades(300));
