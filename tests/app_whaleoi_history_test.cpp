@@ -257,6 +257,21 @@ private Q_SLOTS:
         QCOMPARE(shown, texts);
     }
 
+    void figuresKeepTheFractionSent()
+    {
+        server.server.on(QStringLiteral("POST"), kHistory,
+                         rawJson(R"({"code":200,"data":[{"symbol":"BTCUSDT","entryPrice":100.0,)"
+                                 R"("closePrice":65000,"holdTime":2.50}]})"));
+        server.server.on(QStringLiteral("POST"), kStats,
+                         rawJson(R"({"code":200,"data":{"totalTrades":3.0}})"));
+        HistoryScreen s;
+        s.waitLoaded();
+        QCOMPARE(s.at(0, Model::TradeCountRole).toString(), QStringLiteral("3.0"));
+        QCOMPARE(s.at(1, Model::EntryPriceLineRole).toString(), QStringLiteral("开仓价: 100.0"));
+        QCOMPARE(s.at(1, Model::ClosePriceLineRole).toString(), QStringLiteral("平仓价: 65000"));
+        QCOMPARE(s.at(1, Model::HoldTextRole).toString(), QStringLiteral("持仓 2.5"));
+    }
+
     void anUnreadableEntryTimeShowsNow()
     {
         QJsonObject record = trade(QStringLiteral("BTCUSDT"));
