@@ -6,6 +6,7 @@
 #include "core/models/whaleoi_monitor.h"
 #include "core/models/whaleoi_settings.h"
 #include "core/utils/fmt.h"
+#include "core/utils/json_member.h"
 #include "core/utils/json_text.h"
 #include "core/utils/number_text.h"
 
@@ -245,6 +246,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         decodeWhaleOIHistory(reply);
     } else if (doc.isArray()) {
         decodeWhaleOIHistory(doc.array());
+        // The history reads its items in the text they came in; a byte-order mark is the
+        // decoder's own business.
+        if (!bytes.startsWith("\xEF\xBB\xBF")) {
+            const auto items = rawItemTexts(bytes);
+            require(items && items->size() == doc.array().size(),
+                    "every item of a list is found in its text");
+            for (qsizetype i = 0; i < items->size(); ++i) {
+                const QJsonDocument item = QJsonDocument::fromJson("[" + items->at(i) + "]");
+                require(item.isArray() && item.array().size() == 1 &&
+                            item.array().first() == doc.array().at(i),
+                        "an item's text reads back as the item");
+            }
+        }
         // A list reply: every item, whatever its kind.
         for (const QJsonValue &item : doc.array()) {
             (void)jsonText(item);

@@ -257,6 +257,21 @@ private Q_SLOTS:
         QCOMPARE(shown, texts);
     }
 
+    void figuresKeepTheFractionSent()
+    {
+        server.server.on(QStringLiteral("POST"), kHistory,
+                         rawJson(R"({"code":200,"data":[{"symbol":"BTCUSDT","entryPrice":100.0,)"
+                                 R"("closePrice":65000,"holdTime":2.50}]})"));
+        server.server.on(QStringLiteral("POST"), kStats,
+                         rawJson(R"({"code":200,"data":{"totalTrades":3.0}})"));
+        HistoryScreen s;
+        s.waitLoaded();
+        QCOMPARE(s.at(0, Model::TradeCountRole).toString(), QStringLiteral("3.0"));
+        QCOMPARE(s.at(1, Model::EntryPriceLineRole).toString(), QStringLiteral("开仓价: 100.0"));
+        QCOMPARE(s.at(1, Model::ClosePriceLineRole).toString(), QStringLiteral("平仓价: 65000"));
+        QCOMPARE(s.at(1, Model::HoldTextRole).toString(), QStringLiteral("持仓 2.5"));
+    }
+
     void anUnreadableEntryTimeShowsNow()
     {
         QJsonObject record = trade(QStringLiteral("BTCUSDT"));
@@ -342,6 +357,41 @@ private Q_SLOTS:
         s.waitLoaded();
         QCOMPARE(s.kinds(), (Kinds{kStatsRow, kTradeRow}));
         QCOMPARE(server.server.requestsTo(kHistory).size(), 3);
+    }
+
+    void theNewestLoadWins()
+    {
+        std::promise<void> release;
+        CannedReply held = CannedReply::json(200, trades(1));
+        held.heldUntil = release.get_future().share();
+        server.server.on(QStringLiteral("POST"), kHistory, held);
+        HistoryScreen s;
+        QTRY_COMPARE_WITH_TIMEOUT(server.server.requestsTo(kHistory).size(), 1, kWaitMs);
+        server.onBot(kHistory, trades(3));
+        tap(child<QWidget>(s.page.data(), QStringLiteral("refreshButton")));
+        s.waitLoaded();
+        QCOMPARE(s.kinds(), (Kinds{kStatsRow, kTradeRow, kTradeRow, kTradeRow}));
+        // The first load's reply comes last and is dropped.
+        release.set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        QVERIFY(!s.page->isLoading());
+        QCOMPARE(s.kinds(), (Kinds{kStatsRow, kTradeRow, kTradeRow, kTradeRow}));
+    }
+
+    void closingWhileLoadingDropsTheReplies()
+    {
+        std::promise<void> release;
+        CannedReply held = CannedReply::json(200, trades(2));
+        held.heldUntil = release.get_future().share();
+        server.server.on(QStringLiteral("POST"), kHistory, held);
+        HistoryScreen s;
+        QTRY_COMPARE_WITH_TIMEOUT(server.server.requestsTo(kHistory).size(), 1, kWaitMs);
+        s.tester.reset();
+        s.w.navigator->back();
+        QTRY_VERIFY_WITH_TIMEOUT(s.page.isNull(), kWaitMs);
+        release.set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        QVERIFY(s.outcome->done);
     }
 
     void aLongListUpdatesInPlace()

@@ -282,6 +282,24 @@ private Q_SLOTS:
         QCOMPARE(s.field(S::orderAmount)->text(), QStringLiteral("33"));
     }
 
+    void closingWhileLoadingDropsTheReply()
+    {
+        std::promise<void> release;
+        CannedReply held = CannedReply::json(
+            200, okReply(QJsonObject{{QStringLiteral("liqFade"), QStringLiteral("odd")}}));
+        held.heldUntil = release.get_future().share();
+        server.server.on(QStringLiteral("POST"), kGet, held);
+        SettingsScreen s;
+        QTRY_COMPARE_WITH_TIMEOUT(server.server.requestsTo(kGet).size(), 1, kWaitMs);
+        s.w.navigator->back();
+        QTRY_VERIFY_WITH_TIMEOUT(s.page.isNull(), kWaitMs);
+        QCOMPARE(s.outcome->result, std::nullopt);
+        release.set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        // The malformed reply reached no screen: no notice.
+        QCOMPARE(s.w.log.count(), 0);
+    }
+
     void savingShowsTheSpinnerAndSendsOnce()
     {
         std::promise<void> release;

@@ -267,6 +267,35 @@ private Q_SLOTS:
                  texts);
     }
 
+    void textFormsKeepTheirFraction_data()
+    {
+        QTest::addColumn<bool>("withText");
+        QTest::addColumn<QStringList>("texts"); // entry price, close price, hold, trade count
+        QTest::newRow("with the text as sent")
+            << true << QStringList{"100.0", "65000", "95.0", "12.0"};
+        QTest::newRow("decoded only") << false << QStringList{"100", "65000", "95", "12"};
+    }
+
+    void textFormsKeepTheirFraction()
+    {
+        QFETCH(bool, withText);
+        QFETCH(QStringList, texts);
+        const QByteArray history =
+            R"([ {"closePrice":1,"closePrice":65000,"entryPrice":1e2,"holdTime":95.0} ,)"
+            R"({"entryPrice":"x"}])";
+        const QByteArray stats = R"({"totalTrades":12.0})";
+        const auto text = [withText](const QByteArray &json) {
+            return withText ? std::optional<QByteArrayView>(json) : std::nullopt;
+        };
+        const QList<WhaleOITrade> trades = whaleOITradesOf(parseValue(history), text(history));
+        QCOMPARE(trades.size(), 2);
+        const WhaleOIStats s = whaleOIStatsOf(parseValue(stats), text(stats));
+        QCOMPARE((QStringList{trades.at(0).entryPrice, trades.at(0).closePrice,
+                              trades.at(0).holdTime, s.totalTrades}),
+                 texts);
+        QCOMPARE(trades.at(1).entryPrice, QStringLiteral("x"));
+    }
+
     void timeText_data()
     {
         QTest::addColumn<QByteArray>("value");

@@ -1,6 +1,7 @@
 #include "app/whaleoi/whaleoi_history_page.h"
 
 #include "core/services/bn_api.h"
+#include "core/utils/json_member.h"
 #include "app/theme/style_sheets.h"
 #include "app/theme/whaleoi_style.h"
 #include "app/whaleoi/whaleoi_history_delegate.h"
@@ -15,6 +16,8 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 WhaleOIHistoryPage::WhaleOIHistoryPage(ApiKey key, QWidget *parent, ApiClient &client)
     : Screen(parent)
@@ -81,18 +84,29 @@ QCoro::Task<> WhaleOIHistoryPage::loadData()
     const BnApi api(m_client);
     try {
         // Both requests run at once.
-        QCoro::Task<QJsonObject> historyRequest = api.getWhaleOIHistory(m_key.id);
-        QCoro::Task<QJsonObject> statsRequest = api.getWhaleOIStats(m_key.id);
-        const QJsonObject history = co_await std::move(historyRequest);
-        const QJsonObject stats = co_await std::move(statsRequest);
+        QCoro::Task<ApiClient::Reply> historyRequest = api.getWhaleOIHistoryWithBody(m_key.id);
+        QCoro::Task<ApiClient::Reply> statsRequest = api.getWhaleOIStatsWithBody(m_key.id);
+        const ApiClient::Reply history = co_await std::move(historyRequest);
+        const ApiClient::Reply stats = co_await std::move(statsRequest);
         if (!self)
             co_return; // closed while we waited
         if (ticket != m_generation)
             co_return; // a newer load started meanwhile: its result is the one to show
-        if (isWhaleOIDataReply(history))
-            m_trades = whaleOITradesOf(history.value(QLatin1StringView("data")));
-        if (isWhaleOIDataReply(stats))
-            m_stats = whaleOIStatsOf(stats.value(QLatin1StringView("data")));
+        // The bodies as sent tell a price of 100.0 from 100.
+        const auto dataOf = [](const ApiClient::Reply &reply) {
+            return std::pair(reply.object.value(QLatin1StringView("data")),
+                             rawMemberText(reply.body, u"data"));
+        };
+        if (isWhaleOIDataReply(history.object)) {
+            const auto [data, text] = dataOf(history);
+            m_trades =
+                whaleOITradesOf(data, text ? std::optional<QByteArrayView>(*text) : std::nullopt);
+        }
+        if (isWhaleOIDataReply(stats.object)) {
+            const auto [data, text] = dataOf(stats);
+            m_stats =
+                whaleOIStatsOf(data, text ? std::optional<QByteArrayView>(*text) : std::nullopt);
+        }
     } catch (const std::exception &fault) {
         qDebug().noquote() << QStringLiteral("Error loading history: ") +
                                   QString::fromUtf8(fault.what());

@@ -1,5 +1,6 @@
 #include "core/models/whaleoi_history.h"
 
+#include "core/utils/json_member.h"
 #include "core/utils/json_text.h"
 #include "core/utils/number_text.h"
 
@@ -23,11 +24,20 @@ double number(const QJsonObject &json, QLatin1StringView key)
     return value.toDouble();
 }
 
-// The text form of a member, `fallback` when it is absent.
-QString textOr(const QJsonObject &json, QLatin1StringView key, const QString &fallback)
+// The text form of a member, `fallback` when it is absent. A number written with a fraction or
+// an exponent in `text`, the text the object arrived in, keeps a fraction (100.0).
+QString textOr(const QJsonObject &json, QLatin1StringView key, const QString &fallback,
+               std::optional<QByteArrayView> text)
 {
     const QJsonValue value = json.value(key);
-    return absent(value) ? fallback : jsonText(value);
+    if (absent(value))
+        return fallback;
+    if (value.isDouble() && text) {
+        const auto raw = rawMemberText(*text, QString(key));
+        if (raw && (raw->contains('.') || raw->contains('e') || raw->contains('E')))
+            return shortestDecimal(value.toDouble());
+    }
+    return jsonText(value);
 }
 
 QString signedFixed(double value, int decimals)
@@ -40,12 +50,12 @@ const QString kDash = QStringLiteral("-");
 
 } // namespace
 
-WhaleOIStats WhaleOIStats::fromJson(const QJsonObject &json)
+WhaleOIStats WhaleOIStats::fromJson(const QJsonObject &json, std::optional<QByteArrayView> text)
 {
     WhaleOIStats s;
     s.profit = number(json, QLatin1StringView("profit"));
     (void)number(json, QLatin1StringView("totalTrades")); // checks its kind
-    s.totalTrades = textOr(json, QLatin1StringView("totalTrades"), QStringLiteral("0"));
+    s.totalTrades = textOr(json, QLatin1StringView("totalTrades"), QStringLiteral("0"), text);
     s.winRate = number(json, QLatin1StringView("winRate"));
     s.grossProfit = number(json, QLatin1StringView("grossProfit"));
     s.fee = number(json, QLatin1StringView("fee"));
@@ -77,7 +87,7 @@ QString WhaleOIStats::feeText() const
     return QLatin1Char('-') + fixedDecimal(fee, 2);
 }
 
-WhaleOITrade WhaleOITrade::fromJson(const QJsonObject &json)
+WhaleOITrade WhaleOITrade::fromJson(const QJsonObject &json, std::optional<QByteArrayView> text)
 {
     WhaleOITrade t;
     const QJsonValue symbol = json.value(QLatin1StringView("symbol"));
@@ -87,11 +97,11 @@ WhaleOITrade WhaleOITrade::fromJson(const QJsonObject &json)
     t.isLong = json.value(QLatin1StringView("side")).toString() == QLatin1String("BUY");
     t.result = jsonText(json.value(QLatin1StringView("result")));
     t.pnlUsdt = number(json, QLatin1StringView("pnlUsdt"));
-    t.entryPrice = textOr(json, QLatin1StringView("entryPrice"), kDash);
-    t.closePrice = textOr(json, QLatin1StringView("closePrice"), kDash);
+    t.entryPrice = textOr(json, QLatin1StringView("entryPrice"), kDash, text);
+    t.closePrice = textOr(json, QLatin1StringView("closePrice"), kDash, text);
     t.entryTime = json.value(QLatin1StringView("entryTime"));
     t.closeTime = json.value(QLatin1StringView("closeTime"));
-    t.holdTime = textOr(json, QLatin1StringView("holdTime"), kDash);
+    t.holdTime = textOr(json, QLatin1StringView("holdTime"), kDash, text);
     t.entryOI = number(json, QLatin1StringView("entryOI"));
     t.entryCVD = number(json, QLatin1StringView("entryCVD"));
     t.entryFunding = number(json, QLatin1StringView("entryFunding"));
@@ -144,26 +154,36 @@ bool isWhaleOIDataReply(const QJsonObject &reply)
            !absent(reply.value(QLatin1StringView("data")));
 }
 
-QList<WhaleOITrade> whaleOITradesOf(const QJsonValue &data)
+QList<WhaleOITrade> whaleOITradesOf(const QJsonValue &data, std::optional<QByteArrayView> dataText)
 {
     if (!data.isArray())
         throw WhaleOIFormatError("the history is not a list");
     const QJsonArray items = data.toArray();
+    // The texts are used only when they are the texts of these very items.
+    std::optional<QList<QByteArray>> itemTexts;
+    if (dataText) {
+        itemTexts = rawItemTexts(*dataText);
+        if (itemTexts && itemTexts->size() != items.size())
+            itemTexts.reset();
+    }
     QList<WhaleOITrade> trades;
     trades.reserve(items.size());
-    for (const QJsonValue &item : items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonValue item = items.at(i);
         if (!item.isObject())
             throw WhaleOIFormatError("a trade is not an object");
-        trades.append(WhaleOITrade::fromJson(item.toObject()));
+        trades.append(WhaleOITrade::fromJson(
+            item.toObject(),
+            itemTexts ? std::optional<QByteArrayView>(itemTexts->at(i)) : std::nullopt));
     }
     return trades;
 }
 
-WhaleOIStats whaleOIStatsOf(const QJsonValue &data)
+WhaleOIStats whaleOIStatsOf(const QJsonValue &data, std::optional<QByteArrayView> dataText)
 {
     if (!data.isObject())
         throw WhaleOIFormatError("the statistics are not an object");
-    return WhaleOIStats::fromJson(data.toObject());
+    return WhaleOIStats::fromJson(data.toObject(), dataText);
 }
 
 QString whaleOITimeText(const QJsonValue &value, const QDateTime &now)

@@ -3,6 +3,7 @@
 // their "code" is the number 200; the usual success rule does not apply to them.
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -28,8 +29,10 @@ struct WhaleOIStats
     double grossProfit = 0; // before fees, USDT
     double fee = 0;         // estimated fees, USDT
 
-    // Throws WhaleOIFormatError for a member that is present and not a number.
-    [[nodiscard]] static WhaleOIStats fromJson(const QJsonObject &json);
+    // Throws WhaleOIFormatError for a member that is present and not a number. With `text`,
+    // the text the object arrived in, a whole count written with a fraction keeps it.
+    [[nodiscard]] static WhaleOIStats fromJson(const QJsonObject &json,
+                                               std::optional<QByteArrayView> text = {});
 
     [[nodiscard]] QString profitText() const;      // "+12.30", "-4.00", "0.00"
     [[nodiscard]] bool profitIsLoss() const;       // below 0
@@ -54,8 +57,10 @@ struct WhaleOITrade
     double entryFunding = 0; // a fraction
 
     // Throws WhaleOIFormatError for a number member that is not a number or a symbol that is
-    // not a text.
-    [[nodiscard]] static WhaleOITrade fromJson(const QJsonObject &json);
+    // not a text. With `text`, the text the object arrived in, prices and the holding time
+    // written with a fraction keep it (100.0).
+    [[nodiscard]] static WhaleOITrade fromJson(const QJsonObject &json,
+                                               std::optional<QByteArrayView> text = {});
 
     [[nodiscard]] QString sideText() const;    // "做多" or "做空"
     [[nodiscard]] QString resultWord() const;  // "止盈", "止损", "未知"
@@ -70,11 +75,14 @@ struct WhaleOITrade
 [[nodiscard]] bool isWhaleOIDataReply(const QJsonObject &reply);
 
 // The trades of a history reply's data, in the order sent. Throws WhaleOIFormatError when the
-// data is not a list, or an item is not an object or has the wrong shape.
-[[nodiscard]] QList<WhaleOITrade> whaleOITradesOf(const QJsonValue &data);
+// data is not a list, or an item is not an object or has the wrong shape. `dataText` is the text
+// the data arrived in, when known: the decoded value reads 100.0 as 100.
+[[nodiscard]] QList<WhaleOITrade> whaleOITradesOf(const QJsonValue &data,
+                                                  std::optional<QByteArrayView> dataText = {});
 // The statistics of a statistics reply's data. Throws WhaleOIFormatError when the data is not an
 // object or has the wrong shape.
-[[nodiscard]] WhaleOIStats whaleOIStatsOf(const QJsonValue &data);
+[[nodiscard]] WhaleOIStats whaleOIStatsOf(const QJsonValue &data,
+                                          std::optional<QByteArrayView> dataText = {});
 
 // "MM/dd HH:mm" in local time of a date-time in ISO 8601 form; a text that does not read gives
 // `now`; a value that is not a text gives "-".

@@ -80,3 +80,14 @@ QCoro::Task<QJsonObject> BnApi::getWhaleOIHistory(QString keyId) const
 {
     return signedRequest(QStringLiteral("/v1/whaleoi/history"), std::move(keyId), JsonBody());
 }
+
+QCoro::Task<ApiClient::Reply> BnApi::getWhaleOIStatsWithBody(QString keyId) const
+{
+    return signedRequestWithBody(QStringLiteral("/v1/whaleoi/stats"), std::move(keyId), JsonBody());
+}
+
+QCoro::Task<ApiClient::Reply> BnApi::getWhaleOIHistoryWithBody(QString keyId) const
+{
+    return signedRequestWithBody(QStringLiteral("/v1/whaleoi/history"), std::move(keyId),
+                                 JsonBody());
+}

@@ -26,4 +26,7 @@ public:
     QCoro::Task<QJsonObject> setWhaleOISettings(QString keyId, JsonBody settings) const;
     QCoro::Task<QJsonObject> getWhaleOIStats(QString keyId) const;
     QCoro::Task<QJsonObject> getWhaleOIHistory(QString keyId) const;
+    // The same replies with their bodies as they arrived, which tell 100.0 from 100.
+    QCoro::Task<ApiClient::Reply> getWhaleOIStatsWithBody(QString keyId) const;
+    QCoro::Task<ApiClient::Reply> getWhaleOIHistoryWithBody(QString keyId) const;
 };
