@@ -262,6 +262,10 @@ private Q_SLOTS:
         QTest::newRow("an HTTP failure with its error")
             << QJsonObject{{QStringLiteral("error"), QStringLiteral("busy")}} << 503
             << QStringLiteral("busy");
+        // The status alone marks the failure: the body names no error and no code.
+        QTest::newRow("an HTTP failure with only a message")
+            << QJsonObject{{QStringLiteral("msg"), QStringLiteral("busy")}} << 503
+            << QStringLiteral("busy");
     }
 
     void saveFailureStays()
