@@ -255,8 +255,12 @@ private Q_SLOTS:
         const QString type =
             json ? QStringLiteral("application/json") : QStringLiteral("text/plain");
         const char fill = json ? 'x' : ' ';
+        // The endless one goes out as plain bytes: the server would compress a JSON or text
+        // stream of one repeated letter, and that reaches the client only in rare large blocks,
+        // so the test would measure how fast the server compresses under load.
         if (size == QLatin1String("endless"))
-            return CannedReply::endless(200, head, QByteArray(4096, fill), type);
+            return CannedReply::endless(200, head, QByteArray(4096, fill),
+                                        QStringLiteral("application/octet-stream"));
         const qint64 total = AppUpdateService::kMaxManifestBytes + (size == "limit" ? 0 : 1);
         return CannedReply::raw(
             200, head + QByteArray(total - head.size() - tail.size(), fill) + tail, type);
