@@ -4,9 +4,20 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 using namespace whaleoi::charts;
 
 namespace {
+
+// A long series is stroked in pieces of this many segments: the rasteriser's work on one outline
+// grows faster than its length (a day of one-minute bars takes several times longer in one piece),
+// and at these joints the translucent line's overlap is a fraction of a pixel.
+constexpr qsizetype kPathPiece = 32;
+
+constexpr std::size_t kChartFonts = static_cast<std::size_t>(ChartFont::ScatterNoData) + 1;
 
 const QFont &fontOf(ChartFont role, const ChartStyle &style)
 {
@@ -69,16 +80,24 @@ void paintChartGeometry(QPainter &painter, const ChartGeometry &geometry, const 
 
     for (const ChartPath &path : geometry.paths) {
         QPen pen(path.colour, path.width);
-        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setJoinStyle(Qt::BevelJoin);
         painter.setPen(pen);
-        painter.drawPolyline(path.points);
+        const qsizetype count = path.points.size();
+        for (qsizetype from = 0; from < count - 1; from += kPathPiece)
+            painter.drawPolyline(path.points.constData() + from,
+                                 int(std::min(kPathPiece + 1, count - from)));
     }
 
+    // One set of metrics per font of the chart, not per text.
+    std::array<std::optional<QFontMetricsF>, kChartFonts> metricsOf;
     for (const ChartText &text : geometry.texts) {
         const QFont &font = fontOf(text.font, style);
         painter.setFont(font);
         painter.setPen(text.colour);
-        const QFontMetricsF metrics(font);
+        std::optional<QFontMetricsF> &cached = metricsOf[static_cast<std::size_t>(text.font)];
+        if (!cached)
+            cached.emplace(font);
+        const QFontMetricsF &metrics = *cached;
         double x = text.anchor.x();
         if (text.align != TextAlign::Left) {
             const double width = metrics.horizontalAdvance(text.text);
