@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -189,5 +191,36 @@ void BM_PaintNineChartsLayer(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PaintNineChartsLayer)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The same nine paints run by a thread of the global pool. The raster engine hands large fills
+// (over about 96 spans: the card's panel, tall bars, long lines) to that pool in pieces unless it
+// is already running on it, and each hand-off costs wake-ups; on a busy machine they dominate.
+void BM_PaintNineChartsOnPoolThread(benchmark::State &state)
+{
+    const ChartStyle &style = ChartStyle::get();
+    QList<ChartGeometry> geometries;
+    for (const Card &card : payload().cards())
+        geometries << whaleoi::charts::chartGeometry(card.kind, *card.bars, kCardSize, style);
+    QImage image(kCardSize, QImage::Format_ARGB32_Premultiplied);
+    const QString title = QStringLiteral("OI vs Price (24h · 5m)");
+    QThreadPool *pool = QThreadPool::globalInstance();
+    for (auto _ : state) {
+        QSemaphore done;
+        pool->start([&]() {
+            for (const ChartGeometry &g : geometries) {
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                paintChartCard(painter, kCardSize, title, g, style);
+            }
+            done.release();
+        });
+        done.acquire();
+    }
+}
+BENCHMARK(BM_PaintNineChartsOnPoolThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <optional>
 
 using namespace whaleoi::charts;
@@ -34,6 +36,25 @@ const QFont &fontOf(ChartFont role, const ChartStyle &style)
         break;
     }
     return style.textFont;
+}
+
+// A filled point as a 16-sided polygon: at the few pixels of a scatter point it looks the same as
+// a circle, and it skips turning the circle's curves into lines for each of a thousand points.
+QPolygonF dot(QPointF centre, qreal radius)
+{
+    static const QPolygonF unit = [] {
+        constexpr int corners = 16;
+        QPolygonF out;
+        for (int i = 0; i < corners; ++i) {
+            const double angle = 2 * std::numbers::pi * i / corners;
+            out << QPointF(std::cos(angle), std::sin(angle));
+        }
+        return out;
+    }();
+    QPolygonF out(unit.size());
+    for (qsizetype i = 0; i < unit.size(); ++i)
+        out[i] = centre + unit[i] * radius;
+    return out;
 }
 
 // Sets the pen only when it differs: most items of a chart share theirs with the one before.
@@ -70,11 +91,12 @@ void paintChartGeometry(QPainter &painter, const ChartGeometry &geometry, const 
         if (circle.strokeWidth > 0) {
             usePen(painter, circle.colour, circle.strokeWidth);
             painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(circle.centre, circle.radius, circle.radius);
         } else {
             painter.setPen(Qt::NoPen);
             painter.setBrush(circle.colour);
+            painter.drawPolygon(dot(circle.centre, circle.radius));
         }
-        painter.drawEllipse(circle.centre, circle.radius, circle.radius);
     }
     painter.setBrush(Qt::NoBrush);
 
