@@ -16,7 +16,7 @@ namespace {
 
 // A long series is stroked in pieces of this many segments: the rasteriser's work on one outline
 // grows faster than its length (a day of one-minute bars takes several times longer in one piece),
-// and at these joints the translucent line's overlap is a fraction of a pixel.
+// and where two pieces meet the line lacks only its join, a fraction of a pixel at this width.
 constexpr qsizetype kPathPiece = 32;
 
 constexpr std::size_t kChartFonts = static_cast<std::size_t>(ChartFont::ScatterNoData) + 1;
