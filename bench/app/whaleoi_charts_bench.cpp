@@ -125,7 +125,8 @@ void BM_PaintNineCharts(benchmark::State &state)
     if (image.pixel(300, 120) == 0)
         state.SkipWithError("the charts painted nothing");
 }
-BENCHMARK(BM_PaintNineCharts)->Unit(benchmark::kMillisecond);
+// CPU time of the whole process: the raster engine's pool threads do part of the work.
+BENCHMARK(BM_PaintNineCharts)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // One card of the screen (0 to 8, top to bottom) painted whole, to see where the time goes.
 void BM_PaintChart(benchmark::State &state)
@@ -221,6 +222,9 @@ void BM_PaintNineChartsOnPoolThread(benchmark::State &state)
         done.acquire();
     }
 }
-BENCHMARK(BM_PaintNineChartsOnPoolThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PaintNineChartsOnPoolThread)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace
