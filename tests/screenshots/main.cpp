@@ -36,6 +36,8 @@ const ShotSet kSets[] = {
      shootWhaleOIMonitor},
     {"whaleoi-settings", "Whale OI global settings with LiqFade off and on", shootWhaleOISettings},
     {"whaleoi-history", "Whale OI history with and without closed trades", shootWhaleOIHistory},
+    {"whaleoi-charts", "Whale OI detail charts with a full day of bars and with too little",
+     shootWhaleOICharts},
 };
 
 int usage()
