@@ -36,6 +36,7 @@ const ShotSet kSets[] = {
      shootWhaleOIMonitor},
     {"whaleoi-settings", "Whale OI global settings with LiqFade off and on", shootWhaleOISettings},
     {"whaleoi-history", "Whale OI history with and without closed trades", shootWhaleOIHistory},
+    {"whaleoi-detail", "Whale OI detail: LiqFade armed and triggered, no data", shootWhaleOIDetail},
 };
 
 int usage()
