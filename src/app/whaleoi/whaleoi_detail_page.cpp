@@ -7,7 +7,6 @@
 #include "app/utils/notices.h"
 #include "app/whaleoi/whaleoi_detail_cards.h"
 #include "app/widgets/pull_to_refresh.h"
-#include "app/widgets/stat_row.h"
 
 #include <QJsonValue>
 #include <QLabel>
