@@ -14,6 +14,7 @@ if(TARGET torvane_app)
         screenshots/funding_shots.cpp
         screenshots/grid_shots.cpp
         screenshots/update_shots.cpp
+        screenshots/whaleoi_detail_shots.cpp
         screenshots/whaleoi_monitor_shots.cpp
         screenshots/whaleoi_chart_shots.cpp
         screenshots/whaleoi_shots.cpp)

@@ -38,6 +38,7 @@ const ShotSet kSets[] = {
     {"whaleoi-history", "Whale OI history with and without closed trades", shootWhaleOIHistory},
     {"whaleoi-charts", "Whale OI detail charts with a full day of bars and with too little",
      shootWhaleOICharts},
+    {"whaleoi-detail", "Whale OI detail: LiqFade armed and triggered, no data", shootWhaleOIDetail},
 };
 
 int usage()

@@ -84,3 +84,4 @@ void shootWhaleOIMonitor(Shots &shots);
 void shootWhaleOISettings(Shots &shots);
 void shootWhaleOIHistory(Shots &shots);
 void shootWhaleOICharts(Shots &shots);
+void shootWhaleOIDetail(Shots &shots);

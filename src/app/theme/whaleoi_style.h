@@ -42,6 +42,43 @@ struct WhaleOIStyle
     QFont innerFigureFont;
     QFont emptyFont;
 
+    // The detail screen, on the theme's own background and cards.
+    struct Detail
+    {
+        int cardPadding;
+        int sectionGap;        // between the cards of the list, and below the LiqFade card
+        ChipStyle analysisTag; // "持仓分析" beside the symbol
+        QColor text;
+        QColor muted;     // the LiqFade title and its icon
+        QColor dim;       // labels, the footnote, times
+        QColor profit;    // rises, a running strategy, the start button
+        QColor loss;      // falls, a paused strategy
+        QColor boxFill;   // the change and DI rows (white at 2 %)
+        QColor boxBorder; // white at 5 %
+        int boxRadius;
+        int boxLabelWidth;
+        QColor diStrongRise; // a DI value above 2
+        QColor diStrongFall; // a DI value of -2 or below
+        ChipStyle armedChip;
+        ChipStyle triggeredChip;
+        ChipStyle idleChip;
+        QColor spikeMark; // the log's spike, in the armed chip's colour
+        int startHeight;
+        QFont symbolFont;
+        QFont metricLabelFont;
+        QFont metricValueFont;
+        QFont metricSubFont; // the second line of a metric
+        QFont changeFont;    // labels and figures of the change and DI rows
+        QFont footnoteFont;
+        QFont fadeTitleFont;
+        QFont fadeLineFont; // the armed line
+        QFont logHeadFont;
+        QFont logFont;
+        QFont logFigureFont;
+        QFont emptyFont; // "暂无数据"
+    };
+    Detail detail;
+
     // The settings screen, on the theme's own background.
     int formMargin;
     int rowGap;     // between the first three rows
