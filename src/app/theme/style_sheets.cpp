@@ -240,6 +240,18 @@ QString segmentTabSheet(const ColorRoles &colors, TextRole role)
         .arg(hex(colors.text), hex(colors.card), hex(colors.accent));
 }
 
+QString tagButtonSheet(const QColor &text, const QColor &fill, const QColor &border, int radius,
+                       TextRole role)
+{
+    return QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
+                          " border-radius: %4px; font-size: %5px; padding: 2px 8px; }"
+                          "QPushButton:hover { background: %6; }")
+        .arg(hex(text), hex(fill), hex(border))
+        .arg(radius)
+        .arg(textRolePx(role))
+        .arg(hex(fill.alpha() > 0 ? withAlpha(fill, fill.alphaF() * 1.6) : fill));
+}
+
 QString tagSheet(const QColor &colour)
 {
     return QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px;"

@@ -42,6 +42,10 @@
 // One of a row of equal checkable tab buttons: the checked one framed in the accent colour on the
 // card colour, the others framed by a hairline in the dim text colour.
 [[nodiscard]] QString segmentTabSheet(const ColorRoles &colors, TextRole role);
+// A small tappable tag: its text on a fill, framed by `border` unless that is transparent
+// (a close action on a position, a link to a list).
+[[nodiscard]] QString tagButtonSheet(const QColor &text, const QColor &fill, const QColor &border,
+                                     int radius, TextRole role);
 // A small tag in its colour on a faint tint of it: a strategy's state, an order's side.
 [[nodiscard]] QString tagSheet(const QColor &colour);
 // The text colour of a label.
