@@ -36,6 +36,8 @@ const ShotSet kSets[] = {
      shootWhaleOIMonitor},
     {"whaleoi-settings", "Whale OI global settings with LiqFade off and on", shootWhaleOISettings},
     {"whaleoi-history", "Whale OI history with and without closed trades", shootWhaleOIHistory},
+    {"whaleoi-trading", "Whale OI trading panel, positions, results, dialogs and history sheet",
+     shootWhaleOITrading},
 };
 
 int usage()

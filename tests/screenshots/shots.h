@@ -83,3 +83,4 @@ void shootUpdate(Shots &shots);
 void shootWhaleOIMonitor(Shots &shots);
 void shootWhaleOISettings(Shots &shots);
 void shootWhaleOIHistory(Shots &shots);
+void shootWhaleOITrading(Shots &shots);
