@@ -389,6 +389,20 @@ private Q_SLOTS:
         QCOMPARE(child<QPushButton>(t.section, QStringLiteral("historyLink"))->text(),
                  QStringLiteral("查看历史持仓 (2)"));
 
+        // Every listed position has its block, also a repeated order id and those without one.
+        t.section->setDetail(payload(
+            {position(QStringLiteral("SELL"), QStringLiteral("open"), 2),
+             position(QStringLiteral("BUY"), QStringLiteral("open"), 2),
+             position(QStringLiteral("BUY"), QStringLiteral("opening"), QJsonValue::Undefined),
+             position(QStringLiteral("SELL"), QStringLiteral("opening"), QJsonValue::Undefined)}));
+        QCOMPARE(t.section->positionBlocks().size(), 4);
+        QCOMPARE(t.block(0), second);
+        QStringList sides;
+        for (QWidget *block : t.section->positionBlocks())
+            sides << Trading::text(block, "positionSide");
+        QCOMPARE(sides, (QStringList{QStringLiteral("SELL"), QStringLiteral("BUY"),
+                                     QStringLiteral("BUY"), QStringLiteral("SELL")}));
+
         t.section->setDetail(payload({}));
         QVERIFY(t.section->positionBlocks().isEmpty());
         QVERIFY(Trading::shows(t.section, "positionsEmpty"));

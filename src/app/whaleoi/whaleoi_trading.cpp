@@ -365,18 +365,16 @@ void WhaleOIPositionsSection::showResults()
 void WhaleOIPositionsSection::showPositions()
 {
     // A block follows its position from payload to payload by the order id; positions without
-    // one are told apart by their place among them.
+    // one, and repeats of an id, are told apart by their place among their kind.
     QList<PositionBlock *> order;
     QHash<QString, PositionBlock *> byKey;
-    int unnamed = 0;
+    QHash<QString, int> seen;
     const double price = m_detail.markPrice();
     for (const WhaleOIPosition &position : std::as_const(m_detail.positions)) {
         if (!position.isListed())
             continue;
-        const QString key = position.orderId ? QStringLiteral("order:%1").arg(*position.orderId)
-                                             : QStringLiteral("unnamed:%1").arg(unnamed++);
-        if (byKey.contains(key))
-            continue; // the same order sent twice shows once
+        const QString kind = position.orderId ? QString::number(*position.orderId) : QString();
+        const QString key = kind + QLatin1Char('#') + QString::number(seen[kind]++);
         PositionBlock *block = m_blockByKey.take(key);
         if (!block)
             block = new PositionBlock([this](qint64 orderId) { closePosition(orderId); });
