@@ -12,6 +12,7 @@
 #include "app/widgets/spinner.h"
 
 #include <QAbstractItemModelTester>
+#include <QImage>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -666,11 +667,20 @@ private Q_SLOTS:
         QCOMPARE(at(300, WhaleOIClosedListModel::PnlRole).toString(),
                  QStringLiteral("平仓盈亏: -1.50 USDT"));
         QVERIFY(at(300, WhaleOIClosedListModel::PnlLossRole).toBool());
-        // Items are 8 pixels apart.
+        // Items are 8 pixels apart: the last 8 rows of an item's place stay unpainted.
         const QRect first = list->visualRect(list->model()->index(0, 0));
         const QRect second = list->visualRect(list->model()->index(1, 0));
         QCOMPARE(second.top(), first.bottom() + 1);
-        QVERIFY(!list->grab().isNull());
+        const QImage painted =
+            list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = painted.devicePixelRatio();
+        const auto colourAt = [&](int y) {
+            return painted.pixelColor(qRound(first.center().x() * ratio), qRound(y * ratio)).rgb();
+        };
+        const QRgb fill = WhaleOIStyle::get().trading.itemFill.rgb();
+        QCOMPARE(colourAt(first.bottom() - 10), fill);
+        for (int y = first.bottom() - 7; y <= first.bottom(); ++y)
+            QVERIFY2(colourAt(y) != fill, qPrintable(QString::number(y)));
 
         QWidget *handle = child(sheet, QStringLiteral("sheetHandle"));
         drag(handle, -windowHeight / 10);
