@@ -19,6 +19,7 @@
 
 #include <QJsonArray>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -42,7 +43,7 @@ private:
     QString m_strategyKey;
     std::unique_ptr<TestWindow> m_window;
     WhaleOITradingPanel *m_panel = nullptr;
-    WhaleOIPositionsSection *m_section = nullptr;
+    QPointer<WhaleOIPositionsSection> m_section; // gone with the window
     QTimer m_ticks;
     BnApi m_api;
     bool m_loading = false;
