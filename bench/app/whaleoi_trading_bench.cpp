@@ -1,6 +1,6 @@
 // The work of the Whale OI positions section on a detail reload: the first show of 50 listed
-// positions with the results card, and a later payload with moved prices shown on the same
-// blocks. Run it in a Release build.
+// positions with the results card, a later payload with moved prices shown on the same blocks,
+// and painting the section. Run it in a Release build.
 #include "core/models/whaleoi_detail.h"
 #include "core/services/api_client.h"
 #include "app/whaleoi/whaleoi_trading.h"
@@ -79,10 +79,22 @@ void BM_PositionsReloadInPlace(benchmark::State &state)
     for (auto _ : state) {
         flip = !flip;
         section.setDetail(flip ? later : first);
-        section.grab();
     }
     QCoreApplication::processEvents();
 }
 BENCHMARK(BM_PositionsReloadInPlace)->Unit(benchmark::kMillisecond);
+
+// Painting the whole section, all 50 blocks at once; a screen paints only what it scrolls into
+// view.
+void BM_PositionsPaint(benchmark::State &state)
+{
+    WhaleOIPositionsSection section(benchContext());
+    section.resize(400, 2000);
+    section.setDetail(tradingDetail(50, 0));
+    section.grab();
+    for (auto _ : state)
+        section.grab();
+}
+BENCHMARK(BM_PositionsPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace

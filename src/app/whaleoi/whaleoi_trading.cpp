@@ -30,7 +30,9 @@ TextLabel *label(const QString &text, const QFont &font, const QColor &colour,
 {
     auto *shown = new TextLabel(text);
     shown->setFont(font);
-    shown->setStyleSheet(textColourSheet(colour));
+    QPalette palette = shown->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    shown->setPalette(palette);
     if (!name.isEmpty())
         shown->setObjectName(name);
     return shown;
@@ -38,9 +40,11 @@ TextLabel *label(const QString &text, const QFont &font, const QColor &colour,
 
 void setColour(QLabel *shown, const QColor &colour)
 {
-    const QString sheet = textColourSheet(colour);
-    if (shown->styleSheet() != sheet)
-        shown->setStyleSheet(sheet);
+    if (shown->palette().color(QPalette::WindowText) == colour)
+        return;
+    QPalette palette = shown->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    shown->setPalette(palette);
 }
 
 void setText(QLabel *shown, const QString &text)
