@@ -205,13 +205,10 @@ public:
         m_close->setObjectName(QStringLiteral("closeButton"));
         m_close->setCursor(Qt::PointingHandCursor);
         m_close->setFont(t.chipFont);
-        m_close->setStyleSheet(tagButtonSheet(t.closeText, t.closeFill, t.closeBorder,
-                                              t.closeRadius, TextRole::micro));
         m_closeSpinner = new Spinner(t.closeSpinnerPx);
         m_closeSpinner->setObjectName(QStringLiteral("closeSpinner"));
         m_closeSpinner->setColour(t.loss);
         m_status = label({}, t.chipFont, t.statusText, QStringLiteral("positionStatus"));
-        m_status->setStyleSheet(tagSheet(t.statusText));
         first->addWidget(m_side);
         first->addWidget(m_qty);
         first->addStretch(1);
@@ -317,7 +314,14 @@ WhaleOIPositionsSection::WhaleOIPositionsSection(WhaleOITradingContext context, 
     m_resultsCard->hide();
 
     QVBoxLayout *positions = nullptr;
-    outer->addWidget(card(QStringLiteral("positionsCard"), positions));
+    QWidget *positionsCard = card(QStringLiteral("positionsCard"), positions);
+    // The chips of every block, styled once here rather than on each of them.
+    positionsCard->setStyleSheet(
+        positionsCard->styleSheet() +
+        tagButtonSheet(t.closeText, t.closeFill, t.closeBorder, t.closeRadius, TextRole::micro,
+                       QStringLiteral("QPushButton#closeButton")) +
+        tagSheetFor(QStringLiteral("QLabel#positionStatus"), t.statusText));
+    outer->addWidget(positionsCard);
     positions->addWidget(label(QStringLiteral("当前持仓/订单"), t.positionsTitleFont, t.text,
                                QStringLiteral("positionsTitle")));
     m_empty =
