@@ -1,9 +1,15 @@
 # The Whale OI screens against a scripted loopback server: the monitor, the global settings, the
-# history and the detail of one strategy.
+# history, the detail of one strategy and its trading pieces; the monitor and the trading pieces
+# against the sandbox.
 if(TARGET torvane_app)
-    foreach(name list settings history detail)
+    foreach(name list settings history detail trading)
         torvane_add_window_test(app_whaleoi_${name}_test)
     endforeach()
+    if(TARGET torvane-sandbox)
+        foreach(name e2e trading_e2e)
+            torvane_add_window_test(app_whaleoi_${name}_test)
+        endforeach()
+    endif()
 endif()
 # The geometry of the detail's charts, computed without painting, and the chart card painting it.
 if(TARGET torvane_app)

@@ -39,6 +39,8 @@ const ShotSet kSets[] = {
     {"whaleoi-charts", "Whale OI detail charts with a full day of bars and with too little",
      shootWhaleOICharts},
     {"whaleoi-detail", "Whale OI detail: LiqFade armed and triggered, no data", shootWhaleOIDetail},
+    {"whaleoi-trading", "Whale OI trading panel, positions, results, dialogs and history sheet",
+     shootWhaleOITrading},
 };
 
 int usage()

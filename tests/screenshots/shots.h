@@ -85,3 +85,4 @@ void shootWhaleOISettings(Shots &shots);
 void shootWhaleOIHistory(Shots &shots);
 void shootWhaleOICharts(Shots &shots);
 void shootWhaleOIDetail(Shots &shots);
+void shootWhaleOITrading(Shots &shots);

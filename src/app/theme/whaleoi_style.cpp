@@ -108,6 +108,69 @@ const WhaleOIStyle &WhaleOIStyle::get()
         s.fieldFont = theme.figureFont(TextRole::body);
         s.noteFont = theme.font(TextRole::small);
         s.noteLineHeight = 1.6;
+
+        WhaleOIStyle::Trading &t = s.trading;
+        t.card = theme.card;
+        t.cardPadding = 14;
+        t.cardGap = 12;
+        t.rowGap = 10;
+        t.text = c.text;
+        t.muted = c.mutedText;
+        t.dim = c.dimText;
+        t.profit = c.profit;
+        t.loss = c.loss;
+        t.longButton = ButtonStyle{.fill = c.profit,
+                                   .text = white,
+                                   .role = TextRole::subtitle,
+                                   .height = 44,
+                                   .radius = 10};
+        t.shortButton = t.longButton;
+        t.shortButton.fill = c.loss;
+        t.buttonGap = 12;
+        t.openSpinnerPx = 20;
+        t.openSpinner = white;
+        t.boltFont = theme.font(TextRole::subtitle);
+        t.panelTitleFont = theme.font(TextRole::body, QFont::DemiBold);
+        t.panelNoteFont = theme.font(TextRole::caption);
+        t.resultsTitleFont = theme.font(TextRole::label, QFont::DemiBold);
+        t.linkFill = withAlpha(white, 0.05);
+        t.linkRadius = 4;
+        t.linkFont = theme.font(TextRole::caption);
+        t.chevronPx = 14;
+        t.rowFont = theme.font(TextRole::small);
+        t.rowStrongFont = theme.font(TextRole::small, QFont::DemiBold);
+        t.positionsTitleFont = theme.font(TextRole::body, QFont::DemiBold);
+        t.emptyFont = theme.font(TextRole::body);
+        t.blockGap = 12;
+        t.sideFont = theme.font(TextRole::body, QFont::DemiBold);
+        t.qtyFont = theme.font(TextRole::small);
+        t.closeText = c.loss;
+        t.closeFill = withAlpha(c.loss, 0.15);
+        t.closeBorder = withAlpha(c.loss, 0.30);
+        t.closeRadius = 4;
+        t.closeSpinnerPx = 10;
+        t.chipFont = theme.font(TextRole::micro);
+        t.statusText = c.profit;
+        t.statusFill = withAlpha(c.profit, 0.10);
+        t.timeFont = theme.font(TextRole::micro);
+        t.sheet = DraggableSheetStyle{
+            .panel = CardStyle{.fill = c.bar, .border = c.hairline, .radius = 16},
+            .handle = c.hairline,
+            .handleSize = QSize(40, 4),
+            .titleFont = theme.font(TextRole::subtitle, QFont::DemiBold),
+            .title = c.text,
+            .margins = QMargins(16, 10, 16, 16),
+            .titleGap = 12,
+            .maxWidth = 640};
+        t.sheetHeights = SheetHeights{.lowest = 0.5, .highest = 0.9, .initial = 0.7};
+        t.itemFill = c.inputFill;
+        t.itemRadius = 8;
+        t.itemGap = 8;
+        t.itemPadding = 12;
+        t.itemRowGap = 6;
+        t.resultChipText = c.mutedText;
+        t.resultChipFill = withAlpha(white, 0.10);
+        t.resultChipRadius = 4;
         return s;
     }();
     return style;

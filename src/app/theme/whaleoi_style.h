@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/theme/app_theme.h"
+#include "app/theme/sheet_style.h"
 
 #include <QFont>
 
@@ -109,6 +110,60 @@ struct WhaleOIStyle
     QFont fieldFont;
     QFont noteFont;
     qreal noteLineHeight; // times the font's height
+
+    // The trading pieces of the detail screen, on the theme's own background: the one-click
+    // panel, the results and positions cards, and the sheet of closed positions.
+    struct Trading
+    {
+        CardStyle card; // the panel and both cards
+        int cardPadding;
+        int cardGap; // under the results card
+        int rowGap;  // between the rows of a card
+        QColor text;
+        QColor muted;
+        QColor dim;
+        QColor profit;
+        QColor loss;
+        ButtonStyle longButton; // "一键做多"
+        ButtonStyle shortButton;
+        int buttonGap;
+        int openSpinnerPx;
+        QColor openSpinner; // on the buttons while an open is under way
+        QFont boltFont;
+        QFont panelTitleFont;
+        QFont panelNoteFont;
+        QFont resultsTitleFont; // "策略表现"
+        QColor linkFill;        // the history link (white at 5 %)
+        int linkRadius;
+        QFont linkFont;
+        int chevronPx;
+        QFont rowFont; // the result and win-rate lines, entry prices
+        QFont rowStrongFont;
+        QFont positionsTitleFont;
+        QFont emptyFont;
+        int blockGap; // between position blocks
+        QFont sideFont;
+        QFont qtyFont;
+        QColor closeText; // the close chip: loss colour on its 15 % tint, a 30 % border
+        QColor closeFill;
+        QColor closeBorder;
+        int closeRadius;
+        int closeSpinnerPx;
+        QFont chipFont; // the close and status chips
+        QColor statusText;
+        QColor statusFill;
+        QFont timeFont;
+        DraggableSheetStyle sheet; // the closed positions
+        SheetHeights sheetHeights;
+        QColor itemFill;
+        int itemRadius;
+        int itemGap;
+        int itemPadding;
+        int itemRowGap;
+        QColor resultChipText;
+        QColor resultChipFill; // white at 10 %
+        int resultChipRadius;
+    } trading;
 
     [[nodiscard]] static const WhaleOIStyle &get();
 
