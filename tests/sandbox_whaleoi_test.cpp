@@ -581,10 +581,13 @@ void SandboxWhaleOiTest::trackerPausesTradedStrategies()
                                  {QStringLiteral("BTCUSDT"), 1},
                                  {QString::fromStdString(traded), 0}};
     QCOMPARE(listed(), expected);
+    // The paused one is no longer marked as followed, and its ticker offers no strategy key.
     const Json after = f.book->tickers(f.owner).body["data"];
     for (const Json &ticker : after) {
         const QString symbol = QString::fromStdString(ticker["symbol"].get<std::string>());
-        QCOMPARE(ticker["active"].get<bool>(), expected.contains(symbol));
+        const bool followed = expected.value(symbol) == 1;
+        QCOMPARE(ticker["active"].get<bool>(), followed);
+        QCOMPARE(ticker["key"].get<std::string>().empty(), !followed);
     }
     QCOMPARE(f.book->detail(f.owner, tradedKey).body["data"]["status"].get<int>(), 0);
 

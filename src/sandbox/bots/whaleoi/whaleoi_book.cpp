@@ -380,8 +380,10 @@ Reply WhaleOiBook::tickers(const GridOwner &owner)
     Json data = Json::array();
     for (const std::size_t index : m_market.ranking()) {
         const auto &series = m_market.series(index);
+        // A strategy the tracker let go of is kept, paused, while it has trades or positions:
+        // the symbol is no longer followed.
         const auto strategy = mine.find(series.symbol);
-        const bool active = strategy != mine.end();
+        const bool active = strategy != mine.end() && strategy->second.running;
         data.push_back({{"symbol", series.symbol},
                         {"changePct", roundTo(series.changePct, kRatioDecimals)},
                         {"lastPrice", lastPrice(index)},
