@@ -51,7 +51,7 @@ struct Fixture
         key.exchange = "binance";
         key.apiKey = "api-key";
         key.sealedSecret = "sealed";
-        owner = GridOwner{userId, db.insertKey(key), Exchange::Binance};
+        owner = StrategyOwner{userId, db.insertKey(key), Exchange::Binance};
         info = *market.find(Exchange::Binance, "BTCUSDT");
         open();
         if (!liqFade.empty()) {
@@ -88,7 +88,7 @@ struct Fixture
     QTemporaryDir dir;
     Database db;
     SimMarket market;
-    GridOwner owner;
+    StrategyOwner owner;
     MarketInfo info;
     std::unique_ptr<WhaleOiBook> book;
     std::string strategyKey;
