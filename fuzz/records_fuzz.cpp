@@ -1,7 +1,12 @@
-// Feeds arbitrary bytes through JSON parsing, every strategy record decoder and the number
-// formatting, and checks the properties that must hold whatever arrives.
+// Feeds arbitrary bytes through JSON parsing, every strategy record decoder, the Whale OI
+// monitor's, settings, statistics and history readers and the number formatting, and checks the
+// properties that must hold whatever arrives.
 #include "core/models/strategy.h"
+#include "core/models/whaleoi_history.h"
+#include "core/models/whaleoi_monitor.h"
+#include "core/models/whaleoi_settings.h"
 #include "core/utils/fmt.h"
+#include "core/utils/json_member.h"
 #include "core/utils/json_text.h"
 #include "core/utils/number_text.h"
 
@@ -58,6 +63,31 @@ void showOrders(const QList<OrderInfo> &orders)
     }
 }
 
+// The Whale OI monitor's records, read from the object as an item and as a whole reply.
+void decodeWhaleOI(const QJsonObject &object)
+{
+    const WhaleOITicker t = WhaleOITicker::fromJson(object);
+    require(!t.opensDetail() || (t.active && !t.key.isEmpty()),
+            "only a tracked ticker with a key opens a detail");
+    (void)fmt(t.changePct, 2);
+    (void)fmt(t.quoteVol / 1'000'000, 1);
+
+    const WhaleOIListItem s = WhaleOIListItem::fromJson(object);
+    require(s.sortSymbol() == s.sortSymbol().toUpper(), "the sort symbol is upper-cased");
+    (void)fmt(s.winRate, 1);
+    (void)fmt(s.totalPnl, 2);
+
+    const WhaleOIListReply list = whaleOIListOf(object, QStringLiteral("f"));
+    const QList<WhaleOIListItem> shown = whaleOIShownStrategies(list.records);
+    require(shown.size() <= list.records.size(), "the positions tab shows a part of the list");
+    for (qsizetype i = 1; i < shown.size(); ++i)
+        require(!whaleOIPositionBefore(shown.at(i), shown.at(i - 1)),
+                "the positions tab is in order");
+    (void)whaleOITotals(list.records);
+    (void)whaleOITickersOf(object, QStringLiteral("f"));
+    checkBody(whaleOIForceAddBody(t.key, t.lastPrice, t.symbol));
+}
+
 void decodeObject(const QJsonObject &object)
 {
     const Strategy s = Strategy::fromJson(object);
@@ -82,6 +112,58 @@ void decodeObject(const QJsonObject &object)
     }
 
     showOrders({OrderInfo::fromJson(object)});
+    decodeWhaleOI(object);
+}
+
+// The Whale OI settings as the settings screen reads and sends them: whatever the reply held,
+// the body carries the three settings and the ten LiqFade members in their order.
+void decodeWhaleOISettings(const QJsonValue &data, QByteArrayView text)
+{
+    const WhaleOISettingsRead read = readWhaleOISettings(data, WhaleOISettings::initial(), text);
+    const WhaleOISettingsRead plain = readWhaleOISettings(data, WhaleOISettings::initial());
+    require(read.malformed == plain.malformed, "the reply's text changes no verdict");
+    for (std::size_t i = 0; i < kWhaleOISettingCount; ++i) {
+        // With the text a whole real keeps its fraction; the value it reads as is the same.
+        const auto a = parseReal(read.settings.texts.at(i));
+        const auto b = parseReal(plain.settings.texts.at(i));
+        require(a.has_value() == b.has_value() && (!a || *a == *b),
+                "the reply's text changes no value");
+    }
+    const JsonBody body = read.settings.toBody();
+    checkBody(body);
+    static const QStringList top{"topN", "orderAmount", "stopLoss", "liqFade"};
+    require(body.keys() == top, "the settings body has its members in order");
+    const QJsonObject liqFade = body.toObject().value(QLatin1StringView("liqFade")).toObject();
+    require(liqFade.size() == 10, "the settings body carries all of LiqFade");
+}
+
+void decodeWhaleOIHistory(const QJsonValue &data)
+{
+    try {
+        for (const WhaleOITrade &t : whaleOITradesOf(data)) {
+            (void)t.sideText();
+            require(!t.resultWord().isEmpty(), "every trade has a result word");
+            (void)t.pnlText();
+            (void)t.oiText();
+            (void)t.cvdText();
+            (void)t.fundingText();
+            const QString entry = whaleOITimeText(t.entryTime);
+            require(entry == QLatin1String("-") || entry.size() == 11,
+                    "a trade time is a dash or MM/dd HH:mm");
+            (void)whaleOITimeText(t.closeTime);
+        }
+    } catch (const WhaleOIFormatError &) {
+        // A history of the wrong shape: the screen logs it.
+    }
+    try {
+        const WhaleOIStats s = whaleOIStatsOf(data);
+        (void)s.profitText();
+        (void)s.winRateText();
+        (void)s.grossProfitText();
+        (void)s.feeText();
+    } catch (const WhaleOIFormatError &) {
+        // Statistics of the wrong shape: the screen logs them.
+    }
 }
 
 // The number parsers against the grammar they implement, written as regular expressions.
@@ -157,7 +239,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (doc.isObject()) {
         decodeObject(doc.object());
+        decodeWhaleOISettings(doc.object(), bytes);
+        const QJsonObject reply = doc.object();
+        if (isWhaleOIDataReply(reply))
+            decodeWhaleOIHistory(reply.value(QLatin1StringView("data")));
+        decodeWhaleOIHistory(reply);
     } else if (doc.isArray()) {
+        decodeWhaleOIHistory(doc.array());
+        // The history reads its items in the text they came in; a byte-order mark is the
+        // decoder's own business.
+        if (!bytes.startsWith("\xEF\xBB\xBF")) {
+            const auto items = rawItemTexts(bytes);
+            require(items && items->size() == doc.array().size(),
+                    "every item of a list is found in its text");
+            for (qsizetype i = 0; i < items->size(); ++i) {
+                const QJsonDocument item = QJsonDocument::fromJson("[" + items->at(i) + "]");
+                require(item.isArray() && item.array().size() == 1 &&
+                            item.array().first() == doc.array().at(i),
+                        "an item's text reads back as the item");
+            }
+        }
         // A list reply: every item, whatever its kind.
         for (const QJsonValue &item : doc.array()) {
             (void)jsonText(item);

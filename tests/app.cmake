@@ -13,7 +13,9 @@ if(TARGET torvane_app)
         screenshots/dca_shots.cpp
         screenshots/funding_shots.cpp
         screenshots/grid_shots.cpp
-        screenshots/update_shots.cpp)
+        screenshots/update_shots.cpp
+        screenshots/whaleoi_monitor_shots.cpp
+        screenshots/whaleoi_shots.cpp)
     target_link_libraries(torvane_screenshots PRIVATE torvane_window_test_support)
     torvane_warnings(torvane_screenshots)
     if(TARGET torvane-sandbox)

@@ -43,6 +43,13 @@ void FeedbackTest::isApiSuccess_data()
     QTest::newRow("network failure") << QByteArray(R"({"error":"Network error"})") << false;
     QTest::newRow("server failure") << QByteArray(R"({"error":"boom","statusCode":500})") << false;
     QTest::newRow("code 200.5") << QByteArray(R"({"code":200.5})") << false;
+    // HTTP failures whose body says nothing of an error: the status decides.
+    QTest::newRow("503 with only msg") << QByteArray(R"({"msg":"busy","statusCode":503})") << false;
+    QTest::newRow("500 with code 0") << QByteArray(R"({"code":0,"statusCode":500})") << false;
+    QTest::newRow("404 empty body") << QByteArray(R"({"statusCode":404})") << false;
+    QTest::newRow("a body's own status text") << QByteArray(R"({"statusCode":"500"})") << true;
+    QTest::newRow("2xx body naming its status")
+        << QByteArray(R"({"code":0,"statusCode":200})") << true;
 }
 
 void FeedbackTest::isApiSuccess()

@@ -9,6 +9,9 @@ if(TARGET torvane-sandbox)
     # Below the wire: the DCA bot's config checks, trading per period on handed market steps,
     # its replies in each exchange's words, and its strategies across a restart.
     torvane_add_test(sandbox_dca_test SOURCES sandbox_dca_test.cpp LIBS torvane_sandbox_lib)
+    # The Whale OI bot below the wire (settings, LiqFade on scripted liquidations, exits on
+    # handed market steps) and on it (tracker, one-click trading, ownership, restart).
+    torvane_add_test(sandbox_whaleoi_test SOURCES sandbox_whaleoi_test.cpp LIBS torvane_sandbox_lib)
     # The schema's migrations, and a state folder written before the schema carried a version
     # opened by today's sandbox, below the wire and on it.
     torvane_add_test(sandbox_state_test SOURCES sandbox_state_test.cpp

@@ -417,7 +417,6 @@ void SandboxTest::botRequests_data()
 
     const QJsonObject byKey{{QStringLiteral("key"), QStringLiteral("s-1")}};
     const QString emptyList = QStringLiteral(R"({"code":0,"data":[]})");
-    const QString emptyObject = QStringLiteral(R"({"code":0,"data":{}})");
     const QString notFound = QStringLiteral(R"({"error":"策略不存在或已删除"})");
 
     for (const QString &exchange : {QStringLiteral("okx"), QStringLiteral("binance")}) {
@@ -447,19 +446,35 @@ void SandboxTest::botRequests_data()
     QTest::newRow("okx grid history asks for instId")
         << "okx"
         << "/v1/grid/history" << bnHistory << 400 << R"({"error":"缺少交易对"})";
-    QTest::newRow("whale oi list") << "binance"
-                                   << "/v1/whaleoi/list" << apiKeyData() << 200 << emptyList;
-    QTest::newRow("whale oi tickers") << "binance"
-                                      << "/v1/whaleoi/tickers" << QJsonObject() << 200 << emptyList;
+    // Whale OI: the calls whose replies do not move with the market. The statistics and the
+    // history carry the code 200 as a number.
+    QTest::newRow("whale oi list of another api key")
+        << "binance"
+        << "/v1/whaleoi/list" << apiKeyData() << 403 << R"({"error":"API Key 与所选密钥不符"})";
     QTest::newRow("whale oi settings")
         << "binance"
-        << "/v1/whaleoi/get_settings" << QJsonObject() << 200 << emptyObject;
-    QTest::newRow("whale oi stats") << "binance"
-                                    << "/v1/whaleoi/stats" << QJsonObject() << 200 << emptyObject;
-    QTest::newRow("whale oi history") << "binance"
-                                      << "/v1/whaleoi/history" << QJsonObject() << 200 << emptyList;
+        << "/v1/whaleoi/get_settings" << QJsonObject() << 200
+        << R"({"code":0,"data":{"liqFade":{"enabled":false,"fadeMultiplier":5,"maxArmedBars":30,)"
+           R"("min24hVolume":100000000,"minConsecNetShort":4,"minLiqRatio":0.001,)"
+           R"("orderAmount":10,"spikeMultiplier":10,"stopLossPct":20,"trailingCallback":10},)"
+           R"("orderAmount":10,"stopLoss":2,"topN":30}})";
+    QTest::newRow("whale oi stats")
+        << "binance"
+        << "/v1/whaleoi/stats" << QJsonObject() << 200
+        << R"({"code":200,"data":{"fee":0,"grossProfit":0,"profit":0,"totalTrades":0,"winRate":0}})";
+    QTest::newRow("whale oi history")
+        << "binance"
+        << "/v1/whaleoi/history" << QJsonObject() << 200 << R"({"code":200,"data":[]})";
     QTest::newRow("whale oi detail") << "binance"
                                      << "/v1/whaleoi/detail" << byKey << 404 << notFound;
+    QTest::newRow("whale oi open without strategy")
+        << "binance"
+        << "/v1/whaleoi/open_long" << QJsonObject() << 400 << R"({"error":"缺少策略标识"})";
+    QTest::newRow("whale oi close without order")
+        << "binance"
+        << "/v1/whaleoi/close_position"
+        << QJsonObject{{QStringLiteral("id"), QStringLiteral("s-1")}} << 400
+        << R"({"error":"缺少仓位编号"})";
     QTest::newRow("no whale oi on okx")
         << "okx"
         << "/v1/whaleoi/list" << apiKeyData() << 404 << R"({"error":"服务器不支持这项操作"})";

@@ -10,7 +10,7 @@
 #include "sandbox/bots/dca/dca_bot.h"
 #include "sandbox/bots/grid/grid_bot.h"
 #include "sandbox/bots/simulation.h"
-#include "sandbox/bots/strategy_placeholders.h"
+#include "sandbox/bots/whaleoi/whaleoi_bot.h"
 #include "sandbox/common/clock.h"
 #include "sandbox/common/crypto.h"
 #include "sandbox/http/http_server.h"
@@ -109,7 +109,8 @@ SandboxServer::SandboxServer(const Options &options)
     m->funding.addRoutes(m->router);
     m->simulations.add(std::make_unique<GridBot>(m->db, m->market));
     m->simulations.add(std::make_unique<DcaBot>(m->db, m->market, m->options.dcaDay));
-    addPlaceholderWhaleOi(m->bots);
+    m->simulations.add(std::make_unique<WhaleOiBot>(
+        m->db, m->market, WhaleOiBook::Options{std::random_device{}(), unixNowMs(), true}));
 }
 
 SandboxServer::~SandboxServer() = default;

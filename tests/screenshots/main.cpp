@@ -32,6 +32,10 @@ const ShotSet kSets[] = {
     {"grid", "grid list, account sheet, detail views and forms of both exchanges", shootGrid},
     {"dca", "DCA list, account sheet, detail views and forms of both exchanges", shootDca},
     {"update", "update dialogs, download progress and the Me tab", shootUpdate},
+    {"whaleoi-monitor", "Whale OI monitor: gainers, positions, no key, force-add",
+     shootWhaleOIMonitor},
+    {"whaleoi-settings", "Whale OI global settings with LiqFade off and on", shootWhaleOISettings},
+    {"whaleoi-history", "Whale OI history with and without closed trades", shootWhaleOIHistory},
 };
 
 int usage()
@@ -46,7 +50,7 @@ int main(int argc, char *argv[])
 {
     if (argc == 2 && QByteArray(argv[1]) == "--list") {
         for (const ShotSet &set : kSets)
-            std::printf("%-8s %s\n", set.name, set.what);
+            std::printf("%-16s %s\n", set.name, set.what);
         return 0;
     }
     if (argc < 2)

@@ -80,3 +80,6 @@ void shootDca(Shots &shots);
 void shootFunding(Shots &shots);
 void shootGrid(Shots &shots);
 void shootUpdate(Shots &shots);
+void shootWhaleOIMonitor(Shots &shots);
+void shootWhaleOISettings(Shots &shots);
+void shootWhaleOIHistory(Shots &shots);

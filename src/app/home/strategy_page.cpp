@@ -3,33 +3,10 @@
 #include "app/dca/dca_list_page.h"
 #include "app/grid/grid_list_page.h"
 #include "app/theme/app_theme.h"
+#include "app/whaleoi/whaleoi_list_page.h"
 #include "app/widgets/cross_fade.h"
-#include "app/widgets/header_bar.h"
 
 #include <QStackedLayout>
-#include <QVBoxLayout>
-
-namespace {
-
-// The screen of a kind whose list is not part of the window yet: its top bar with the selector,
-// and nothing below.
-class KindWithoutList final : public QWidget
-{
-public:
-    KindWithoutList(StrategyType type, StrategySelector::ChangeCallback onChanged)
-    {
-        setObjectName(QStringLiteral("strategyKindPage"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        auto *header = new HeaderBar;
-        header->setLeading(new StrategySelector(type, std::move(onChanged)));
-        column->addWidget(header);
-        column->addStretch(1);
-    }
-};
-
-} // namespace
 
 StrategyPage::StrategyPage(QWidget *parent)
     : QWidget(parent)
@@ -67,5 +44,5 @@ QWidget *StrategyPage::buildBody()
         return new GridListPage(m_current, onChanged);
     if (m_current == StrategyType::dca)
         return new DcaListPage(m_current, onChanged);
-    return new KindWithoutList(m_current, onChanged);
+    return new WhaleOIListPage(m_current, onChanged);
 }

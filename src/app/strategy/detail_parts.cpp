@@ -220,7 +220,7 @@ QWidget *spinnerPage(const QString &name, const QColor &colour)
     return page;
 }
 
-QWidget *emptyStatePage(IconGlyph glyph, const QString &text, const QString &name)
+QWidget *emptyStatePage(IconGlyph glyph, const QString &text, const QString &name, int iconPx)
 {
     const AppTheme &theme = AppTheme::dark();
     auto *state = new QWidget;
@@ -229,7 +229,7 @@ QWidget *emptyStatePage(IconGlyph glyph, const QString &text, const QString &nam
     column->setSpacing(12);
     column->addStretch(1);
     auto *icon = new TextLabel;
-    icon->setPixmap(iconPixmap(glyph, theme.colors.dimText, 32));
+    icon->setPixmap(iconPixmap(glyph, theme.colors.dimText, iconPx));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     QLabel *label = detailLabel(text, theme.font(TextRole::body), theme.colors.dimText,

@@ -117,7 +117,8 @@ private:
 [[nodiscard]] QWidget *spinnerPage(const QString &name, const QColor &colour);
 // A dim icon above a dim text, centred: no key, no strategies, no orders. The text is `name` +
 // "Text".
-[[nodiscard]] QWidget *emptyStatePage(IconGlyph glyph, const QString &text, const QString &name);
+[[nodiscard]] QWidget *emptyStatePage(IconGlyph glyph, const QString &text, const QString &name,
+                                      int iconPx = 32);
 // A one-pixel rule in the hairline colour.
 [[nodiscard]] QWidget *hairlineRule();
 // Profit green for 0 and above, loss red below.

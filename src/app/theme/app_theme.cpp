@@ -43,6 +43,8 @@ constexpr QRgb orange500 = 0xFFF59E0B;
 constexpr QRgb indigo500 = 0xFF6366F1;
 constexpr QRgb seafoam = 0xFFA9DEC9;
 constexpr QRgb grey500 = 0xFF9E9E9E;
+constexpr QRgb slate850 = 0xFF1E1E28;
+constexpr QRgb blue500 = 0xFF3B82F6;
 } // namespace palette
 
 const QStringList &textFamilies()
@@ -108,6 +110,9 @@ AppTheme::AppTheme()
         .oldestPoint = QColor::fromRgba(palette::indigo500),
         .newestPoint = QColor::fromRgba(palette::seafoam),
         .noDataText = QColor::fromRgba(palette::grey500),
+        .panelCard = QColor::fromRgba(palette::slate850),
+        .figureBlue = QColor::fromRgba(palette::blue500),
+        .shade = QColor::fromRgba(palette::black),
     };
     const ColorRoles &c = colors;
     card = CardStyle{.fill = c.card, .border = c.hairline, .radius = 12};

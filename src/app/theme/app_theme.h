@@ -44,6 +44,11 @@ struct ColorRoles
     QColor oldestPoint; // the oldest point of a scatter chart
     QColor newestPoint; // the newest point of a scatter chart
     QColor noDataText;  // "数据不足" and the other texts of a chart without data
+
+    // Colours of the Whale OI screens, which sit on the chart panel colour.
+    QColor panelCard;  // their cards (statistics, closed trades)
+    QColor figureBlue; // counts in their statistics
+    QColor shade;      // black, darkening boxes inside their cards
 };
 
 // The sizes text comes in, named by what they are for. Screens ask for a role, never a size.

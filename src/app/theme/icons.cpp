@@ -62,6 +62,14 @@ const char *glyphSource(IconGlyph glyph)
         return R"(<path d="M4 20h4L19 9l-4-4L4 16z M13.5 6.5l4 4" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
     case IconGlyph::History:
         return R"(<path d="M4.5 12a7.5 7.5 0 1 0 2.2-5.3M4 4v4.5h4.5" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/><path d="M12 8v4.5l3 2" fill="none" stroke="C" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
+    case IconGlyph::Gear:
+        return R"(<path d="M10.3 2h3.4l.5 2.6 1.9.8 2.2-1.5 2.4 2.4-1.5 2.2.8 1.9 2.6.5v3.4l-2.6.5-.8 1.9 1.5 2.2-2.4 2.4-2.2-1.5-1.9.8-.5 2.6h-3.4l-.5-2.6-1.9-.8-2.2 1.5-2.4-2.4 1.5-2.2-.8-1.9L2 13.7v-3.4l2.6-.5.8-1.9-1.5-2.2 2.4-2.4 2.2 1.5 1.9-.8z" fill="C"/><circle cx="12" cy="12" r="3.4" fill="K"/>)";
+    case IconGlyph::Satellite:
+        return R"(<path d="M4 10.5a9.5 9.5 0 0 0 9.5 9.5z" fill="C"/><path d="M8.8 15.2L13 11" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="13.6" cy="10.4" r="1.6" fill="C"/><path d="M14 4.5a5.5 5.5 0 0 1 5.5 5.5M14 1.5A8.5 8.5 0 0 1 22.5 10" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/><path d="M7 21h8" stroke="C" stroke-width="2" stroke-linecap="round"/>)";
+    case IconGlyph::PieChart:
+        return R"(<path d="M11 3.1A9 9 0 1 0 20.9 13H11z" fill="C"/><path d="M13 1.5A9.5 9.5 0 0 1 22.5 11H13z" fill="C"/>)";
+    case IconGlyph::Bolt:
+        return R"(<path d="M13.5 2.5L4.5 13.5h6.5l-1 8 9-11h-6.5z" fill="C" stroke="C" stroke-width="1.2" stroke-linejoin="round"/>)";
     }
     return "";
 }

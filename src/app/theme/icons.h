@@ -31,6 +31,10 @@ enum class IconGlyph {
     Play,         // start a paused strategy
     Edit,         // edit a strategy
     History,      // trade history
+    Gear,         // global settings
+    Satellite,    // a monitor waiting for data
+    PieChart,     // no positions or statistics yet
+    Bolt,         // automatic entries (LiqFade)
 };
 
 // The glyph as a pixmap of `px` logical pixels, sharp on high-density screens.

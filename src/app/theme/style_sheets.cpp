@@ -221,6 +221,25 @@ QString compactButtonSheet(const QColor &fill, const QColor &text)
         .arg(withAlpha(text, 0.5).name(QColor::HexArgb));
 }
 
+QString smallTintButtonSheet(const QColor &colour)
+{
+    return QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                          " border-radius: 12px; padding: 0 10px; }"
+                          "QPushButton:hover { background: %3; }")
+        .arg(hex(colour), hex(withAlpha(colour, 0.1)), hex(withAlpha(colour, 0.18)));
+}
+
+QString segmentTabSheet(const ColorRoles &colors, TextRole role)
+{
+    return QStringLiteral("QPushButton { color: %1; background: transparent;"
+                          " border: 1px solid %2; border-radius: 8px; font-size: %3px;"
+                          " font-weight: 600; }"
+                          "QPushButton:checked { color: %4; background: %5; border-color: %6; }")
+        .arg(hex(colors.dimText), hex(colors.hairline))
+        .arg(textRolePx(role))
+        .arg(hex(colors.text), hex(colors.card), hex(colors.accent));
+}
+
 QString tagSheet(const QColor &colour)
 {
     return QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px;"

@@ -37,6 +37,11 @@
 // A thin progress bar: a track and its filled part, both rounded.
 [[nodiscard]] QString progressBarSheet(const QColor &track, const QColor &chunk);
 
+// A small rounded button in its colour on a faint tint of it ("启动" on a Whale OI card).
+[[nodiscard]] QString smallTintButtonSheet(const QColor &colour);
+// One of a row of equal checkable tab buttons: the checked one framed in the accent colour on the
+// card colour, the others framed by a hairline in the dim text colour.
+[[nodiscard]] QString segmentTabSheet(const ColorRoles &colors, TextRole role);
 // A small tag in its colour on a faint tint of it: a strategy's state, an order's side.
 [[nodiscard]] QString tagSheet(const QColor &colour);
 // The text colour of a label.

@@ -200,6 +200,13 @@ QCoro::Task<QJsonObject> ApiClient::requestJsonText(QString method, QString path
     co_return normalise(co_await send(std::move(method), std::move(path), std::move(json)));
 }
 
+QCoro::Task<ApiClient::Reply> ApiClient::requestJsonTextWithBody(QString method, QString path,
+                                                                 QByteArray json)
+{
+    RawReply reply = co_await send(std::move(method), std::move(path), std::move(json));
+    co_return Reply{normalise(reply), std::move(reply.bytes)};
+}
+
 QJsonObject ApiClient::normalise(const RawReply &reply)
 {
     if (reply.ok) {

@@ -70,6 +70,7 @@ public:
 
     // As `request`, with `json`, text that is JSON already, sent as the body byte for byte.
     QCoro::Task<QJsonObject> requestJsonText(QString method, QString path, QByteArray json);
+    QCoro::Task<Reply> requestJsonTextWithBody(QString method, QString path, QByteArray json);
 
     // A plain GET whose reply is not normalised: the decoded body as it is. An HTTP or network
     // failure is raised as HttpFailure.

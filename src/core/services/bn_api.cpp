@@ -59,6 +59,12 @@ QCoro::Task<QJsonObject> BnApi::getWhaleOISettings(QString keyId) const
     return signedRequest(QStringLiteral("/v1/whaleoi/get_settings"), std::move(keyId), JsonBody());
 }
 
+QCoro::Task<ApiClient::Reply> BnApi::getWhaleOISettingsWithBody(QString keyId) const
+{
+    return signedRequestWithBody(QStringLiteral("/v1/whaleoi/get_settings"), std::move(keyId),
+                                 JsonBody());
+}
+
 QCoro::Task<QJsonObject> BnApi::setWhaleOISettings(QString keyId, JsonBody settings) const
 {
     return signedRequest(QStringLiteral("/v1/whaleoi/settings"), std::move(keyId),
@@ -73,4 +79,15 @@ QCoro::Task<QJsonObject> BnApi::getWhaleOIStats(QString keyId) const
 QCoro::Task<QJsonObject> BnApi::getWhaleOIHistory(QString keyId) const
 {
     return signedRequest(QStringLiteral("/v1/whaleoi/history"), std::move(keyId), JsonBody());
+}
+
+QCoro::Task<ApiClient::Reply> BnApi::getWhaleOIStatsWithBody(QString keyId) const
+{
+    return signedRequestWithBody(QStringLiteral("/v1/whaleoi/stats"), std::move(keyId), JsonBody());
+}
+
+QCoro::Task<ApiClient::Reply> BnApi::getWhaleOIHistoryWithBody(QString keyId) const
+{
+    return signedRequestWithBody(QStringLiteral("/v1/whaleoi/history"), std::move(keyId),
+                                 JsonBody());
 }

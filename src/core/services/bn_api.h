@@ -21,7 +21,12 @@ public:
     QCoro::Task<QJsonObject> closeWhaleOIPosition(QString keyId, QString strategyKey,
                                                   qint64 orderId) const;
     QCoro::Task<QJsonObject> getWhaleOISettings(QString keyId) const;
+    // The same reply with its body as it arrived, which tells a saved 10.0 from 10.
+    QCoro::Task<ApiClient::Reply> getWhaleOISettingsWithBody(QString keyId) const;
     QCoro::Task<QJsonObject> setWhaleOISettings(QString keyId, JsonBody settings) const;
     QCoro::Task<QJsonObject> getWhaleOIStats(QString keyId) const;
     QCoro::Task<QJsonObject> getWhaleOIHistory(QString keyId) const;
+    // The same replies with their bodies as they arrived, which tell 100.0 from 100.
+    QCoro::Task<ApiClient::Reply> getWhaleOIStatsWithBody(QString keyId) const;
+    QCoro::Task<ApiClient::Reply> getWhaleOIHistoryWithBody(QString keyId) const;
 };

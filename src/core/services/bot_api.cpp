@@ -24,22 +24,24 @@ std::optional<QByteArray> envelopeText(const QByteArray &reply, const QJsonObjec
     return text;
 }
 
-QCoro::Task<QJsonObject> signAndPost(ApiClient &client, QString url, QString keyId, JsonBody data)
+// The bot service's reply with its body; a signing failure comes without a body.
+QCoro::Task<ApiClient::Reply> signAndPost(ApiClient &client, QString url, QString keyId,
+                                          JsonBody data)
 {
     const QJsonObject signFailed{{QStringLiteral("error"), QStringLiteral("Sign failed")}};
     const ApiClient::Reply signing =
         co_await CfApi(client).signWithText(std::move(keyId), std::move(data));
     // Any "error" key, even a null one, means the signing did not go through.
     if (signing.object.contains(QLatin1StringView("error")))
-        co_return signing.object;
+        co_return ApiClient::Reply{signing.object, {}};
     const auto envelope = asMap(signing.object.value(QLatin1StringView("signed")));
     if (!envelope)
-        co_return signFailed;
+        co_return ApiClient::Reply{signFailed, {}};
     std::optional<QByteArray> text = envelopeText(signing.body, *envelope);
     if (!text)
-        co_return signFailed;
-    co_return co_await client.requestJsonText(QStringLiteral("POST"), std::move(url),
-                                              std::move(*text));
+        co_return ApiClient::Reply{signFailed, {}};
+    co_return co_await client.requestJsonTextWithBody(QStringLiteral("POST"), std::move(url),
+                                                      std::move(*text));
 }
 
 } // namespace
@@ -50,6 +52,14 @@ BotApi::BotApi(QString prefix, ApiClient &client)
 {}
 
 QCoro::Task<QJsonObject> BotApi::signedRequest(QString path, QString keyId, JsonBody data) const
+{
+    ApiClient::Reply reply =
+        co_await signAndPost(m_client, m_prefix + path, std::move(keyId), std::move(data));
+    co_return std::move(reply.object);
+}
+
+QCoro::Task<ApiClient::Reply> BotApi::signedRequestWithBody(QString path, QString keyId,
+                                                            JsonBody data) const
 {
     return signAndPost(m_client, m_prefix + path, std::move(keyId), std::move(data));
 }

@@ -41,6 +41,9 @@ protected:
     // Signs `data` for `keyId` and posts the envelope to prefix + path. Never raises for HTTP or
     // network failures. Safe to outlive this object: it keeps nothing of it across awaits.
     QCoro::Task<QJsonObject> signedRequest(QString path, QString keyId, JsonBody data) const;
+    // As signedRequest, with the reply's body as it arrived.
+    QCoro::Task<ApiClient::Reply> signedRequestWithBody(QString path, QString keyId,
+                                                        JsonBody data) const;
 
     // {"key": strategy key} and {"key": strategy key, "config": config}.
     [[nodiscard]] static JsonBody keyBody(const QString &strategyKey);

@@ -7,6 +7,11 @@
 
 bool isApiSuccess(const QJsonObject &reply)
 {
+    // Only a failed request carries an HTTP status outside 200-299 (the client adds it): a body
+    // such as {"msg": "busy"} or {"code": 0} on a 503 is still a failure.
+    const QJsonValue status = reply.value(QLatin1StringView("statusCode"));
+    if (status.isDouble() && (status.toDouble() < 200 || status.toDouble() >= 300))
+        return false;
     if (hasValue(reply, QLatin1StringView("code"))) {
         const QString code = jsonText(reply.value(QLatin1StringView("code")));
         return code == QLatin1String("200") || code == QLatin1String("0");

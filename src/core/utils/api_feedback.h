@@ -9,6 +9,8 @@
 
 inline const QString kRequestFailed = QStringLiteral("Request failed");
 
+// A reply that failed at the HTTP level (it carries a "statusCode" outside 200-299) never
+// succeeds; otherwise "code" 200 or 0 when there is one, else no "error".
 [[nodiscard]] bool isApiSuccess(const QJsonObject &reply);
 
 [[nodiscard]] QString apiErrorMessage(const std::optional<QJsonObject> &reply,

@@ -149,3 +149,32 @@ std::optional<QByteArray> rawMemberText(QByteArrayView json, QStringView key)
         return std::nullopt;
     return found->toByteArray();
 }
+
+std::optional<QList<QByteArray>> rawItemTexts(QByteArrayView json)
+{
+    Scanner scan(json);
+    scan.skipSpace();
+    if (!scan.take('['))
+        return std::nullopt;
+    scan.skipSpace();
+    QList<QByteArray> items;
+    if (!scan.take(']')) {
+        for (;;) {
+            scan.skipSpace();
+            const qsizetype start = scan.pos();
+            if (!scan.skipValue())
+                return std::nullopt;
+            items.append(json.sliced(start, scan.pos() - start).toByteArray());
+            scan.skipSpace();
+            if (scan.take(','))
+                continue;
+            if (scan.take(']'))
+                break;
+            return std::nullopt;
+        }
+    }
+    scan.skipSpace();
+    if (!scan.atEnd())
+        return std::nullopt;
+    return items;
+}

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QStringView>
 
 #include <optional>
@@ -15,3 +16,8 @@
 // escapes and nesting but does not check every rule of JSON: a caller that needs a valid value
 // parses the result.
 [[nodiscard]] std::optional<QByteArray> rawMemberText(QByteArrayView json, QStringView key);
+
+// The exact texts of the items of the list that `json` holds, in order, each without the white
+// space around it. Absent when `json` is not the text of one list. The scan is as loose as
+// rawMemberText's.
+[[nodiscard]] std::optional<QList<QByteArray>> rawItemTexts(QByteArrayView json);

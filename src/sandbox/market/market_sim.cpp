@@ -41,6 +41,27 @@ constexpr std::array kCoins = {
     Coin{"OP", 1.8, 0.0004, 3, 4, 1, 200},
     Coin{"PEPE", 0.0000105, 0.0005, 10, 8, 10'000'000, 500},
     Coin{"SHIB", 0.0000175, 0.0005, 10, 8, 1'000'000, 150},
+    Coin{"NEAR", 5.2, 0.0004, 3, 3, 10, 250},
+    Coin{"APT", 8.5, 0.0004, 3, 4, 1, 200},
+    Coin{"ATOM", 7.5, 0.0003, 3, 3, 1, 150},
+    Coin{"FIL", 4.5, 0.0004, 3, 3, 0.1, 150},
+    Coin{"ETC", 24, 0.0003, 3, 3, 10, 200},
+    Coin{"UNI", 8, 0.0004, 3, 4, 1, 150},
+    Coin{"INJ", 22, 0.0004, 3, 3, 0.1, 120},
+    Coin{"AAVE", 95, 0.0004, 2, 2, 0.1, 150},
+    Coin{"TIA", 6, 0.0005, 3, 4, 1, 120},
+    Coin{"SEI", 0.35, 0.0005, 4, 4, 10, 100},
+    Coin{"WIF", 1.9, 0.0006, 4, 4, 1, 250},
+    Coin{"FET", 1.3, 0.0005, 4, 4, 10, 150},
+    Coin{"ORDI", 30, 0.0005, 2, 3, 0.1, 120},
+    Coin{"STX", 1.7, 0.0005, 4, 4, 10, 100},
+    Coin{"IMX", 1.4, 0.0005, 4, 4, 1, 80},
+    Coin{"LDO", 1.8, 0.0004, 3, 4, 1, 100},
+    Coin{"JUP", 0.9, 0.0005, 4, 4, 10, 100},
+    Coin{"WLD", 2.2, 0.0006, 3, 4, 1, 200},
+    Coin{"ENA", 0.5, 0.0006, 4, 4, 10, 200},
+    Coin{"XLM", 0.1, 0.0003, 5, 5, 100, 100},
+    Coin{"HBAR", 0.07, 0.0004, 5, 5, 100, 100},
 };
 
 constexpr std::array<std::string_view, 2> kQuotes = {"USDT", "USDC"};
@@ -48,24 +69,6 @@ constexpr std::array<std::string_view, 2> kQuotes = {"USDT", "USDC"};
 // Pull of the walk back towards its start price per step: small enough to be invisible over
 // minutes, strong enough that a server left running for weeks keeps believable prices.
 constexpr double kPull = 1e-5;
-// Open interest drifts faster than the price, and back to its level within hours.
-constexpr double kOpenInterestPull = 1e-4;
-constexpr double kOpenInterestVolatility = 2e-4;
-// Taker volume of a calm step as a share of the open interest: at one step a second, about
-// 1.7 times the open interest a day, as on a busy perpetual market.
-constexpr double kTurnover = 2e-5;
-// Volume grows by half for each standard deviation of the step's price shock.
-constexpr double kVolumeSurge = 0.5;
-// How far the balance of taker buying and selling leans with the price shock: at most 90 % of
-// the volume is on one side.
-constexpr double kTakerLean = 0.4;
-// Share of the open interest closed by force for each standard deviation beyond
-// kLiquidationShock.
-constexpr double kLiquidationShare = 0.002;
-// Weight of each step's price in the fair price: an average over about ten minutes of steps.
-constexpr double kFairWeight = 1.0 / 600;
-// Funding added per unit of premium of the price over its fair price.
-constexpr double kPremiumWeight = 0.1;
 // Funding rates are written to eight decimals, as the exchanges do.
 constexpr int kFundingDecimals = 8;
 
@@ -232,6 +235,11 @@ std::vector<std::string_view> SimMarket::coinNames()
     for (const Coin &coin : kCoins)
         names.push_back(coin.name);
     return names;
+}
+
+CoinParams SimMarket::coinParams(std::size_t coin)
+{
+    return paramsOf(kCoins.at(coin));
 }
 
 MarketSnapshot SimMarket::snapshot() const

@@ -77,6 +77,24 @@ inline constexpr double kLiquidationShock = 2;
 inline constexpr double kFundingLimit = 0.003;
 // The funding rate of a market trading at its fair price: 0.01 % per funding.
 inline constexpr double kBaseFunding = 0.0001;
+// Open interest drifts faster than the price, and back to its level within hours.
+inline constexpr double kOpenInterestPull = 1e-4;
+inline constexpr double kOpenInterestVolatility = 2e-4;
+// Taker volume of a calm step as a share of the open interest: at one step a second, about
+// 1.7 times the open interest a day, as on a busy perpetual market.
+inline constexpr double kTurnover = 2e-5;
+// Volume grows by half for each standard deviation of the step's price shock.
+inline constexpr double kVolumeSurge = 0.5;
+// How far the balance of taker buying and selling leans with the price shock: at most 90 % of
+// the volume is on one side.
+inline constexpr double kTakerLean = 0.4;
+// Share of the open interest closed by force for each standard deviation beyond
+// kLiquidationShock.
+inline constexpr double kLiquidationShare = 0.002;
+// Weight of each step's price in the fair price: an average over about ten minutes of steps.
+inline constexpr double kFairWeight = 1.0 / 600;
+// Funding added per unit of premium of the price over its fair price.
+inline constexpr double kPremiumWeight = 0.1;
 
 // One coin after a step, and what happened to it during that step.
 struct CoinTick
@@ -126,6 +144,8 @@ public:
     [[nodiscard]] std::optional<MarketInfo> find(Exchange exchange, std::string_view id) const;
     // The coins the market trades ("BTC", "ETH", ...), in the order of the snapshot's coins.
     [[nodiscard]] static std::vector<std::string_view> coinNames();
+    // What moves coin number `coin` of the snapshot; `coin` must be below coinNames().size().
+    [[nodiscard]] static CoinParams coinParams(std::size_t coin);
 
     [[nodiscard]] MarketSnapshot snapshot() const;
     // Moves every coin one step, taken at `time`, and returns the market after it.

@@ -327,7 +327,7 @@ bool Database::deleteKey(std::int64_t userId, std::int64_t keyId)
     return sqlite3_changes(m_db) > 0;
 }
 
-std::vector<GridStrategyRow> Database::listStrategies(BotKind kind)
+std::vector<StrategyRow> Database::listStrategies(BotKind kind)
 {
     const std::lock_guard lock(m_mutex);
     Statement st(m_db, "SELECT s.strategy_key, s.user_id, s.key_id, k.exchange, s.config, "
@@ -335,16 +335,16 @@ std::vector<GridStrategyRow> Database::listStrategies(BotKind kind)
                            std::string(strategiesTable(kind)) +
                            " s "
                            "JOIN exchange_keys k ON k.id = s.key_id ORDER BY s.created_at");
-    std::vector<GridStrategyRow> rows;
+    std::vector<StrategyRow> rows;
     while (st.step()) {
-        rows.push_back(GridStrategyRow{st.bytes(0), st.integer(1), st.integer(2), st.bytes(3),
-                                       st.bytes(4), static_cast<int>(st.integer(5)), st.bytes(6),
-                                       st.integer(7)});
+        rows.push_back(StrategyRow{st.bytes(0), st.integer(1), st.integer(2), st.bytes(3),
+                                   st.bytes(4), static_cast<int>(st.integer(5)), st.bytes(6),
+                                   st.integer(7)});
     }
     return rows;
 }
 
-void Database::insertStrategy(BotKind kind, const GridStrategyRow &row)
+void Database::insertStrategy(BotKind kind, const StrategyRow &row)
 {
     const std::lock_guard lock(m_mutex);
     Statement st(m_db, "INSERT INTO " + std::string(strategiesTable(kind)) +
@@ -355,8 +355,7 @@ void Database::insertStrategy(BotKind kind, const GridStrategyRow &row)
     st.step();
 }
 
-bool Database::saveStrategy(BotKind kind, const GridStrategyRow &row,
-                            const std::vector<GridFillRow> &fills)
+bool Database::saveStrategy(BotKind kind, const StrategyRow &row, const std::vector<FillRow> &fills)
 {
     const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db);
@@ -368,7 +367,7 @@ bool Database::saveStrategy(BotKind kind, const GridStrategyRow &row,
     update.step();
     if (sqlite3_changes(m_db) == 0)
         return false;
-    for (const GridFillRow &fill : fills) {
+    for (const FillRow &fill : fills) {
         Statement insert(m_db,
                          "INSERT INTO " + std::string(fillsTable(kind)) +
                              " (key_id, market, strategy_key, order_id, "
@@ -386,7 +385,7 @@ bool Database::saveStrategy(BotKind kind, const GridStrategyRow &row,
                                   table +
                                   " WHERE key_id = ? AND market = ? "
                                   "ORDER BY id DESC LIMIT 1 OFFSET ?)");
-        const GridFillRow &first = fills.front();
+        const FillRow &first = fills.front();
         prune.bind(1, first.keyId).bindText(2, first.market);
         prune.bind(3, first.keyId).bindText(4, first.market).bind(5, kFillsKept);
         prune.step();
@@ -405,8 +404,8 @@ bool Database::deleteStrategy(BotKind kind, const std::string &strategyKey)
     return sqlite3_changes(m_db) > 0;
 }
 
-std::vector<GridFillRow> Database::fills(BotKind kind, std::int64_t keyId,
-                                         const std::string &market, int limit)
+std::vector<FillRow> Database::fills(BotKind kind, std::int64_t keyId, const std::string &market,
+                                     int limit)
 {
     const std::lock_guard lock(m_mutex);
     Statement st(m_db, "SELECT key_id, market, strategy_key, order_id, side, price, amount, "
@@ -415,12 +414,181 @@ std::vector<GridFillRow> Database::fills(BotKind kind, std::int64_t keyId,
                            " WHERE key_id = ? AND market = ? "
                            "ORDER BY filled_at DESC, id DESC LIMIT ?");
     st.bind(1, keyId).bindText(2, market).bind(3, limit);
-    std::vector<GridFillRow> rows;
+    std::vector<FillRow> rows;
     while (st.step()) {
-        rows.push_back(GridFillRow{st.integer(0), st.bytes(1), st.bytes(2), st.integer(3),
-                                   st.bytes(4), st.real(5), st.real(6), st.integer(7)});
+        rows.push_back(FillRow{st.integer(0), st.bytes(1), st.bytes(2), st.integer(3), st.bytes(4),
+                               st.real(5), st.real(6), st.integer(7)});
     }
     return rows;
+}
+
+std::vector<KeyRecord> Database::listExchangeKeys(const std::string &exchange)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, std::string(kKeyColumns) + "WHERE exchange = ? ORDER BY id");
+    st.bindText(1, exchange);
+    std::vector<KeyRecord> keys;
+    while (st.step())
+        keys.push_back(readKey(st));
+    return keys;
+}
+
+std::optional<std::string> Database::whaleOiSettings(std::int64_t keyId)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT settings FROM whaleoi_settings WHERE key_id = ?");
+    st.bind(1, keyId);
+    if (!st.step())
+        return std::nullopt;
+    return st.bytes(0);
+}
+
+void Database::saveWhaleOiSettings(std::int64_t userId, std::int64_t keyId,
+                                   const std::string &settings)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "INSERT INTO whaleoi_settings (key_id, user_id, settings) VALUES (?, ?, ?) "
+                       "ON CONFLICT(key_id) DO UPDATE SET settings = excluded.settings");
+    st.bind(1, keyId).bind(2, userId).bindText(3, settings);
+    st.step();
+}
+
+std::vector<WhaleOiStrategyRow> Database::listWhaleOiStrategies()
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT strategy_key, user_id, key_id, symbol, status, forced, state, "
+                       "created_at FROM whaleoi_strategies ORDER BY created_at, strategy_key");
+    std::vector<WhaleOiStrategyRow> rows;
+    while (st.step()) {
+        rows.push_back(WhaleOiStrategyRow{st.bytes(0), st.integer(1), st.integer(2), st.bytes(3),
+                                          static_cast<int>(st.integer(4)), st.integer(5) != 0,
+                                          st.bytes(6), st.integer(7)});
+    }
+    return rows;
+}
+
+void Database::insertWhaleOiStrategy(const WhaleOiStrategyRow &row)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "INSERT INTO whaleoi_strategies (strategy_key, user_id, key_id, symbol, "
+                       "status, forced, state, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    st.bindText(1, row.strategyKey).bind(2, row.userId).bind(3, row.keyId).bindText(4, row.symbol);
+    st.bind(5, row.status).bind(6, row.forced ? 1 : 0).bindText(7, row.state);
+    st.bind(8, row.createdAt);
+    st.step();
+}
+
+namespace {
+
+constexpr const char *kWhaleOiTradeColumns =
+    "SELECT key_id, strategy_key, symbol, order_id, side, qty, result, entry_price, close_price, "
+    "entry_time, close_time, gross, fee, pnl, entry_oi, entry_cvd, entry_funding "
+    "FROM whaleoi_trades ";
+
+WhaleOiTradeRow readWhaleOiTrade(const Statement &st)
+{
+    WhaleOiTradeRow row;
+    row.keyId = st.integer(0);
+    row.strategyKey = st.bytes(1);
+    row.symbol = st.bytes(2);
+    row.orderId = st.integer(3);
+    row.side = st.bytes(4);
+    row.qty = st.real(5);
+    row.result = st.bytes(6);
+    row.entryPrice = st.real(7);
+    row.closePrice = st.real(8);
+    row.entryTime = st.integer(9);
+    row.closeTime = st.integer(10);
+    row.gross = st.real(11);
+    row.fee = st.real(12);
+    row.pnl = st.real(13);
+    row.entryOi = st.real(14);
+    row.entryCvd = st.real(15);
+    row.entryFunding = st.real(16);
+    return row;
+}
+
+} // namespace
+
+bool Database::saveWhaleOiStrategy(const WhaleOiStrategyRow &row,
+                                   const std::vector<WhaleOiTradeRow> &trades)
+{
+    const std::lock_guard lock(m_mutex);
+    Transaction transaction(m_db);
+    Statement update(m_db, "UPDATE whaleoi_strategies SET status = ?, forced = ?, state = ? "
+                           "WHERE strategy_key = ?");
+    update.bind(1, row.status).bind(2, row.forced ? 1 : 0).bindText(3, row.state);
+    update.bindText(4, row.strategyKey);
+    update.step();
+    if (sqlite3_changes(m_db) == 0)
+        return false;
+    for (const WhaleOiTradeRow &trade : trades) {
+        Statement insert(m_db, "INSERT INTO whaleoi_trades (key_id, strategy_key, symbol, "
+                               "order_id, side, qty, result, entry_price, close_price, "
+                               "entry_time, close_time, gross, fee, pnl, entry_oi, entry_cvd, "
+                               "entry_funding) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?)");
+        insert.bind(1, trade.keyId).bindText(2, trade.strategyKey).bindText(3, trade.symbol);
+        insert.bind(4, trade.orderId).bindText(5, trade.side).bindReal(6, trade.qty);
+        insert.bindText(7, trade.result).bindReal(8, trade.entryPrice);
+        insert.bindReal(9, trade.closePrice).bind(10, trade.entryTime).bind(11, trade.closeTime);
+        insert.bindReal(12, trade.gross).bindReal(13, trade.fee).bindReal(14, trade.pnl);
+        insert.bindReal(15, trade.entryOi).bindReal(16, trade.entryCvd);
+        insert.bindReal(17, trade.entryFunding);
+        insert.step();
+    }
+    transaction.commit();
+    return true;
+}
+
+bool Database::deleteWhaleOiStrategy(const std::string &strategyKey)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "DELETE FROM whaleoi_strategies WHERE strategy_key = ?");
+    st.bindText(1, strategyKey);
+    st.step();
+    return sqlite3_changes(m_db) > 0;
+}
+
+std::vector<WhaleOiTradeRow> Database::whaleOiTrades(std::int64_t keyId, int limit)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, std::string(kWhaleOiTradeColumns) +
+                           "WHERE key_id = ? ORDER BY close_time DESC, id DESC LIMIT ?");
+    st.bind(1, keyId).bind(2, limit);
+    std::vector<WhaleOiTradeRow> rows;
+    while (st.step())
+        rows.push_back(readWhaleOiTrade(st));
+    return rows;
+}
+
+std::vector<WhaleOiTradeRow> Database::whaleOiStrategyTrades(const std::string &strategyKey)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, std::string(kWhaleOiTradeColumns) + "WHERE strategy_key = ? ORDER BY id");
+    st.bindText(1, strategyKey);
+    std::vector<WhaleOiTradeRow> rows;
+    while (st.step())
+        rows.push_back(readWhaleOiTrade(st));
+    return rows;
+}
+
+WhaleOiTotals Database::whaleOiTotals(std::int64_t keyId)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT COUNT(*), COALESCE(SUM(pnl > 0), 0), COALESCE(SUM(gross), 0), "
+                       "COALESCE(SUM(fee), 0), COALESCE(SUM(pnl), 0) FROM whaleoi_trades "
+                       "WHERE key_id = ?");
+    st.bind(1, keyId);
+    WhaleOiTotals totals;
+    if (st.step()) {
+        totals.trades = st.integer(0);
+        totals.wins = st.integer(1);
+        totals.gross = st.real(2);
+        totals.fee = st.real(3);
+        totals.pnl = st.real(4);
+    }
+    return totals;
 }
 
 } // namespace sandbox

@@ -1,5 +1,5 @@
 // The sandbox's SQLite store: users, sessions, exchange keys, grid and DCA strategies and their
-// fills.
+// fills, and the Whale OI bot's settings, strategies and closed trades.
 // One connection, used by one request at a time, so callers on any worker thread may share it.
 // Opening brings the schema of an older state folder up to date (schema.h).
 #pragma once
@@ -46,7 +46,7 @@ enum class BotKind { Grid, Dca };
 
 // A grid or DCA strategy as stored: its config and running state as JSON texts. `exchange` comes
 // from the strategy's key and is not stored twice.
-struct GridStrategyRow
+struct StrategyRow
 {
     std::string strategyKey;
     std::int64_t userId = 0;
@@ -59,7 +59,7 @@ struct GridStrategyRow
 };
 
 // One filled grid or DCA order, kept per key and market as the exchange's trade history would be.
-struct GridFillRow
+struct FillRow
 {
     std::int64_t keyId = 0;
     std::string market;
@@ -69,6 +69,53 @@ struct GridFillRow
     double price = 0;
     double amount = 0;         // coins
     std::int64_t filledAt = 0; // milliseconds since the epoch
+};
+
+// A Whale OI strategy as stored: one per key and symbol, its positions and LiqFade state as a
+// JSON text.
+struct WhaleOiStrategyRow
+{
+    std::string strategyKey;
+    std::int64_t userId = 0;
+    std::int64_t keyId = 0;
+    std::string symbol;
+    int status = 0;
+    bool forced = false; // followed whatever its rank
+    std::string state;
+    std::int64_t createdAt = 0;
+};
+
+// One closed Whale OI position. Quantities in coins, money in USDT, times in milliseconds since
+// the epoch; the open interest, CVD and funding rate are the symbol's at the entry.
+struct WhaleOiTradeRow
+{
+    std::int64_t keyId = 0;
+    std::string strategyKey;
+    std::string symbol;
+    std::int64_t orderId = 0;
+    std::string side; // "BUY" (long) or "SELL" (short)
+    double qty = 0;
+    std::string result;
+    double entryPrice = 0;
+    double closePrice = 0;
+    std::int64_t entryTime = 0;
+    std::int64_t closeTime = 0;
+    double gross = 0; // before fees
+    double fee = 0;
+    double pnl = 0; // gross less fee
+    double entryOi = 0;
+    double entryCvd = 0;
+    double entryFunding = 0;
+};
+
+// The closed Whale OI trades of one key, summed up.
+struct WhaleOiTotals
+{
+    std::int64_t trades = 0;
+    std::int64_t wins = 0; // trades with a positive result after fees
+    double gross = 0;
+    double fee = 0;
+    double pnl = 0;
 };
 
 class Database final
@@ -95,35 +142,35 @@ public:
     std::int64_t insertKey(const KeyRecord &key);
     bool deleteKey(std::int64_t userId, std::int64_t keyId);
 
-    [[nodiscard]] std::vector<GridStrategyRow> listGridStrategies()
-    {
-        return listStrategies(BotKind::Grid);
-    }
-    void insertGridStrategy(const GridStrategyRow &row) { insertStrategy(BotKind::Grid, row); }
-    bool saveGridStrategy(const GridStrategyRow &row, const std::vector<GridFillRow> &fills)
-    {
-        return saveStrategy(BotKind::Grid, row, fills);
-    }
-    bool deleteGridStrategy(const std::string &strategyKey)
-    {
-        return deleteStrategy(BotKind::Grid, strategyKey);
-    }
-    [[nodiscard]] std::vector<GridFillRow> gridFills(std::int64_t keyId, const std::string &market,
-                                                     int limit)
-    {
-        return fills(BotKind::Grid, keyId, market, limit);
-    }
-
-    [[nodiscard]] std::vector<GridStrategyRow> listStrategies(BotKind kind);
-    void insertStrategy(BotKind kind, const GridStrategyRow &row);
+    [[nodiscard]] std::vector<StrategyRow> listStrategies(BotKind kind);
+    void insertStrategy(BotKind kind, const StrategyRow &row);
     // Stores the strategy's config, status and state together with its new fills. False when
     // the strategy is gone (deleted with its key); nothing is stored then.
-    bool saveStrategy(BotKind kind, const GridStrategyRow &row,
-                      const std::vector<GridFillRow> &fills);
+    bool saveStrategy(BotKind kind, const StrategyRow &row, const std::vector<FillRow> &fills);
     bool deleteStrategy(BotKind kind, const std::string &strategyKey);
     // The newest `limit` fills of one bot on one key and market, newest first.
-    [[nodiscard]] std::vector<GridFillRow> fills(BotKind kind, std::int64_t keyId,
-                                                 const std::string &market, int limit);
+    [[nodiscard]] std::vector<FillRow> fills(BotKind kind, std::int64_t keyId,
+                                             const std::string &market, int limit);
+
+    // Every key of one exchange ("binance", "okx"), of every user, in id order.
+    [[nodiscard]] std::vector<KeyRecord> listExchangeKeys(const std::string &exchange);
+
+    // The Whale OI settings of a key as a JSON text; nothing when none were saved.
+    [[nodiscard]] std::optional<std::string> whaleOiSettings(std::int64_t keyId);
+    void saveWhaleOiSettings(std::int64_t userId, std::int64_t keyId, const std::string &settings);
+    [[nodiscard]] std::vector<WhaleOiStrategyRow> listWhaleOiStrategies();
+    void insertWhaleOiStrategy(const WhaleOiStrategyRow &row);
+    // Stores the strategy's status and state together with the trades it closed. False when the
+    // strategy is gone (deleted with its key); nothing is stored then.
+    bool saveWhaleOiStrategy(const WhaleOiStrategyRow &row,
+                             const std::vector<WhaleOiTradeRow> &trades);
+    bool deleteWhaleOiStrategy(const std::string &strategyKey);
+    // The newest `limit` closed trades of a key, newest first.
+    [[nodiscard]] std::vector<WhaleOiTradeRow> whaleOiTrades(std::int64_t keyId, int limit);
+    // Every closed trade of one strategy, oldest first.
+    [[nodiscard]] std::vector<WhaleOiTradeRow>
+    whaleOiStrategyTrades(const std::string &strategyKey);
+    [[nodiscard]] WhaleOiTotals whaleOiTotals(std::int64_t keyId);
 
 private:
     void exec(const char *sql);

@@ -87,9 +87,53 @@ constexpr std::string_view kVersion2 = R"sql(
     CREATE INDEX dca_fills_market ON dca_fills(key_id, market, id);
 )sql";
 
+// Version 3 adds the Whale OI bot: its settings per key, its strategies (one per key and symbol)
+// and the closed trades with the market figures at their entry, kept per key.
+constexpr std::string_view kVersion3 = R"sql(
+    CREATE TABLE whaleoi_settings (
+        key_id INTEGER PRIMARY KEY REFERENCES exchange_keys(id) ON DELETE CASCADE,
+        user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+        settings TEXT NOT NULL
+    );
+    CREATE TABLE whaleoi_strategies (
+        strategy_key TEXT PRIMARY KEY,
+        user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+        key_id INTEGER NOT NULL REFERENCES exchange_keys(id) ON DELETE CASCADE,
+        symbol TEXT NOT NULL,
+        status INTEGER NOT NULL,
+        forced INTEGER NOT NULL,
+        state TEXT NOT NULL,
+        created_at INTEGER NOT NULL,
+        UNIQUE (key_id, symbol)
+    );
+    CREATE TABLE whaleoi_trades (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        key_id INTEGER NOT NULL REFERENCES exchange_keys(id) ON DELETE CASCADE,
+        strategy_key TEXT NOT NULL,
+        symbol TEXT NOT NULL,
+        order_id INTEGER NOT NULL,
+        side TEXT NOT NULL,
+        qty REAL NOT NULL,
+        result TEXT NOT NULL,
+        entry_price REAL NOT NULL,
+        close_price REAL NOT NULL,
+        entry_time INTEGER NOT NULL,
+        close_time INTEGER NOT NULL,
+        gross REAL NOT NULL,
+        fee REAL NOT NULL,
+        pnl REAL NOT NULL,
+        entry_oi REAL NOT NULL,
+        entry_cvd REAL NOT NULL,
+        entry_funding REAL NOT NULL
+    );
+    CREATE INDEX whaleoi_trades_key ON whaleoi_trades(key_id, id);
+    CREATE INDEX whaleoi_trades_strategy ON whaleoi_trades(strategy_key, id);
+)sql";
+
 constexpr std::array kMigrations = {
     Migration{1, kVersion1},
     Migration{2, kVersion2},
+    Migration{3, kVersion3},
 };
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what)
