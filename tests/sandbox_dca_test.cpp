@@ -50,12 +50,12 @@ struct Fixture
         key.exchange = std::string(exchangeName(exchange));
         key.apiKey = "api-key";
         key.sealedSecret = "sealed";
-        owner = GridOwner{userId, db.insertKey(key), exchange};
+        owner = StrategyOwner{userId, db.insertKey(key), exchange};
     }
 
     QTemporaryDir dir;
     Database db;
-    GridOwner owner;
+    StrategyOwner owner;
 };
 
 Json config(Exchange exchange, const std::string &market, double base)
@@ -331,7 +331,7 @@ void SandboxDcaTest::lifecycle()
         QCOMPARE(item["detail"]["cycleState"].size(), std::size_t(8));
 
         // Another key of the same user sees nothing and finds nothing.
-        const GridOwner other{fx.owner.userId, fx.owner.keyId + 1, Exchange::Okx};
+        const StrategyOwner other{fx.owner.userId, fx.owner.keyId + 1, Exchange::Okx};
         QCOMPARE(book.list(other).body["data"].size(), std::size_t(0));
         QCOMPARE(book.detail(other, key).status, 404);
 

@@ -303,7 +303,7 @@ void SandboxMarketTest::gridTradesOnHandedStep()
     key.apiKey = "bn-api-key";
     key.sealedSecret = "sealed";
     const std::int64_t keyId = services.db.insertKey(key);
-    const GridOwner owner{userId, keyId, Exchange::Binance};
+    const StrategyOwner owner{userId, keyId, Exchange::Binance};
 
     SimMarket market(11);
     GridBook book(services.db, market);
@@ -333,9 +333,9 @@ void SandboxMarketTest::gridTradesOnHandedStep()
     QCOMPARE(detail.status, 200);
     QCOMPARE(detail.body["data"]["doneBuyN"].get<int>(), 3);
     QCOMPARE(detail.body["data"]["currentBid"].get<double>(), 64000.0);
-    const auto fills = services.db.gridFills(keyId, "BTCUSDT", 10);
+    const auto fills = services.db.fills(BotKind::Grid, keyId, "BTCUSDT", 10);
     QCOMPARE(fills.size(), std::size_t(3));
-    for (const GridFillRow &fill : fills)
+    for (const FillRow &fill : fills)
         QCOMPARE(fill.filledAt, step.time);
 
     // The book traded on the step it was handed; the market itself did not move.

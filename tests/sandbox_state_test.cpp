@@ -300,10 +300,10 @@ void SandboxStateTest::olderDatabaseReadable()
     QCOMPARE(aliceKeys.size(), std::size_t(1));
     QCOMPARE(aliceKeys[0].apiKey, std::string("okx-alice-api-key-03"));
 
-    const auto strategies = db.listGridStrategies();
+    const auto strategies = db.listStrategies(sandbox::BotKind::Grid);
     QCOMPARE(strategies.size(), std::size_t(4));
     int paused = 0;
-    for (const sandbox::GridStrategyRow &row : strategies) {
+    for (const sandbox::StrategyRow &row : strategies) {
         const auto key = db.findKey(row.keyId);
         QVERIFY(key);
         QCOMPARE(row.userId, key->userId);
@@ -317,8 +317,8 @@ void SandboxStateTest::olderDatabaseReadable()
         paused += row.status == 0 ? 1 : 0;
     }
     QCOMPARE(paused, 1);
-    QVERIFY(!db.gridFills(demoKeys[0].id, "BTC-USDT-SWAP", 500).empty());
-    QVERIFY(!db.gridFills(demoKeys[1].id, "ETHUSDT", 500).empty());
+    QVERIFY(!db.fills(sandbox::BotKind::Grid, demoKeys[0].id, "BTC-USDT-SWAP", 500).empty());
+    QVERIFY(!db.fills(sandbox::BotKind::Grid, demoKeys[1].id, "ETHUSDT", 500).empty());
 }
 
 void SandboxStateTest::reopeningChangesNothing()

@@ -51,7 +51,7 @@ struct Fixture
         key.exchange = "binance";
         key.apiKey = "api-key";
         key.sealedSecret = "sealed";
-        owner = GridOwner{userId, db.insertKey(key), Exchange::Binance};
+        owner = StrategyOwner{userId, db.insertKey(key), Exchange::Binance};
         info = *market.find(Exchange::Binance, "BTCUSDT");
         open();
         if (!liqFade.empty()) {
@@ -88,7 +88,7 @@ struct Fixture
     QTemporaryDir dir;
     Database db;
     SimMarket market;
-    GridOwner owner;
+    StrategyOwner owner;
     MarketInfo info;
     std::unique_ptr<WhaleOiBook> book;
     std::string strategyKey;
@@ -581,10 +581,13 @@ void SandboxWhaleOiTest::trackerPausesTradedStrategies()
                                  {QStringLiteral("BTCUSDT"), 1},
                                  {QString::fromStdString(traded), 0}};
     QCOMPARE(listed(), expected);
+    // The paused one is no longer marked as followed, and its ticker offers no strategy key.
     const Json after = f.book->tickers(f.owner).body["data"];
     for (const Json &ticker : after) {
         const QString symbol = QString::fromStdString(ticker["symbol"].get<std::string>());
-        QCOMPARE(ticker["active"].get<bool>(), expected.contains(symbol));
+        const bool followed = expected.value(symbol) == 1;
+        QCOMPARE(ticker["active"].get<bool>(), followed);
+        QCOMPARE(ticker["key"].get<std::string>().empty(), !followed);
     }
     QCOMPARE(f.book->detail(f.owner, tradedKey).body["data"]["status"].get<int>(), 0);
 

@@ -1,5 +1,6 @@
 #include "app/strategy/strategy_list_frame.h"
 
+#include "core/models/strategy_reply.h"
 #include "core/providers/key_provider.h"
 #include "core/utils/api_feedback.h"
 #include "app/strategy/card_list_view.h"
@@ -190,19 +191,11 @@ QCoro::Task<> StrategyListFrame::pauseOrStart(ApiKey key, QString displayId, boo
     }
     const QString fallback =
         running ? QStringLiteral("暂停策略失败") : QStringLiteral("启动策略失败");
-    QJsonObject reply;
-    try {
-        reply = co_await call(botFor(key));
-    } catch (...) {
-        const QString message = exceptionMessage(std::current_exception(), fallback);
-        if (self)
-            showErrorNotice(this, message);
-        co_return;
-    }
+    const ActionReply reply = co_await fetchReply(call(botFor(key)), fallback, actionOutcomeOf);
     if (!self)
         co_return;
-    if (!isApiSuccess(reply)) {
-        showErrorNotice(this, apiErrorMessage(reply, fallback));
+    if (!reply.ok()) {
+        showErrorNotice(this, *reply.error);
         co_return;
     }
     showSuccessNotice(this, running ? QStringLiteral("策略已暂停") : QStringLiteral("策略已启动"));

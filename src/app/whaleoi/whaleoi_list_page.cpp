@@ -497,20 +497,12 @@ QCoro::Task<> WhaleOIListPage::startStrategy(QString strategyKey)
     const std::optional<ApiKey> key = activeKey();
     if (!key || strategyKey.isEmpty())
         co_return;
-    const QString fallback = QStringLiteral("启动失败");
-    QJsonObject reply;
-    try {
-        reply = co_await m_api.startWhaleOI(key->id, strategyKey);
-    } catch (...) {
-        const QString message = exceptionMessage(std::current_exception(), fallback);
-        if (self)
-            showErrorNotice(this, message);
-        co_return;
-    }
+    const ActionReply reply = co_await fetchReply(m_api.startWhaleOI(key->id, strategyKey),
+                                                  QStringLiteral("启动失败"), actionOutcomeOf);
     if (!self)
         co_return;
-    if (!isApiSuccess(reply)) {
-        showErrorNotice(this, apiErrorMessage(reply, fallback));
+    if (!reply.ok()) {
+        showErrorNotice(this, *reply.error);
         co_return;
     }
     showSuccessNotice(this, QStringLiteral("策略已启动"));

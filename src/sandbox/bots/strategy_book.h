@@ -27,8 +27,6 @@ struct StrategyOwner
     std::int64_t keyId = 0;
     Exchange exchange = Exchange::Binance;
 };
-// The grid bot's name for it, from before the DCA bot shared it.
-using GridOwner = StrategyOwner;
 
 // What one market step did to a strategy: its fills, and whether anything else it stores changed.
 struct TradedStep
@@ -104,7 +102,7 @@ private:
     void load();
     [[nodiscard]] Strategy *find(const StrategyOwner &owner, const std::string &key);
     [[nodiscard]] Json render(const Strategy &strategy, std::int64_t dayStart) const;
-    [[nodiscard]] GridStrategyRow rowOf(const Strategy &strategy) const;
+    [[nodiscard]] StrategyRow rowOf(const Strategy &strategy) const;
     // False when the strategy vanished from the database (its key was deleted).
     bool save(const Strategy &strategy, const std::vector<Fill> &fills = {});
     std::int64_t nextOrderId();

@@ -40,7 +40,7 @@ template <typename Kind> void StrategyBook<Kind>::load()
     m_lastOrderId = unixNowMs() * 1000;
     ::tzset(); // localtime_r need not read the time zone itself
     const OrderIdSource ids = orderIds();
-    for (const GridStrategyRow &row : m_db.listStrategies(Kind::kBotKind)) {
+    for (const StrategyRow &row : m_db.listStrategies(Kind::kBotKind)) {
         const Exchange exchange = strategy_book::exchangeFromName(row.exchange);
         const Json config = Json::parse(row.config, nullptr, /*allow_exceptions=*/false);
         auto parsed = Kind::parse(exchange, config, m_market);
@@ -99,26 +99,26 @@ Json StrategyBook<Kind>::render(const Strategy &strategy, std::int64_t dayStart)
     return Kind::render(strategy, m_prices.quote(strategy.market), dayStart);
 }
 
-template <typename Kind> GridStrategyRow StrategyBook<Kind>::rowOf(const Strategy &strategy) const
+template <typename Kind> StrategyRow StrategyBook<Kind>::rowOf(const Strategy &strategy) const
 {
-    return GridStrategyRow{strategy.key,
-                           strategy.userId,
-                           strategy.keyId,
-                           std::string(exchangeName(strategy.exchange)),
-                           strategy.config.toJson(strategy.exchange).dump(),
-                           strategy.running ? 1 : 0,
-                           Kind::state(strategy).dump(),
-                           strategy.createdAt};
+    return StrategyRow{strategy.key,
+                       strategy.userId,
+                       strategy.keyId,
+                       std::string(exchangeName(strategy.exchange)),
+                       strategy.config.toJson(strategy.exchange).dump(),
+                       strategy.running ? 1 : 0,
+                       Kind::state(strategy).dump(),
+                       strategy.createdAt};
 }
 
 template <typename Kind>
 bool StrategyBook<Kind>::save(const Strategy &strategy, const std::vector<Fill> &fills)
 {
-    std::vector<GridFillRow> rows;
+    std::vector<FillRow> rows;
     for (const Fill &fill : fills) {
-        rows.push_back(GridFillRow{strategy.keyId, strategy.market.id, strategy.key, fill.orderId,
-                                   fill.side == Side::Buy ? "buy" : "sell", fill.price, fill.amount,
-                                   fill.time});
+        rows.push_back(FillRow{strategy.keyId, strategy.market.id, strategy.key, fill.orderId,
+                               fill.side == Side::Buy ? "buy" : "sell", fill.price, fill.amount,
+                               fill.time});
     }
     return m_db.saveStrategy(Kind::kBotKind, rowOf(strategy), rows);
 }
@@ -245,7 +245,7 @@ Reply StrategyBook<Kind>::history(const StrategyOwner &owner, const std::string 
     Json data = Json::array();
     const auto info = m_market.find(owner.exchange, market);
     if (info) {
-        for (const GridFillRow &fill : m_db.fills(Kind::kBotKind, owner.keyId, market, limit)) {
+        for (const FillRow &fill : m_db.fills(Kind::kBotKind, owner.keyId, market, limit)) {
             data.push_back(filledOrderJson(owner.exchange, *info, fill.orderId,
                                            fill.side == "buy" ? Side::Buy : Side::Sell, fill.price,
                                            fill.amount, fill.filledAt));

@@ -327,7 +327,7 @@ bool Database::deleteKey(std::int64_t userId, std::int64_t keyId)
     return sqlite3_changes(m_db) > 0;
 }
 
-std::vector<GridStrategyRow> Database::listStrategies(BotKind kind)
+std::vector<StrategyRow> Database::listStrategies(BotKind kind)
 {
     const std::lock_guard lock(m_mutex);
     Statement st(m_db, "SELECT s.strategy_key, s.user_id, s.key_id, k.exchange, s.config, "
@@ -335,16 +335,16 @@ std::vector<GridStrategyRow> Database::listStrategies(BotKind kind)
                            std::string(strategiesTable(kind)) +
                            " s "
                            "JOIN exchange_keys k ON k.id = s.key_id ORDER BY s.created_at");
-    std::vector<GridStrategyRow> rows;
+    std::vector<StrategyRow> rows;
     while (st.step()) {
-        rows.push_back(GridStrategyRow{st.bytes(0), st.integer(1), st.integer(2), st.bytes(3),
-                                       st.bytes(4), static_cast<int>(st.integer(5)), st.bytes(6),
-                                       st.integer(7)});
+        rows.push_back(StrategyRow{st.bytes(0), st.integer(1), st.integer(2), st.bytes(3),
+                                   st.bytes(4), static_cast<int>(st.integer(5)), st.bytes(6),
+                                   st.integer(7)});
     }
     return rows;
 }
 
-void Database::insertStrategy(BotKind kind, const GridStrategyRow &row)
+void Database::insertStrategy(BotKind kind, const StrategyRow &row)
 {
     const std::lock_guard lock(m_mutex);
     Statement st(m_db, "INSERT INTO " + std::string(strategiesTable(kind)) +
@@ -355,8 +355,7 @@ void Database::insertStrategy(BotKind kind, const GridStrategyRow &row)
     st.step();
 }
 
-bool Database::saveStrategy(BotKind kind, const GridStrategyRow &row,
-                            const std::vector<GridFillRow> &fills)
+bool Database::saveStrategy(BotKind kind, const StrategyRow &row, const std::vector<FillRow> &fills)
 {
     const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db);
@@ -368,7 +367,7 @@ bool Database::saveStrategy(BotKind kind, const GridStrategyRow &row,
     update.step();
     if (sqlite3_changes(m_db) == 0)
         return false;
-    for (const GridFillRow &fill : fills) {
+    for (const FillRow &fill : fills) {
         Statement insert(m_db,
                          "INSERT INTO " + std::string(fillsTable(kind)) +
                              " (key_id, market, strategy_key, order_id, "
@@ -386,7 +385,7 @@ bool Database::saveStrategy(BotKind kind, const GridStrategyRow &row,
                                   table +
                                   " WHERE key_id = ? AND market = ? "
                                   "ORDER BY id DESC LIMIT 1 OFFSET ?)");
-        const GridFillRow &first = fills.front();
+        const FillRow &first = fills.front();
         prune.bind(1, first.keyId).bindText(2, first.market);
         prune.bind(3, first.keyId).bindText(4, first.market).bind(5, kFillsKept);
         prune.step();
@@ -405,8 +404,8 @@ bool Database::deleteStrategy(BotKind kind, const std::string &strategyKey)
     return sqlite3_changes(m_db) > 0;
 }
 
-std::vector<GridFillRow> Database::fills(BotKind kind, std::int64_t keyId,
-                                         const std::string &market, int limit)
+std::vector<FillRow> Database::fills(BotKind kind, std::int64_t keyId, const std::string &market,
+                                     int limit)
 {
     const std::lock_guard lock(m_mutex);
     Statement st(m_db, "SELECT key_id, market, strategy_key, order_id, side, price, amount, "
@@ -415,10 +414,10 @@ std::vector<GridFillRow> Database::fills(BotKind kind, std::int64_t keyId,
                            " WHERE key_id = ? AND market = ? "
                            "ORDER BY filled_at DESC, id DESC LIMIT ?");
     st.bind(1, keyId).bindText(2, market).bind(3, limit);
-    std::vector<GridFillRow> rows;
+    std::vector<FillRow> rows;
     while (st.step()) {
-        rows.push_back(GridFillRow{st.integer(0), st.bytes(1), st.bytes(2), st.integer(3),
-                                   st.bytes(4), st.real(5), st.real(6), st.integer(7)});
+        rows.push_back(FillRow{st.integer(0), st.bytes(1), st.bytes(2), st.integer(3), st.bytes(4),
+                               st.real(5), st.real(6), st.integer(7)});
     }
     return rows;
 }

@@ -46,7 +46,7 @@ enum class BotKind { Grid, Dca };
 
 // A grid or DCA strategy as stored: its config and running state as JSON texts. `exchange` comes
 // from the strategy's key and is not stored twice.
-struct GridStrategyRow
+struct StrategyRow
 {
     std::string strategyKey;
     std::int64_t userId = 0;
@@ -59,7 +59,7 @@ struct GridStrategyRow
 };
 
 // One filled grid or DCA order, kept per key and market as the exchange's trade history would be.
-struct GridFillRow
+struct FillRow
 {
     std::int64_t keyId = 0;
     std::string market;
@@ -142,35 +142,15 @@ public:
     std::int64_t insertKey(const KeyRecord &key);
     bool deleteKey(std::int64_t userId, std::int64_t keyId);
 
-    [[nodiscard]] std::vector<GridStrategyRow> listGridStrategies()
-    {
-        return listStrategies(BotKind::Grid);
-    }
-    void insertGridStrategy(const GridStrategyRow &row) { insertStrategy(BotKind::Grid, row); }
-    bool saveGridStrategy(const GridStrategyRow &row, const std::vector<GridFillRow> &fills)
-    {
-        return saveStrategy(BotKind::Grid, row, fills);
-    }
-    bool deleteGridStrategy(const std::string &strategyKey)
-    {
-        return deleteStrategy(BotKind::Grid, strategyKey);
-    }
-    [[nodiscard]] std::vector<GridFillRow> gridFills(std::int64_t keyId, const std::string &market,
-                                                     int limit)
-    {
-        return fills(BotKind::Grid, keyId, market, limit);
-    }
-
-    [[nodiscard]] std::vector<GridStrategyRow> listStrategies(BotKind kind);
-    void insertStrategy(BotKind kind, const GridStrategyRow &row);
+    [[nodiscard]] std::vector<StrategyRow> listStrategies(BotKind kind);
+    void insertStrategy(BotKind kind, const StrategyRow &row);
     // Stores the strategy's config, status and state together with its new fills. False when
     // the strategy is gone (deleted with its key); nothing is stored then.
-    bool saveStrategy(BotKind kind, const GridStrategyRow &row,
-                      const std::vector<GridFillRow> &fills);
+    bool saveStrategy(BotKind kind, const StrategyRow &row, const std::vector<FillRow> &fills);
     bool deleteStrategy(BotKind kind, const std::string &strategyKey);
     // The newest `limit` fills of one bot on one key and market, newest first.
-    [[nodiscard]] std::vector<GridFillRow> fills(BotKind kind, std::int64_t keyId,
-                                                 const std::string &market, int limit);
+    [[nodiscard]] std::vector<FillRow> fills(BotKind kind, std::int64_t keyId,
+                                             const std::string &market, int limit);
 
     // Every key of one exchange ("binance", "okx"), of every user, in id order.
     [[nodiscard]] std::vector<KeyRecord> listExchangeKeys(const std::string &exchange);

@@ -116,7 +116,7 @@ const WhaleOiSettings &WhaleOiBook::settingsOf(std::int64_t keyId)
     return m_settings.emplace(keyId, settings).first->second;
 }
 
-WhaleOiStrategy *WhaleOiBook::find(const GridOwner &owner, const std::string &key)
+WhaleOiStrategy *WhaleOiBook::find(const StrategyOwner &owner, const std::string &key)
 {
     const auto where = m_byStrategyKey.find(key);
     // Another user's or another key's strategy is answered exactly like a missing one.
@@ -132,7 +132,7 @@ WhaleOiStrategy *WhaleOiBook::find(const GridOwner &owner, const std::string &ke
     return &it->second;
 }
 
-void WhaleOiBook::follow(const GridOwner &owner)
+void WhaleOiBook::follow(const StrategyOwner &owner)
 {
     if (m_keys.contains(owner.keyId))
         return;
@@ -372,7 +372,7 @@ Json WhaleOiBook::listItem(const WhaleOiStrategy &strategy) const
                   {"totalPnl", stats["totalPnl"]}}}};
 }
 
-Reply WhaleOiBook::tickers(const GridOwner &owner)
+Reply WhaleOiBook::tickers(const StrategyOwner &owner)
 {
     const std::lock_guard lock(m_mutex);
     follow(owner);
@@ -380,8 +380,10 @@ Reply WhaleOiBook::tickers(const GridOwner &owner)
     Json data = Json::array();
     for (const std::size_t index : m_market.ranking()) {
         const auto &series = m_market.series(index);
+        // A strategy the tracker let go of is kept, paused, while it has trades or positions:
+        // the symbol is no longer followed.
         const auto strategy = mine.find(series.symbol);
-        const bool active = strategy != mine.end();
+        const bool active = strategy != mine.end() && strategy->second.running;
         data.push_back({{"symbol", series.symbol},
                         {"changePct", roundTo(series.changePct, kRatioDecimals)},
                         {"lastPrice", lastPrice(index)},
@@ -392,7 +394,7 @@ Reply WhaleOiBook::tickers(const GridOwner &owner)
     return done(std::move(data));
 }
 
-Reply WhaleOiBook::list(const GridOwner &owner)
+Reply WhaleOiBook::list(const StrategyOwner &owner)
 {
     const std::lock_guard lock(m_mutex);
     follow(owner);
@@ -402,7 +404,7 @@ Reply WhaleOiBook::list(const GridOwner &owner)
     return done(std::move(data));
 }
 
-Reply WhaleOiBook::create(const GridOwner &owner, const std::string &symbol)
+Reply WhaleOiBook::create(const StrategyOwner &owner, const std::string &symbol)
 {
     const std::lock_guard lock(m_mutex);
     follow(owner);
@@ -425,7 +427,7 @@ Reply WhaleOiBook::create(const GridOwner &owner, const std::string &symbol)
     return done(Json{{"key", strategy->key}, {"symbol", symbol}, {"status", 1}});
 }
 
-Reply WhaleOiBook::detail(const GridOwner &owner, const std::string &key)
+Reply WhaleOiBook::detail(const StrategyOwner &owner, const std::string &key)
 {
     const std::lock_guard lock(m_mutex);
     follow(owner);
@@ -466,7 +468,7 @@ Reply WhaleOiBook::detail(const GridOwner &owner, const std::string &key)
                      {"history", std::move(history)}});
 }
 
-Reply WhaleOiBook::start(const GridOwner &owner, const std::string &key)
+Reply WhaleOiBook::start(const StrategyOwner &owner, const std::string &key)
 {
     const std::lock_guard lock(m_mutex);
     follow(owner);
@@ -483,7 +485,7 @@ Reply WhaleOiBook::start(const GridOwner &owner, const std::string &key)
     return ok(Json{{"code", 0}});
 }
 
-Reply WhaleOiBook::open(const GridOwner &owner, const std::string &key, bool isLong)
+Reply WhaleOiBook::open(const StrategyOwner &owner, const std::string &key, bool isLong)
 {
     const std::lock_guard lock(m_mutex);
     follow(owner);
@@ -504,7 +506,7 @@ Reply WhaleOiBook::open(const GridOwner &owner, const std::string &key, bool isL
     return done(positionJson(position, m_market.series(strategy->series).market.pricePrecision));
 }
 
-Reply WhaleOiBook::close(const GridOwner &owner, const std::string &key, std::int64_t orderId)
+Reply WhaleOiBook::close(const StrategyOwner &owner, const std::string &key, std::int64_t orderId)
 {
     const std::lock_guard lock(m_mutex);
     follow(owner);
@@ -533,14 +535,14 @@ Reply WhaleOiBook::close(const GridOwner &owner, const std::string &key, std::in
     return done(closedPositionJson(trade));
 }
 
-Reply WhaleOiBook::settings(const GridOwner &owner)
+Reply WhaleOiBook::settings(const StrategyOwner &owner)
 {
     const std::lock_guard lock(m_mutex);
     follow(owner);
     return done(settingsOf(owner.keyId).toJson());
 }
 
-Reply WhaleOiBook::setSettings(const GridOwner &owner, const Json &body)
+Reply WhaleOiBook::setSettings(const StrategyOwner &owner, const Json &body)
 {
     const std::lock_guard lock(m_mutex);
     follow(owner);
@@ -568,7 +570,7 @@ Reply WhaleOiBook::setSettings(const GridOwner &owner, const Json &body)
     return done(settings.toJson());
 }
 
-Reply WhaleOiBook::stats(const GridOwner &owner)
+Reply WhaleOiBook::stats(const StrategyOwner &owner)
 {
     const WhaleOiTotals totals = m_db.whaleOiTotals(owner.keyId);
     const double winRate = totals.trades > 0 ? static_cast<double>(totals.wins) /
@@ -581,7 +583,7 @@ Reply WhaleOiBook::stats(const GridOwner &owner)
                         {"fee", roundTo(totals.fee, kMoneyDecimals)}});
 }
 
-Reply WhaleOiBook::history(const GridOwner &owner)
+Reply WhaleOiBook::history(const StrategyOwner &owner)
 {
     Json data = Json::array();
     for (const WhaleOiTradeRow &trade : m_db.whaleOiTrades(owner.keyId, kMaxHistory))

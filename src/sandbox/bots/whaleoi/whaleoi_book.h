@@ -80,17 +80,18 @@ public:
     // The bot endpoints. Replies are complete: a JSON body with "code" or an error with its
     // status. A strategy is found only under the user and key it belongs to; every call makes
     // sure the tracker follows the key.
-    [[nodiscard]] Reply tickers(const GridOwner &owner);
-    [[nodiscard]] Reply list(const GridOwner &owner);
-    [[nodiscard]] Reply create(const GridOwner &owner, const std::string &symbol);
-    [[nodiscard]] Reply detail(const GridOwner &owner, const std::string &key);
-    [[nodiscard]] Reply start(const GridOwner &owner, const std::string &key);
-    [[nodiscard]] Reply open(const GridOwner &owner, const std::string &key, bool isLong);
-    [[nodiscard]] Reply close(const GridOwner &owner, const std::string &key, std::int64_t orderId);
-    [[nodiscard]] Reply settings(const GridOwner &owner);
-    [[nodiscard]] Reply setSettings(const GridOwner &owner, const Json &body);
-    [[nodiscard]] Reply stats(const GridOwner &owner);
-    [[nodiscard]] Reply history(const GridOwner &owner);
+    [[nodiscard]] Reply tickers(const StrategyOwner &owner);
+    [[nodiscard]] Reply list(const StrategyOwner &owner);
+    [[nodiscard]] Reply create(const StrategyOwner &owner, const std::string &symbol);
+    [[nodiscard]] Reply detail(const StrategyOwner &owner, const std::string &key);
+    [[nodiscard]] Reply start(const StrategyOwner &owner, const std::string &key);
+    [[nodiscard]] Reply open(const StrategyOwner &owner, const std::string &key, bool isLong);
+    [[nodiscard]] Reply close(const StrategyOwner &owner, const std::string &key,
+                              std::int64_t orderId);
+    [[nodiscard]] Reply settings(const StrategyOwner &owner);
+    [[nodiscard]] Reply setSettings(const StrategyOwner &owner, const Json &body);
+    [[nodiscard]] Reply stats(const StrategyOwner &owner);
+    [[nodiscard]] Reply history(const StrategyOwner &owner);
 
     // Adds the step to the bars, fills and exits positions, runs LiqFade on the closed bars and
     // lets the tracker follow the new ranking.
@@ -108,10 +109,10 @@ private:
         std::string symbol;
     };
 
-    [[nodiscard]] WhaleOiStrategy *find(const GridOwner &owner, const std::string &key);
+    [[nodiscard]] WhaleOiStrategy *find(const StrategyOwner &owner, const std::string &key);
     [[nodiscard]] const WhaleOiSettings &settingsOf(std::int64_t keyId);
     // Follows the key from now on and brings its strategies in line with the ranking.
-    void follow(const GridOwner &owner);
+    void follow(const StrategyOwner &owner);
     void track(std::int64_t keyId, std::int64_t userId);
     WhaleOiStrategy &addStrategy(std::int64_t keyId, std::int64_t userId, std::size_t series,
                                  bool forced);

@@ -7,9 +7,9 @@ namespace sandbox {
 
 namespace {
 
-GridOwner ownerOf(const BotRequest &request)
+StrategyOwner ownerOf(const BotRequest &request)
 {
-    return GridOwner{request.user.id, request.key.id, request.exchange};
+    return StrategyOwner{request.user.id, request.key.id, request.exchange};
 }
 
 // The strategy key: "key" for the strategy calls, "id" for the trading ones.
