@@ -32,7 +32,7 @@ template <typename Record> QList<KeyedEntry<Record>> entriesOf(const QList<Recor
 // The cards of `Card` over a model of `Record`, with the chips `tagsFor` gives a row. `Card` is
 // made by `make` and takes new figures through setStrategy(record, tags); `Sizer` measures a
 // card without building it.
-template <typename Record, typename Card, typename Sizer> class Binder final : public CardBinder
+template <typename Record, typename Card, typename Sizer> class Binder : public CardBinder
 {
 public:
     using Tags = std::function<QList<StrategyCardTag>(int row)>;

@@ -48,6 +48,7 @@ const WhaleOIStyle &WhaleOIStyle::get()
         WhaleOIStyle::Detail &d = s.detail;
         d.cardPadding = 14;
         d.sectionGap = 12;
+        d.chartGap = 10;
         d.analysisTag = theme.tintChip(c.violet, 0.14);
         d.text = c.text;
         d.muted = c.mutedText;

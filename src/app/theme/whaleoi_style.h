@@ -48,6 +48,7 @@ struct WhaleOIStyle
     {
         int cardPadding;
         int sectionGap;        // between the cards of the list, and below the LiqFade card
+        int chartGap;          // between two chart cards
         ChipStyle analysisTag; // "持仓分析" beside the symbol
         QColor text;
         QColor muted;     // the LiqFade title and its icon

@@ -163,6 +163,9 @@ WhaleOIChartCard::WhaleOIChartCard(const QString &title, WhaleOIChartKind kind, 
 
 void WhaleOIChartCard::setBars(const QList<WhaleOIBar> &bars)
 {
+    // A reload brings the same closed bars until the next one closes: the picture stays.
+    if (bars == m_bars)
+        return;
     m_bars = bars;
     recompute();
     update();

@@ -26,7 +26,7 @@ class WhaleOIChartCard final : public QWidget
 public:
     WhaleOIChartCard(const QString &title, WhaleOIChartKind kind, QWidget *parent = nullptr);
 
-    // Replaces the bars; the card redraws itself in place.
+    // Replaces the bars; the card redraws itself in place when they differ from the last ones.
     void setBars(const QList<WhaleOIBar> &bars);
 
     [[nodiscard]] const QString &title() const { return m_title; }

@@ -5,7 +5,9 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/whaleoi_style.h"
 #include "app/utils/notices.h"
+#include "app/whaleoi/whaleoi_chart_card.h"
 #include "app/whaleoi/whaleoi_detail_cards.h"
+#include "app/whaleoi/whaleoi_trading.h"
 #include "app/widgets/pull_to_refresh.h"
 
 #include <QJsonValue>
@@ -56,6 +58,19 @@ WhaleOIDetailPage::WhaleOIDetailPage(ApiKey key, QString strategyKey, QWidget *p
     const int gap = WhaleOIStyle::get().detail.sectionGap;
     addSection(buildSummaryCard(), gap);
     addSection(buildLiqFadeStatusCard(), gap);
+    const WhaleOITradingContext trading{m_key, this->strategyKey(), &client, [this]() {
+                                            reload();
+                                        }};
+    addSection(new WhaleOITradingPanel(trading), gap);
+    m_positions = new WhaleOIPositionsSection(trading);
+    addSection(m_positions, gap);
+    const QList<ChartSlot> &charts = chartSlots();
+    for (qsizetype i = 0; i < charts.size(); ++i) {
+        auto *card = new WhaleOIChartCard(charts.at(i).title, charts.at(i).kind);
+        card->setObjectName(QStringLiteral("chartCard%1").arg(i));
+        m_charts.append(card);
+        addSection(card, i + 1 < charts.size() ? WhaleOIStyle::get().detail.chartGap : 0);
+    }
     new PullToRefresh(m_list, [this]() { return reload(); });
     redraw();
 }
@@ -65,16 +80,17 @@ WhaleOIDetailPage::~WhaleOIDetailPage() = default;
 const QList<WhaleOIDetailPage::ChartSlot> &WhaleOIDetailPage::chartSlots()
 {
     using enum ChartBars;
+    using Kind = WhaleOIChartKind;
     static const QList<ChartSlot> table{
-        {QStringLiteral("OI vs Price — 24小时 (5m)"), fiveMinute}, // scatter
-        {QStringLiteral("OI vs Price — 1小时 (1m)"), oneMinute},   // scatter
-        {QStringLiteral("OI 变化 — 24小时 (5m)"), fiveMinute},     // open-interest bars
-        {QStringLiteral("OI 变化 — 1小时 (1m)"), oneMinute},       // open-interest bars
-        {QStringLiteral("爆仓 — 24小时 (5m)"), fiveMinute},        // liquidation bars
-        {QStringLiteral("爆仓 — 1小时 (1m)"), oneMinute},          // liquidation bars
-        {QStringLiteral("CVD & Price — 24小时 (5m)"), fiveMinute}, // time series
-        {QStringLiteral("CVD & Price — 1小时 (1m)"), oneMinute},   // time series
-        {QStringLiteral("DI (1h) — 24小时 (5m)"), fiveMinute},     // DI bars
+        {QStringLiteral("OI vs Price — 24小时 (5m)"), Kind::Scatter, fiveMinute},
+        {QStringLiteral("OI vs Price — 1小时 (1m)"), Kind::Scatter, oneMinute},
+        {QStringLiteral("OI 变化 — 24小时 (5m)"), Kind::OIBars, fiveMinute},
+        {QStringLiteral("OI 变化 — 1小时 (1m)"), Kind::OIBars, oneMinute},
+        {QStringLiteral("爆仓 — 24小时 (5m)"), Kind::LiqBars, fiveMinute},
+        {QStringLiteral("爆仓 — 1小时 (1m)"), Kind::LiqBars, oneMinute},
+        {QStringLiteral("CVD & Price — 24小时 (5m)"), Kind::TimeSeries, fiveMinute},
+        {QStringLiteral("CVD & Price — 1小时 (1m)"), Kind::TimeSeries, oneMinute},
+        {QStringLiteral("DI (1h) — 24小时 (5m)"), Kind::DIBars, fiveMinute},
     };
     return table;
 }
@@ -150,6 +166,9 @@ void WhaleOIDetailPage::updateViews()
     m_liqFade->parentWidget()->setVisible(detail.liqFadeEnabled);
     if (detail.liqFadeEnabled)
         m_liqFade->setState(detail.liqFade);
+    m_positions->setDetail(detail);
+    for (qsizetype i = 0; i < m_charts.size(); ++i)
+        m_charts.at(i)->setBars(barsOf(detail, chartSlots().at(i).bars));
 }
 
 QCoro::Task<> WhaleOIDetailPage::startStrategy()

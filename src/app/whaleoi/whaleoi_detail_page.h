@@ -7,6 +7,7 @@
 #include "core/models/whaleoi_detail.h"
 #include "core/services/bn_api.h"
 #include "app/strategy/detail_frame.h"
+#include "app/whaleoi/whaleoi_charts.h"
 
 #include <QList>
 
@@ -16,7 +17,9 @@ class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class WhaleOIChartCard;
 class WhaleOILiqFadeCard;
+class WhaleOIPositionsSection;
 class WhaleOISummaryCard;
 
 class WhaleOIDetailPage final : public DetailFrame
@@ -35,6 +38,7 @@ public:
     struct ChartSlot
     {
         QString title;
+        WhaleOIChartKind kind;
         ChartBars bars;
     };
     // The charts under the positions, in the order shown.
@@ -70,4 +74,6 @@ private:
     QVBoxLayout *m_column;
     WhaleOISummaryCard *m_summary = nullptr;
     WhaleOILiqFadeCard *m_liqFade = nullptr;
+    WhaleOIPositionsSection *m_positions = nullptr;
+    QList<WhaleOIChartCard *> m_charts; // in the order of chartSlots()
 };

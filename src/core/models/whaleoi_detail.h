@@ -44,6 +44,8 @@ struct WhaleOIBar
     bool hasCvdCum = false;
 
     [[nodiscard]] static WhaleOIBar fromJson(const QJsonObject &json);
+
+    friend bool operator==(const WhaleOIBar &, const WhaleOIBar &) = default;
 };
 
 // One evaluated bar of the LiqFade entry.
