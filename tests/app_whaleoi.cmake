@@ -1,12 +1,12 @@
 # The Whale OI screens against a scripted loopback server: the monitor, the global settings, the
-# history, the detail of one strategy and its trading pieces; the monitor and the trading pieces
-# against the sandbox.
+# history, the detail of one strategy and its trading pieces; the monitor and the detail against
+# the sandbox.
 if(TARGET torvane_app)
     foreach(name list settings history detail trading)
         torvane_add_window_test(app_whaleoi_${name}_test)
     endforeach()
     if(TARGET torvane-sandbox)
-        foreach(name e2e trading_e2e)
+        foreach(name e2e detail_e2e)
             torvane_add_window_test(app_whaleoi_${name}_test)
         endforeach()
     endif()

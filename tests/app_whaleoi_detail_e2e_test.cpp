@@ -1,7 +1,7 @@
-// The Whale OI trading pieces against the real sandbox, whose orders fill within moments: a
-// tracked symbol's detail is fetched through the bot service, a long is opened from the panel,
-// seen listed once filled, closed from its block, and then found in the results card and the
-// history sheet.
+// The Whale OI detail screen against the real sandbox, whose orders fill within moments: a
+// force-added symbol's screen shows its summary and charts over a day of bars, a long is opened
+// from the panel, seen listed once filled, closed from its block, and then found in the results
+// card and the history sheet.
 #include "support/sandbox_http.h"
 #include "support/sandbox_process.h"
 #include "support/window.h"
@@ -14,14 +14,15 @@
 #include "core/services/cf_api.h"
 #include "core/utils/api_feedback.h"
 #include "app/theme/app_theme.h"
+#include "app/whaleoi/whaleoi_chart_card.h"
 #include "app/whaleoi/whaleoi_closed_list.h"
+#include "app/whaleoi/whaleoi_detail_page.h"
 #include "app/whaleoi/whaleoi_trading.h"
 
 #include <QJsonArray>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -32,7 +33,7 @@ constexpr int kStepWaitMs = 30000;
 
 } // namespace
 
-class WhaleOITradingE2eTest final : public QObject
+class WhaleOIDetailE2eTest final : public QObject
 {
     Q_OBJECT
 
@@ -42,27 +43,10 @@ private:
     ApiKey m_key;
     QString m_strategyKey;
     std::unique_ptr<TestWindow> m_window;
+    QPointer<WhaleOIDetailPage> m_page;
     WhaleOITradingPanel *m_panel = nullptr;
-    QPointer<WhaleOIPositionsSection> m_section; // gone with the window
-    QTimer m_ticks;
+    WhaleOIPositionsSection *m_section = nullptr;
     BnApi m_api;
-    bool m_loading = false;
-    int m_loads = 0;
-
-    // The detail screen's reload: one at a time, the reply's data shown when it succeeded.
-    QCoro::Task<> reload()
-    {
-        if (m_loading)
-            co_return;
-        m_loading = true;
-        const QJsonObject reply = co_await m_api.getWhaleOIDetail(m_key.id, m_strategyKey);
-        m_loading = false;
-        const QJsonValue data = reply.value(QLatin1String("data"));
-        if (isApiSuccess(reply) && data.isObject() && m_section) {
-            m_section->setDetail(WhaleOIDetail::fromJson(data.toObject()));
-            ++m_loads;
-        }
-    }
 
     [[nodiscard]] static bool waitFor(const std::function<bool()> &done)
     {
@@ -133,37 +117,38 @@ private Q_SLOTS:
         QVERIFY(!m_strategyKey.isEmpty());
 
         m_window = std::make_unique<TestWindow>();
-        auto *column = new QVBoxLayout(m_window->root);
-        const WhaleOITradingContext context{m_key, m_strategyKey, &ApiClient::shared(), [this]() {
-                                                reload();
-                                            }};
-        m_panel = new WhaleOITradingPanel(context);
-        m_section = new WhaleOIPositionsSection(context);
-        column->addWidget(m_panel);
-        column->addWidget(m_section);
-        column->addStretch(1);
         m_window->show();
+        m_page = new WhaleOIDetailPage(m_key, m_strategyKey);
+        openScreen(*m_window, m_page);
+        m_panel = m_page->findChild<WhaleOITradingPanel *>();
+        m_section = m_page->findChild<WhaleOIPositionsSection *>();
+        QVERIFY(m_panel && m_section);
     }
 
-    void cleanupTestCase()
-    {
-        m_ticks.stop();
-        m_window.reset();
-    }
+    void cleanupTestCase() { m_window.reset(); }
 
     // The slots are one journey, in order: each starts where the one before left the window.
 
-    // The tracked symbol's detail: no position, no results yet.
-    void theDetailShowsNoPosition()
+    // The screen's first load: the symbol's summary over a day of bars, every chart drawn from
+    // them, and no position or results yet.
+    void theDetailShowsTheSymbolWithoutAPosition()
     {
-        reload();
-        QVERIFY(waitFor([this]() { return m_loads > 0; }));
+        QVERIFY(waitFor([this]() { return m_page->detail().has_value(); }));
+        const WhaleOIDetail &detail = *m_page->detail();
+        QVERIFY(detail.bars5m.size() >= 280);
+        QVERIFY(detail.bars1m.size() >= 60);
+        QVERIFY(child(m_page, QStringLiteral("summaryCard"))->isVisible());
+        const QList<WhaleOIChartCard *> charts = m_page->findChildren<WhaleOIChartCard *>();
+        QCOMPARE(charts.size(), 9);
+        // A day of bars draws every chart but the liquidations, which depend on the luck of the
+        // market.
+        for (const WhaleOIChartCard *chart : charts) {
+            if (chart->kind() != WhaleOIChartKind::LiqBars)
+                QVERIFY2(!chart->chartGeometry().plot.isEmpty(), qPrintable(chart->title()));
+        }
         QVERIFY(m_section->positionBlocks().isEmpty());
         QVERIFY(child(m_section, QStringLiteral("positionsEmpty"))->isVisible());
         QVERIFY(!child(m_section, QStringLiteral("resultsCard"))->isVisible());
-        // From here on the section reloads as the detail screen does, only more often.
-        connect(&m_ticks, &QTimer::timeout, this, [this]() { reload(); });
-        m_ticks.start(250);
     }
 
     // "一键做多" sends the open; the order is listed, first opening, then open and closable.
@@ -227,5 +212,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(WhaleOITradingE2eTest)
-#include "app_whaleoi_trading_e2e_test.moc"
+QTEST_MAIN(WhaleOIDetailE2eTest)
+#include "app_whaleoi_detail_e2e_test.moc"
