@@ -2,8 +2,8 @@
 // force-added symbol's screen shows its summary and charts over a day of bars, a long is opened
 // from the panel, seen listed once filled, closed from its block, and then found in the results
 // card and the history sheet.
-#include "support/sandbox_http.h"
 #include "support/sandbox_process.h"
+#include "support/sandbox_session.h"
 #include "support/window.h"
 
 #include "core/models/api_key.h"
@@ -83,17 +83,9 @@ private Q_SLOTS:
         options.extraArguments = {QStringLiteral("--market-tick-ms"), QStringLiteral("50")};
         m_sandbox = std::make_unique<SandboxProcess>(options);
         QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
-        await(ApiClient::shared().init(ApiClientConfig{m_sandbox->baseUrl(),
-                                                       m_cookies.path() + QStringLiteral("/c/"),
-                                                       std::chrono::milliseconds(10000)}));
-        CfApi cf;
-        const QJsonObject captcha = await(cf.getCaptcha());
-        AuthProvider auth;
-        const std::optional<QString> failed =
-            await(auth.login(m_sandbox->demoUser(), m_sandbox->demoPassword(),
-                             captcha.value(QStringLiteral("token")).toString(),
-                             captchaCode(captcha.value(QStringLiteral("svg")).toString())));
+        const std::optional<QString> failed = signInSharedClient(*m_sandbox, m_cookies.path());
         QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
+        CfApi cf;
         QVERIFY(await(cf.addKey(QStringLiteral("bn-whale-key-0001"), QStringLiteral("binance"),
                                 QStringLiteral("Whale BN"), QString(),
                                 QStringLiteral("bn-whale-secret")))
