@@ -173,31 +173,44 @@ void BM_DecodeGridList(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeGridList)->Unit(benchmark::kMillisecond);
 
-// The records alone, from a reply already parsed.
-void BM_ReadGridList(benchmark::State &state)
+// The records alone, from a reply already parsed, by the list's reader.
+template <typename Read> void readList(benchmark::State &state, const QByteArray &text, Read read)
 {
-    const QJsonObject reply = QJsonDocument::fromJson(listReply()).object();
+    const QJsonObject reply = QJsonDocument::fromJson(text).object();
+    // A reply the reader refuses would leave nothing to measure.
+    if (read(reply, QString()).records.size() != strategyCount)
+        state.SkipWithError("the reply did not decode into every strategy");
     for (auto _ : state) {
-        StrategyListReply list = strategyListOf(reply, QString());
+        auto list = read(reply, QString());
         benchmark::DoNotOptimize(list.records.data());
     }
     state.SetItemsProcessed(state.iterations() * strategyCount);
 }
-BENCHMARK(BM_ReadGridList)->Unit(benchmark::kMillisecond);
 
-// The records alone, one Strategy::fromJson per item, as callers outside the list readers do.
-void BM_ReadGridListPerItem(benchmark::State &state)
+// The records alone, one Record::fromJson per item, as callers outside the list readers do.
+template <typename Record> void readListPerItem(benchmark::State &state, const QByteArray &text)
 {
     const QJsonArray data =
-        QJsonDocument::fromJson(listReply()).object().value(QLatin1String("data")).toArray();
+        QJsonDocument::fromJson(text).object().value(QLatin1String("data")).toArray();
     for (auto _ : state) {
-        std::vector<Strategy> out;
+        std::vector<Record> out;
         out.reserve(static_cast<size_t>(data.size()));
         for (const QJsonValueConstRef item : data)
-            out.push_back(Strategy::fromJson(item.toObject()));
+            out.push_back(Record::fromJson(item.toObject()));
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * strategyCount);
+}
+
+void BM_ReadGridList(benchmark::State &state)
+{
+    readList(state, listReply(), strategyListOf);
+}
+BENCHMARK(BM_ReadGridList)->Unit(benchmark::kMillisecond);
+
+void BM_ReadGridListPerItem(benchmark::State &state)
+{
+    readListPerItem<Strategy>(state, listReply());
 }
 BENCHMARK(BM_ReadGridListPerItem)->Unit(benchmark::kMillisecond);
 
@@ -314,34 +327,17 @@ void BM_DecodeDcaList(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeDcaList)->Unit(benchmark::kMillisecond);
 
-// The records alone, from a reply already parsed.
 void BM_ReadDcaList(benchmark::State &state)
 {
-    const QJsonObject reply = QJsonDocument::fromJson(dcaListReply()).object();
-    // A reply the reader refuses would leave nothing to measure.
-    if (dcaListOf(reply, QString()).records.size() != strategyCount)
-        state.SkipWithError("the reply did not decode into every strategy");
-    for (auto _ : state) {
-        DCAListReply list = dcaListOf(reply, QString());
-        benchmark::DoNotOptimize(list.records.data());
-    }
-    state.SetItemsProcessed(state.iterations() * strategyCount);
+    readList(state, dcaListReply(), [](const QJsonObject &reply, const QString &fallback) {
+        return dcaListOf(reply, fallback);
+    });
 }
 BENCHMARK(BM_ReadDcaList)->Unit(benchmark::kMillisecond);
 
-// The records alone, one DCAStrategy::fromJson per item.
 void BM_ReadDcaListPerItem(benchmark::State &state)
 {
-    const QJsonArray data =
-        QJsonDocument::fromJson(dcaListReply()).object().value(QLatin1String("data")).toArray();
-    for (auto _ : state) {
-        std::vector<DCAStrategy> out;
-        out.reserve(static_cast<size_t>(data.size()));
-        for (const QJsonValueConstRef item : data)
-            out.push_back(DCAStrategy::fromJson(item.toObject()));
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * strategyCount);
+    readListPerItem<DCAStrategy>(state, dcaListReply());
 }
 BENCHMARK(BM_ReadDcaListPerItem)->Unit(benchmark::kMillisecond);
 

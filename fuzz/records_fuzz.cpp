@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes through JSON parsing, every strategy record decoder, the Whale OI
-// monitor's, settings, statistics and history readers and the number formatting, and checks the
-// properties that must hold whatever arrives.
+// monitor's, settings, statistics, history and detail readers and the number formatting, and
+// checks the properties that must hold whatever arrives.
 #include "core/models/strategy.h"
+#include "core/models/whaleoi_detail.h"
 #include "core/models/whaleoi_history.h"
 #include "core/models/whaleoi_monitor.h"
 #include "core/models/whaleoi_settings.h"
@@ -166,6 +167,44 @@ void decodeWhaleOIHistory(const QJsonValue &data)
     }
 }
 
+// A strategy's detail as the detail screen reads it, with every value its cards show.
+void decodeWhaleOIDetail(const QJsonObject &data)
+{
+    const WhaleOIDetail detail = WhaleOIDetail::fromJson(data);
+    const std::optional<WhaleOISummary> summary = WhaleOISummary::of(detail);
+    require(summary.has_value() == (detail.current || !detail.bars5m.isEmpty()),
+            "a summary exactly when there is a current snapshot or a five-minute bar");
+    if (summary) {
+        for (const double value : {summary->price, summary->oi, summary->funding}) {
+            const int decimals = whaleoi::priceDecimals(value);
+            require(decimals == 0 || decimals == 2 || decimals == 4 || decimals == 6,
+                    "a price has 0, 2, 4 or 6 decimals");
+            (void)whaleoi::fmtPrice(value);
+            (void)whaleoi::fmtLargeNum(value);
+        }
+        for (const double change : {summary->priceChangePct, summary->oiChange24h,
+                                    summary->oiChange1h, summary->oiChange5m, summary->cvdChange24h,
+                                    summary->cvdChange1h, summary->cvdChange5m})
+            (void)fixedDecimal(change, 2);
+        if (!detail.current)
+            require(summary->cvdChange24h == 0 && summary->cvdChange1h == 0 &&
+                        summary->cvdChange5m == 0,
+                    "without a current snapshot every volume-delta change is 0");
+    }
+    require(!detail.liqFade.phase.isEmpty() && !detail.liqFade.barsWaited.isEmpty(),
+            "the LiqFade state always has a phase and a count");
+    (void)whaleoi::fmtLargeNum(detail.liqFade.peakLiq);
+    const double price = detail.markPrice();
+    for (const WhaleOIPosition &p : detail.positions) {
+        require(!p.canClose() || p.isListed(), "only a listed position can be closed");
+        const double pnl = p.unrealisedPnl(price);
+        require(price > 0 || pnl == 0, "no floating result without a price");
+        (void)shortestDecimal(p.qty);
+    }
+    if (detail.stats)
+        (void)detail.stats->winRateText();
+}
+
 // The number parsers against the grammar they implement, written as regular expressions.
 void checkParsers(const QString &text)
 {
@@ -244,6 +283,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (isWhaleOIDataReply(reply))
             decodeWhaleOIHistory(reply.value(QLatin1StringView("data")));
         decodeWhaleOIHistory(reply);
+        decodeWhaleOIDetail(reply);
+        if (reply.value(QLatin1StringView("data")).isObject())
+            decodeWhaleOIDetail(reply.value(QLatin1StringView("data")).toObject());
     } else if (doc.isArray()) {
         decodeWhaleOIHistory(doc.array());
         // The history reads its items in the text they came in; a byte-order mark is the

@@ -14,8 +14,11 @@ if(TARGET torvane_app)
         screenshots/funding_shots.cpp
         screenshots/grid_shots.cpp
         screenshots/update_shots.cpp
+        screenshots/whaleoi_detail_shots.cpp
         screenshots/whaleoi_monitor_shots.cpp
-        screenshots/whaleoi_shots.cpp)
+        screenshots/whaleoi_chart_shots.cpp
+        screenshots/whaleoi_shots.cpp
+        screenshots/whaleoi_trading_shots.cpp)
     target_link_libraries(torvane_screenshots PRIVATE torvane_window_test_support)
     torvane_warnings(torvane_screenshots)
     if(TARGET torvane-sandbox)

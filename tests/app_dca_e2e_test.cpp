@@ -2,8 +2,8 @@
 // strategy hub a DCA strategy is created on each exchange, watched buying on the list and in its
 // detail with the trade history, paused, edited, started and deleted; an OKX spot strategy keeps
 // its product type.
-#include "support/sandbox_http.h"
 #include "support/sandbox_process.h"
+#include "support/sandbox_session.h"
 #include "support/window.h"
 
 #include "core/models/api_key.h"
@@ -170,18 +170,9 @@ private Q_SLOTS:
         options.extraArguments = {QStringLiteral("--dca-day-seconds"), kDaySeconds};
         m_sandbox = std::make_unique<SandboxProcess>(options);
         QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
-        await(ApiClient::shared().init(ApiClientConfig{m_sandbox->baseUrl(),
-                                                       m_cookies.path() + QStringLiteral("/c/"),
-                                                       std::chrono::milliseconds(10000)}));
-
-        CfApi cf;
-        const QJsonObject captcha = await(cf.getCaptcha());
-        AuthProvider auth;
-        const std::optional<QString> failed =
-            await(auth.login(m_sandbox->demoUser(), m_sandbox->demoPassword(),
-                             captcha.value(QStringLiteral("token")).toString(),
-                             captchaCode(captcha.value(QStringLiteral("svg")).toString())));
+        const std::optional<QString> failed = signInSharedClient(*m_sandbox, m_cookies.path());
         QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
+        CfApi cf;
         QVERIFY(await(cf.addKey(QStringLiteral("okx-dca-key-0001"), QStringLiteral("okx"),
                                 QStringLiteral("DCA OKX"), QStringLiteral("okx-dca-pass"),
                                 QStringLiteral("okx-dca-secret")))

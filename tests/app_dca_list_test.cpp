@@ -58,57 +58,17 @@ QJsonObject dcaJson(const QString &key, const QString &instId, int status, Money
     };
 }
 
-struct ListScreen
+struct ListScreen : KeyedListScreen<DcaListPage, DcaCard>
 {
     ListScreen()
-        : page(new DcaListPage(StrategyType::dca, [](StrategyType) {}))
-        , w(page)
+        : KeyedListScreen(StrategyType::dca, QStringLiteral("dcaCard_"), QStringLiteral("dcaBody"),
+                          QStringLiteral("dcaSummary"))
     {}
-
-    void useKeys(bool okx, bool bn)
-    {
-        w.keys().setOkxKey(
-            okx ? std::optional(gridKey(QStringLiteral("okx-1"), QStringLiteral("okx"),
-                                        QStringLiteral("OKX main"), QStringLiteral("OKXAPIKEY")))
-                : std::nullopt);
-        w.keys().setBnKey(
-            bn ? std::optional(gridKey(QStringLiteral("bn-1"), QStringLiteral("binance"),
-                                       QStringLiteral("BN main"), QStringLiteral("BNAPIKEY")))
-               : std::nullopt);
-    }
-
-    [[nodiscard]] QStringList cardKeys() const
-    {
-        QStringList out;
-        for (DcaCard *card : page->cards())
-            out << card->strategy().key;
-        return out;
-    }
-
-    [[nodiscard]] DcaCard *card(const QString &key) const
-    {
-        return child<DcaCard>(page, QStringLiteral("dcaCard_") + key);
-    }
 
     [[nodiscard]] QLabel *value(const QString &key, const char *name) const
     {
         return child<QLabel>(card(key), QString::fromLatin1(name));
     }
-
-    [[nodiscard]] SummaryBar *summary() const
-    {
-        return child<SummaryBar>(page, QStringLiteral("dcaSummary"));
-    }
-
-    [[nodiscard]] QString state() const
-    {
-        return child<QStackedWidget>(page, QStringLiteral("dcaBody"))
-            ->currentWidget()
-            ->objectName();
-    }
-
-    DcaListPage *page;
-    TestWindow w;
 };
 
 QWidget *overlay(const TestWindow &w, const char *name)

@@ -2,6 +2,7 @@
 // paused from its card, started and deleted from its detail screen.
 #include "app_grid_support.h"
 #include "support/sandbox_process.h"
+#include "support/sandbox_session.h"
 
 #include "core/providers/auth_provider.h"
 #include "core/services/cf_api.h"
@@ -13,20 +14,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStackedWidget>
-
-namespace {
-
-// The captcha code as the login screen reads it: the first <text> element, without blanks.
-QString captchaCode(const QString &svg)
-{
-    static const QRegularExpression text(QStringLiteral(R"(<text[^>]*>([\s\S]*?)</text>)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return text.match(svg).captured(1).remove(QRegularExpression(QStringLiteral(R"(\s+)")));
-}
-
-} // namespace
 
 class GridE2eTest final : public QObject
 {
@@ -42,21 +30,13 @@ private Q_SLOTS:
         AppTheme::dark().apply(*qApp);
         m_sandbox = std::make_unique<SandboxProcess>();
         QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
-        await(ApiClient::shared().init(ApiClientConfig{m_sandbox->baseUrl(),
-                                                       m_cookies.path() + QStringLiteral("/c/"),
-                                                       std::chrono::milliseconds(10000)}));
+        const std::optional<QString> failed = signInSharedClient(*m_sandbox, m_cookies.path());
+        QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
     }
 
     void createPauseStartDelete()
     {
         CfApi cf;
-        const QJsonObject captcha = await(cf.getCaptcha());
-        AuthProvider auth;
-        const std::optional<QString> failed =
-            await(auth.login(m_sandbox->demoUser(), m_sandbox->demoPassword(),
-                             captcha.value(QStringLiteral("token")).toString(),
-                             captchaCode(captcha.value(QStringLiteral("svg")).toString())));
-        QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
         const QJsonObject added = await(
             cf.addKey(QStringLiteral("bn-grid-key-0001"), QStringLiteral("binance"),
                       QStringLiteral("Grid BN"), QString(), QStringLiteral("bn-grid-secret")));

@@ -62,44 +62,12 @@ QJsonArray longList(int count, double ask = 101.5)
     return out;
 }
 
-struct ListScreen
+struct ListScreen : KeyedListScreen<GridListPage, StrategyCard>
 {
     ListScreen()
-        : page(new GridListPage(StrategyType::grid, [](StrategyType) {}))
-        , w(page)
+        : KeyedListScreen(StrategyType::grid, QStringLiteral("strategyCard_"),
+                          QStringLiteral("gridBody"), QStringLiteral("gridSummary"))
     {}
-
-    void useKeys(bool okx, bool bn)
-    {
-        w.keys().setOkxKey(
-            okx ? std::optional(gridKey(QStringLiteral("okx-1"), QStringLiteral("okx"),
-                                        QStringLiteral("OKX main"), QStringLiteral("OKXAPIKEY")))
-                : std::nullopt);
-        w.keys().setBnKey(
-            bn ? std::optional(gridKey(QStringLiteral("bn-1"), QStringLiteral("binance"),
-                                       QStringLiteral("BN main"), QStringLiteral("BNAPIKEY")))
-               : std::nullopt);
-    }
-
-    [[nodiscard]] QStringList cardKeys() const
-    {
-        QStringList out;
-        for (StrategyCard *card : page->cards())
-            out << card->strategy().key;
-        return out;
-    }
-
-    [[nodiscard]] StrategyCard *card(const QString &key) const
-    {
-        return child<StrategyCard>(page, QStringLiteral("strategyCard_") + key);
-    }
-
-    [[nodiscard]] QString state() const
-    {
-        return child<QStackedWidget>(page, QStringLiteral("gridBody"))
-            ->currentWidget()
-            ->objectName();
-    }
 
     [[nodiscard]] QAbstractScrollArea *list() const
     {
@@ -107,14 +75,6 @@ struct ListScreen
     }
 
     [[nodiscard]] QScrollBar *scrollBar() const { return list()->verticalScrollBar(); }
-
-    [[nodiscard]] SummaryBar *summary() const
-    {
-        return child<SummaryBar>(page, QStringLiteral("gridSummary"));
-    }
-
-    GridListPage *page;
-    TestWindow w;
 };
 
 QWidget *overlay(const TestWindow &w, const char *name)

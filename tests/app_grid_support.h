@@ -7,11 +7,14 @@
 #include "support/window.h"
 
 #include "core/models/api_key.h"
+#include "core/models/strategy_kind.h"
+#include "app/widgets/summary_bar.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -114,3 +117,58 @@ inline QString botPath(bool okx, const char *path)
 {
     return (okx ? QStringLiteral("/okxbot") : QStringLiteral("/bnbot")) + QString::fromLatin1(path);
 }
+
+// A strategy list page of the hub in a test window, the keys it reads, and its cards: `Page` is
+// made for its own kind, its cards are named `cardPrefix` + the strategy key.
+template <typename Page, typename Card> struct KeyedListScreen
+{
+    KeyedListScreen(StrategyType kind, QString cardPrefix, QString body, QString summaryName)
+        : page(new Page(kind, [](StrategyType) {}))
+        , w(page)
+        , m_cardPrefix(std::move(cardPrefix))
+        , m_body(std::move(body))
+        , m_summary(std::move(summaryName))
+    {}
+
+    // The OKX and the Binance key of the window, each there or not.
+    void useKeys(bool okx, bool bn)
+    {
+        w.keys().setOkxKey(
+            okx ? std::optional(gridKey(QStringLiteral("okx-1"), QStringLiteral("okx"),
+                                        QStringLiteral("OKX main"), QStringLiteral("OKXAPIKEY")))
+                : std::nullopt);
+        w.keys().setBnKey(
+            bn ? std::optional(gridKey(QStringLiteral("bn-1"), QStringLiteral("binance"),
+                                       QStringLiteral("BN main"), QStringLiteral("BNAPIKEY")))
+               : std::nullopt);
+    }
+
+    [[nodiscard]] QStringList cardKeys() const
+    {
+        QStringList out;
+        for (Card *card : page->cards())
+            out << card->strategy().key;
+        return out;
+    }
+
+    [[nodiscard]] Card *card(const QString &key) const
+    {
+        return child<Card>(page, m_cardPrefix + key);
+    }
+
+    // The object name of the body's state: the list, a spinner, an empty or a no-key state.
+    [[nodiscard]] QString state() const
+    {
+        return child<QStackedWidget>(page, m_body)->currentWidget()->objectName();
+    }
+
+    [[nodiscard]] SummaryBar *summary() const { return child<SummaryBar>(page, m_summary); }
+
+    Page *page;
+    TestWindow w;
+
+private:
+    QString m_cardPrefix;
+    QString m_body;
+    QString m_summary;
+};

@@ -4,8 +4,8 @@
 // traded and dropped out is listed paused and started again, and its closed trade is on the
 // history screen.
 #include "support/await.h"
-#include "support/sandbox_http.h"
 #include "support/sandbox_process.h"
+#include "support/sandbox_session.h"
 #include "support/window.h"
 
 #include "core/models/api_key.h"
@@ -140,16 +140,9 @@ private Q_SLOTS:
         AppTheme::dark().apply(*qApp);
         m_sandbox = std::make_unique<SandboxProcess>();
         QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
-        await(ApiClient::shared().init(ApiClientConfig{
-            m_sandbox->baseUrl(), m_cookies.path() + u"/c/"_s, std::chrono::milliseconds(10000)}));
-
-        CfApi cf;
-        const QJsonObject captcha = await(cf.getCaptcha());
-        AuthProvider auth;
-        const std::optional<QString> failed = await(auth.login(
-            m_sandbox->demoUser(), m_sandbox->demoPassword(), captcha.value(u"token"_s).toString(),
-            captchaCode(captcha.value(u"svg"_s).toString())));
+        const std::optional<QString> failed = signInSharedClient(*m_sandbox, m_cookies.path());
         QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
+        CfApi cf;
         QVERIFY(await(cf.addKey(u"bn-whale-key-0001"_s, u"binance"_s, u"Whale BN"_s, QString(),
                                 u"bn-whale-secret"_s))
                     .contains(u"id"_s));

@@ -8,6 +8,7 @@
 #include "app/theme/app_theme.h"
 #include "app/whaleoi/whaleoi_cards.h"
 #include "app/whaleoi/whaleoi_create_page.h"
+#include "app/whaleoi/whaleoi_detail_page.h"
 #include "app/whaleoi/whaleoi_history_page.h"
 #include "app/whaleoi/whaleoi_list_page.h"
 #include "app/widgets/chip.h"
@@ -29,6 +30,7 @@ const QString kTickers = u"/bnbot/v1/whaleoi/tickers"_s;
 const QString kList = u"/bnbot/v1/whaleoi/list"_s;
 const QString kCreate = u"/bnbot/v1/whaleoi/create"_s;
 const QString kStart = u"/bnbot/v1/whaleoi/start"_s;
+const QString kDetail = u"/bnbot/v1/whaleoi/detail"_s;
 const QString kSecret = u"S3CRET-9f8e7d6c5b4a"_s;
 const QString kNoKeyText = u"请先在\"我的\"→\"API 管理\"中选择 Binance 账户"_s;
 
@@ -483,6 +485,16 @@ private Q_SLOTS:
         } else {
             QCOMPARE(opened, QStringList{u"bn-1/"_s + detailKey});
             QVERIFY(!s.dialog());
+            // The detail opens over the monitor, which reloads once the detail is closed.
+            auto *detail = qobject_cast<WhaleOIDetailPage *>(s.w.navigator->top());
+            QVERIFY(detail);
+            QTRY_VERIFY_WITH_TIMEOUT(!server.server.requestsTo(kDetail).isEmpty(), kWaitMs);
+            QCOMPARE(server.botCalls(kDetail).constFirst().value(u"key"_s).toString(), detailKey);
+            QTRY_VERIFY_WITH_TIMEOUT(s.settled(), kWaitMs);
+            const qsizetype loads = server.server.requestsTo(kTickers).size();
+            detail->back();
+            QTRY_VERIFY_WITH_TIMEOUT(server.server.requestsTo(kTickers).size() > loads, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(s.settled(), kWaitMs);
         }
     }
 

@@ -2,6 +2,8 @@
 // list's: decoding the two list replies (OKX items with texts in "detail", Binance items with
 // numbers at the top level), the first show of the list in the kit's view, and a reload that
 // updates the cards in place. Run it in a Release build.
+#include "card_list_support.h"
+
 #include "core/models/strategy.h"
 #include "core/models/strategy_reply.h"
 #include "app/dca/dca_card.h"
@@ -153,68 +155,18 @@ void BM_DecodeTwoDcaLists(benchmark::State &state)
 BENCHMARK(BM_DecodeTwoDcaLists)->Unit(benchmark::kMillisecond);
 
 using DcaModel = KeyedListModel<DCAStrategy>;
-
-QList<KeyedEntry<DCAStrategy>> entriesOf(const QList<DCAStrategy> &strategies)
-{
-    ApiKey key;
-    key.id = QStringLiteral("key-1");
-    key.name = QStringLiteral("main");
-    QList<KeyedEntry<DCAStrategy>> out;
-    for (const DCAStrategy &strategy : strategies)
-        out << KeyedEntry<DCAStrategy>{key, strategy, keyed_list::identityOf(key.id, strategy.key)};
-    return out;
-}
+using card_list_bench::entriesOf;
+using card_list_bench::ListWindow;
 
 // The DCA page's cards, built, shown and measured as the page does.
-class DcaBinder final : public CardBinder
+struct DcaBinder final : card_list_bench::Binder<DCAStrategy, DcaCard, DcaCardSizer>
 {
-public:
     explicit DcaBinder(const DcaModel &model)
-        : m_model(model)
+        : Binder(model, QStringLiteral("dcaCard_"), tagsFor,
+                 [](const DCAStrategy &strategy, const QList<StrategyCardTag> &tags) {
+                     return new DcaCard(strategy, tags);
+                 })
     {}
-
-    QWidget *createCard(int row) override
-    {
-        return new DcaCard(m_model.entry(row).record, tagsFor(row));
-    }
-    void bindCard(QWidget *card, int row) override
-    {
-        static_cast<DcaCard *>(card)->setStrategy(m_model.entry(row).record, tagsFor(row));
-    }
-    QString cardName(int row) const override
-    {
-        return QStringLiteral("dcaCard_") + m_model.entry(row).record.key;
-    }
-    int cardHeight(int row, int width) override
-    {
-        return m_sizer.height(m_model.entry(row).record, tagsFor(row), width);
-    }
-
-private:
-    const DcaModel &m_model;
-    DcaCardSizer m_sizer;
-};
-
-// A window the size of the app's, in which the list appears as the page's stack shows it.
-struct ListWindow
-{
-    ListWindow()
-    {
-        window.resize(420, 700);
-        window.show();
-        QCoreApplication::processEvents();
-    }
-
-    std::unique_ptr<CardListView> showList(DcaModel &model, DcaBinder &binder)
-    {
-        auto view = std::make_unique<CardListView>(&model, KeyedListModelBase::IdentityRole,
-                                                   &binder, CardListView::Margins{7, 12}, &window);
-        view->setGeometry(window.rect());
-        view->show();
-        return view;
-    }
-
-    QWidget window;
 };
 
 void BM_ShowDcaList(benchmark::State &state)

@@ -2,6 +2,8 @@
 // replies, and showing the result: as the list shows it (the kit's view builds only the cards
 // around the viewport), and, for comparison, as a column of 200 card widgets would. Run it in a
 // Release build.
+#include "card_list_support.h"
+
 #include "core/models/strategy.h"
 #include "app/grid/strategy_card.h"
 #include "app/strategy/card_list_view.h"
@@ -176,68 +178,18 @@ BENCHMARK(BM_ScrollGridCardColumn)->Unit(benchmark::kMillisecond);
 namespace {
 
 using GridModel = KeyedListModel<Strategy>;
-
-QList<KeyedEntry<Strategy>> entriesOf(const QList<Strategy> &strategies)
-{
-    ApiKey key;
-    key.id = QStringLiteral("key-1");
-    key.name = QStringLiteral("main");
-    QList<KeyedEntry<Strategy>> out;
-    for (const Strategy &strategy : strategies)
-        out << KeyedEntry<Strategy>{key, strategy, keyed_list::identityOf(key.id, strategy.key)};
-    return out;
-}
+using card_list_bench::entriesOf;
+using card_list_bench::ListWindow;
 
 // The grid page's cards: built, shown and measured the same way.
-class GridBinder final : public CardBinder
+struct GridBinder final : card_list_bench::Binder<Strategy, StrategyCard, StrategyCardSizer>
 {
-public:
     explicit GridBinder(const GridModel &model)
-        : m_model(model)
+        : Binder(model, QStringLiteral("strategyCard_"), tagsFor,
+                 [](const Strategy &strategy, const QList<StrategyCardTag> &tags) {
+                     return new StrategyCard(strategy, {}, {}, tags);
+                 })
     {}
-
-    QWidget *createCard(int row) override
-    {
-        return new StrategyCard(m_model.entry(row).record, {}, {}, tagsFor(row));
-    }
-    void bindCard(QWidget *card, int row) override
-    {
-        static_cast<StrategyCard *>(card)->setStrategy(m_model.entry(row).record, tagsFor(row));
-    }
-    QString cardName(int row) const override
-    {
-        return QStringLiteral("strategyCard_") + m_model.entry(row).record.key;
-    }
-    int cardHeight(int row, int width) override
-    {
-        return m_sizer.height(m_model.entry(row).record, tagsFor(row), width);
-    }
-
-private:
-    const GridModel &m_model;
-    StrategyCardSizer m_sizer;
-};
-
-// A window the size of the app's, in which a list appears as the page's stack shows it.
-struct ListWindow
-{
-    ListWindow()
-    {
-        window.resize(420, 700);
-        window.show();
-        QCoreApplication::processEvents();
-    }
-
-    std::unique_ptr<CardListView> showList(GridModel &model, GridBinder &binder)
-    {
-        auto view = std::make_unique<CardListView>(&model, KeyedListModelBase::IdentityRole,
-                                                   &binder, CardListView::Margins{7, 12}, &window);
-        view->setGeometry(window.rect());
-        view->show();
-        return view;
-    }
-
-    QWidget window;
 };
 
 void BM_ShowGridList(benchmark::State &state)

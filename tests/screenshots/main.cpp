@@ -36,6 +36,11 @@ const ShotSet kSets[] = {
      shootWhaleOIMonitor},
     {"whaleoi-settings", "Whale OI global settings with LiqFade off and on", shootWhaleOISettings},
     {"whaleoi-history", "Whale OI history with and without closed trades", shootWhaleOIHistory},
+    {"whaleoi-charts", "Whale OI detail charts with a full day of bars and with too little",
+     shootWhaleOICharts},
+    {"whaleoi-detail", "Whale OI detail: LiqFade armed and triggered, no data", shootWhaleOIDetail},
+    {"whaleoi-trading", "Whale OI trading panel, positions, results, dialogs and history sheet",
+     shootWhaleOITrading},
 };
 
 int usage()

@@ -83,3 +83,6 @@ void shootUpdate(Shots &shots);
 void shootWhaleOIMonitor(Shots &shots);
 void shootWhaleOISettings(Shots &shots);
 void shootWhaleOIHistory(Shots &shots);
+void shootWhaleOICharts(Shots &shots);
+void shootWhaleOIDetail(Shots &shots);
+void shootWhaleOITrading(Shots &shots);

@@ -21,6 +21,7 @@ DetailFrame::DetailFrame(Setup setup, ApiClient &client, QWidget *parent)
     , m_views(new QStackedWidget)
     , m_spinner(spinnerPage(QStringLiteral("detailSpinner"), setup.accent))
     , m_reload(new QTimer(this))
+    , m_quietLoads(setup.quietLoads)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +126,8 @@ QCoro::Task<> DetailFrame::reload()
     if (ticket != m_generation)
         co_return;
     if (!update.ok()) {
-        announceLoadError(*update.error);
+        if (!m_quietLoads)
+            announceLoadError(*update.error);
         co_return;
     }
     update.records();

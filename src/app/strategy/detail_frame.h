@@ -48,6 +48,9 @@ protected:
         QColor accent; // the spinner that stands in for the main view
         std::chrono::milliseconds reloadEvery;
         int backArrowPx = 16;
+        // A failed load changes nothing and shows no notice: the last record stays, and before
+        // the first one the spinner stays until a load succeeds.
+        bool quietLoads = false;
     };
 
     // A load's outcome: on success, the change it makes to the subclass's record.
@@ -135,4 +138,5 @@ private:
     bool m_errorShown = false;
     int m_loadsRunning = 0;
     quint64 m_generation = 0;
+    const bool m_quietLoads;
 };

@@ -45,6 +45,7 @@ constexpr QRgb seafoam = 0xFFA9DEC9;
 constexpr QRgb grey500 = 0xFF9E9E9E;
 constexpr QRgb slate850 = 0xFF1E1E28;
 constexpr QRgb blue500 = 0xFF3B82F6;
+constexpr QRgb amber400 = 0xFFFBBF24;
 } // namespace palette
 
 const QStringList &textFamilies()
@@ -113,6 +114,7 @@ AppTheme::AppTheme()
         .panelCard = QColor::fromRgba(palette::slate850),
         .figureBlue = QColor::fromRgba(palette::blue500),
         .shade = QColor::fromRgba(palette::black),
+        .signal = QColor::fromRgba(palette::amber400),
     };
     const ColorRoles &c = colors;
     card = CardStyle{.fill = c.card, .border = c.hairline, .radius = 12};

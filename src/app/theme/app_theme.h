@@ -49,6 +49,7 @@ struct ColorRoles
     QColor panelCard;  // their cards (statistics, closed trades)
     QColor figureBlue; // counts in their statistics
     QColor shade;      // black, darkening boxes inside their cards
+    QColor signal;     // an armed automatic entry and the spike that armed it
 };
 
 // The sizes text comes in, named by what they are for. Screens ask for a role, never a size.

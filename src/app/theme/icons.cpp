@@ -68,6 +68,8 @@ const char *glyphSource(IconGlyph glyph)
         return R"(<path d="M4 10.5a9.5 9.5 0 0 0 9.5 9.5z" fill="C"/><path d="M8.8 15.2L13 11" stroke="C" stroke-width="2" stroke-linecap="round"/><circle cx="13.6" cy="10.4" r="1.6" fill="C"/><path d="M14 4.5a5.5 5.5 0 0 1 5.5 5.5M14 1.5A8.5 8.5 0 0 1 22.5 10" fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"/><path d="M7 21h8" stroke="C" stroke-width="2" stroke-linecap="round"/>)";
     case IconGlyph::PieChart:
         return R"(<path d="M11 3.1A9 9 0 1 0 20.9 13H11z" fill="C"/><path d="M13 1.5A9.5 9.5 0 0 1 22.5 11H13z" fill="C"/>)";
+    case IconGlyph::Crosshair:
+        return R"(<circle cx="12" cy="12" r="7" fill="none" stroke="C" stroke-width="2"/><circle cx="12" cy="12" r="1.6" fill="C"/><path d="M12 1.5v5M12 17.5v5M1.5 12h5M17.5 12h5" stroke="C" stroke-width="2" stroke-linecap="round"/>)";
     case IconGlyph::Bolt:
         return R"(<path d="M13.5 2.5L4.5 13.5h6.5l-1 8 9-11h-6.5z" fill="C" stroke="C" stroke-width="1.2" stroke-linejoin="round"/>)";
     }

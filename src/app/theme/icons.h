@@ -35,6 +35,7 @@ enum class IconGlyph {
     Satellite,    // a monitor waiting for data
     PieChart,     // no positions or statistics yet
     Bolt,         // automatic entries (LiqFade)
+    Crosshair,    // the state of the automatic short entry
 };
 
 // The glyph as a pixmap of `px` logical pixels, sharp on high-density screens.

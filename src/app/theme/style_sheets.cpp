@@ -240,9 +240,26 @@ QString segmentTabSheet(const ColorRoles &colors, TextRole role)
         .arg(hex(colors.text), hex(colors.card), hex(colors.accent));
 }
 
+QString tagButtonSheet(const QColor &text, const QColor &fill, const QColor &border, int radius,
+                       TextRole role, const QString &selector)
+{
+    return QStringLiteral("%1 { color: %2; background: %3; border: 1px solid %4;"
+                          " border-radius: %5px; font-size: %6px; padding: 2px 8px; }"
+                          "%1:hover { background: %7; }")
+        .arg(selector, hex(text), hex(fill), hex(border))
+        .arg(radius)
+        .arg(textRolePx(role))
+        .arg(hex(fill.alpha() > 0 ? withAlpha(fill, fill.alphaF() * 1.6) : fill));
+}
+
+QString tagSheetFor(const QString &selector, const QColor &colour)
+{
+    return QStringLiteral("%1 { color: %2; background: %3; border-radius: 4px;"
+                          " padding: 2px 8px; }")
+        .arg(selector, colour.name(QColor::HexArgb), withAlpha(colour, 0.1).name(QColor::HexArgb));
+}
+
 QString tagSheet(const QColor &colour)
 {
-    return QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px;"
-                          " padding: 2px 8px; }")
-        .arg(colour.name(QColor::HexArgb), withAlpha(colour, 0.1).name(QColor::HexArgb));
+    return tagSheetFor(QStringLiteral("QLabel"), colour);
 }

@@ -42,6 +42,14 @@
 // One of a row of equal checkable tab buttons: the checked one framed in the accent colour on the
 // card colour, the others framed by a hairline in the dim text colour.
 [[nodiscard]] QString segmentTabSheet(const ColorRoles &colors, TextRole role);
+// A small tappable tag: its text on a fill, framed by `border` unless that is transparent
+// (a close action on a position, a link to a list). `selector` names the buttons it styles, so
+// that one sheet on a container styles every such button inside it.
+[[nodiscard]] QString tagButtonSheet(const QColor &text, const QColor &fill, const QColor &border,
+                                     int radius, TextRole role,
+                                     const QString &selector = QStringLiteral("QPushButton"));
+// A small tag in its colour on a faint tint of it, for the labels `selector` names.
+[[nodiscard]] QString tagSheetFor(const QString &selector, const QColor &colour);
 // A small tag in its colour on a faint tint of it: a strategy's state, an order's side.
 [[nodiscard]] QString tagSheet(const QColor &colour);
 // The text colour of a label.

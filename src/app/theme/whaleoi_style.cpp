@@ -45,6 +45,41 @@ const WhaleOIStyle &WhaleOIStyle::get()
         s.innerFigureFont = theme.figureFont(TextRole::caption);
         s.emptyFont = theme.font(TextRole::body);
 
+        WhaleOIStyle::Detail &d = s.detail;
+        d.cardPadding = 14;
+        d.sectionGap = 12;
+        d.chartGap = 10;
+        d.analysisTag = theme.tintChip(c.violet, 0.14);
+        d.text = c.text;
+        d.muted = c.mutedText;
+        d.dim = c.dimText;
+        d.profit = c.profit;
+        d.loss = c.loss;
+        d.boxFill = withAlpha(white, 0.02);
+        d.boxBorder = withAlpha(white, 0.05);
+        d.boxRadius = 8;
+        d.boxLabelWidth = 60;
+        d.diStrongRise = c.strongRise;
+        d.diStrongFall = c.strongFall;
+        d.armedChip = theme.tintChip(c.signal, 0.15);
+        d.triggeredChip = theme.tintChip(c.loss, 0.15);
+        d.idleChip = theme.tintChip(white, 0.10);
+        d.idleChip.text = c.dimText;
+        d.spikeMark = c.signal;
+        d.startHeight = 24;
+        d.symbolFont = theme.font(TextRole::emphasis, QFont::DemiBold);
+        d.metricLabelFont = theme.font(TextRole::caption);
+        d.metricValueFont = theme.figureFont(TextRole::label, QFont::DemiBold);
+        d.metricSubFont = theme.figureFont(TextRole::caption);
+        d.changeFont = theme.figureFont(TextRole::caption);
+        d.footnoteFont = theme.font(TextRole::caption);
+        d.fadeTitleFont = theme.font(TextRole::label, QFont::DemiBold);
+        d.fadeLineFont = theme.font(TextRole::caption);
+        d.logHeadFont = theme.font(TextRole::axis, QFont::DemiBold);
+        d.logFont = theme.font(TextRole::micro);
+        d.logFigureFont = theme.figureFont(TextRole::micro);
+        d.emptyFont = theme.font(TextRole::body);
+
         s.formMargin = 16;
         s.rowGap = 16;
         s.fadeRowGap = 12;
@@ -74,6 +109,69 @@ const WhaleOIStyle &WhaleOIStyle::get()
         s.fieldFont = theme.figureFont(TextRole::body);
         s.noteFont = theme.font(TextRole::small);
         s.noteLineHeight = 1.6;
+
+        WhaleOIStyle::Trading &t = s.trading;
+        t.card = theme.card;
+        t.cardPadding = 14;
+        t.cardGap = 12;
+        t.rowGap = 10;
+        t.text = c.text;
+        t.muted = c.mutedText;
+        t.dim = c.dimText;
+        t.profit = c.profit;
+        t.loss = c.loss;
+        t.longButton = ButtonStyle{.fill = c.profit,
+                                   .text = white,
+                                   .role = TextRole::subtitle,
+                                   .height = 44,
+                                   .radius = 10};
+        t.shortButton = t.longButton;
+        t.shortButton.fill = c.loss;
+        t.buttonGap = 12;
+        t.openSpinnerPx = 20;
+        t.openSpinner = white;
+        t.boltFont = theme.font(TextRole::subtitle);
+        t.panelTitleFont = theme.font(TextRole::body, QFont::DemiBold);
+        t.panelNoteFont = theme.font(TextRole::caption);
+        t.resultsTitleFont = theme.font(TextRole::label, QFont::DemiBold);
+        t.linkFill = withAlpha(white, 0.05);
+        t.linkRadius = 4;
+        t.linkFont = theme.font(TextRole::caption);
+        t.chevronPx = 14;
+        t.rowFont = theme.font(TextRole::small);
+        t.rowStrongFont = theme.font(TextRole::small, QFont::DemiBold);
+        t.positionsTitleFont = theme.font(TextRole::body, QFont::DemiBold);
+        t.emptyFont = theme.font(TextRole::body);
+        t.blockGap = 12;
+        t.sideFont = theme.font(TextRole::body, QFont::DemiBold);
+        t.qtyFont = theme.font(TextRole::small);
+        t.closeText = c.loss;
+        t.closeFill = withAlpha(c.loss, 0.15);
+        t.closeBorder = withAlpha(c.loss, 0.30);
+        t.closeRadius = 4;
+        t.closeSpinnerPx = 10;
+        t.chipFont = theme.font(TextRole::micro);
+        t.statusText = c.profit;
+        t.statusFill = withAlpha(c.profit, 0.10);
+        t.timeFont = theme.font(TextRole::micro);
+        t.sheet = DraggableSheetStyle{
+            .panel = CardStyle{.fill = c.bar, .border = c.hairline, .radius = 16},
+            .handle = c.hairline,
+            .handleSize = QSize(40, 4),
+            .titleFont = theme.font(TextRole::subtitle, QFont::DemiBold),
+            .title = c.text,
+            .margins = QMargins(16, 10, 16, 16),
+            .titleGap = 12,
+            .maxWidth = 640};
+        t.sheetHeights = SheetHeights{.lowest = 0.5, .highest = 0.9, .initial = 0.7};
+        t.itemFill = c.inputFill;
+        t.itemRadius = 8;
+        t.itemGap = 8;
+        t.itemPadding = 12;
+        t.itemRowGap = 6;
+        t.resultChipText = c.mutedText;
+        t.resultChipFill = withAlpha(white, 0.10);
+        t.resultChipRadius = 4;
         return s;
     }();
     return style;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/theme/app_theme.h"
+#include "app/theme/sheet_style.h"
 
 #include <QFont>
 
@@ -42,6 +43,44 @@ struct WhaleOIStyle
     QFont innerFigureFont;
     QFont emptyFont;
 
+    // The detail screen, on the theme's own background and cards.
+    struct Detail
+    {
+        int cardPadding;
+        int sectionGap;        // between the cards of the list, and below the LiqFade card
+        int chartGap;          // between two chart cards
+        ChipStyle analysisTag; // "持仓分析" beside the symbol
+        QColor text;
+        QColor muted;     // the LiqFade title and its icon
+        QColor dim;       // labels, the footnote, times
+        QColor profit;    // rises, a running strategy, the start button
+        QColor loss;      // falls, a paused strategy
+        QColor boxFill;   // the change and DI rows (white at 2 %)
+        QColor boxBorder; // white at 5 %
+        int boxRadius;
+        int boxLabelWidth;
+        QColor diStrongRise; // a DI value above 2
+        QColor diStrongFall; // a DI value of -2 or below
+        ChipStyle armedChip;
+        ChipStyle triggeredChip;
+        ChipStyle idleChip;
+        QColor spikeMark; // the log's spike, in the armed chip's colour
+        int startHeight;
+        QFont symbolFont;
+        QFont metricLabelFont;
+        QFont metricValueFont;
+        QFont metricSubFont; // the second line of a metric
+        QFont changeFont;    // labels and figures of the change and DI rows
+        QFont footnoteFont;
+        QFont fadeTitleFont;
+        QFont fadeLineFont; // the armed line
+        QFont logHeadFont;
+        QFont logFont;
+        QFont logFigureFont;
+        QFont emptyFont; // "暂无数据"
+    };
+    Detail detail;
+
     // The settings screen, on the theme's own background.
     int formMargin;
     int rowGap;     // between the first three rows
@@ -72,6 +111,60 @@ struct WhaleOIStyle
     QFont fieldFont;
     QFont noteFont;
     qreal noteLineHeight; // times the font's height
+
+    // The trading pieces of the detail screen, on the theme's own background: the one-click
+    // panel, the results and positions cards, and the sheet of closed positions.
+    struct Trading
+    {
+        CardStyle card; // the panel and both cards
+        int cardPadding;
+        int cardGap; // under the results card
+        int rowGap;  // between the rows of a card
+        QColor text;
+        QColor muted;
+        QColor dim;
+        QColor profit;
+        QColor loss;
+        ButtonStyle longButton; // "一键做多"
+        ButtonStyle shortButton;
+        int buttonGap;
+        int openSpinnerPx;
+        QColor openSpinner; // on the buttons while an open is under way
+        QFont boltFont;
+        QFont panelTitleFont;
+        QFont panelNoteFont;
+        QFont resultsTitleFont; // "策略表现"
+        QColor linkFill;        // the history link (white at 5 %)
+        int linkRadius;
+        QFont linkFont;
+        int chevronPx;
+        QFont rowFont; // the result and win-rate lines, entry prices
+        QFont rowStrongFont;
+        QFont positionsTitleFont;
+        QFont emptyFont;
+        int blockGap; // between position blocks
+        QFont sideFont;
+        QFont qtyFont;
+        QColor closeText; // the close chip: loss colour on its 15 % tint, a 30 % border
+        QColor closeFill;
+        QColor closeBorder;
+        int closeRadius;
+        int closeSpinnerPx;
+        QFont chipFont; // the close and status chips
+        QColor statusText;
+        QColor statusFill;
+        QFont timeFont;
+        DraggableSheetStyle sheet; // the closed positions
+        SheetHeights sheetHeights;
+        QColor itemFill;
+        int itemRadius;
+        int itemGap;
+        int itemPadding;
+        int itemRowGap;
+        QColor resultChipText;
+        QColor resultChipFill; // white at 10 %
+        int resultChipRadius;
+    } trading;
 
     [[nodiscard]] static const WhaleOIStyle &get();
 

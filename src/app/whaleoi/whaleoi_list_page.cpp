@@ -11,6 +11,7 @@
 #include "app/utils/notices.h"
 #include "app/whaleoi/whaleoi_cards.h"
 #include "app/whaleoi/whaleoi_create_page.h"
+#include "app/whaleoi/whaleoi_detail_page.h"
 #include "app/whaleoi/whaleoi_history_page.h"
 #include "app/widgets/confirm_dialog.h"
 #include "app/widgets/header_bar.h"
@@ -477,12 +478,17 @@ QCoro::Task<> WhaleOIListPage::openTicker(WhaleOITicker ticker)
     load();
 }
 
-void WhaleOIListPage::openStrategyDetail(const QString &strategyKey)
+QCoro::Task<> WhaleOIListPage::openStrategyDetail(QString strategyKey)
 {
+    QPointer self(this);
     const std::optional<ApiKey> key = activeKey();
     if (!key || strategyKey.isEmpty())
-        return;
+        co_return;
     Q_EMIT detailRequested(*key, strategyKey);
+    co_await Navigator::open(this, new WhaleOIDetailPage(*key, strategyKey, nullptr, m_client));
+    // Positions may have been opened or closed meanwhile.
+    if (self)
+        co_await load();
 }
 
 QCoro::Task<> WhaleOIListPage::startStrategy(QString strategyKey)

@@ -76,7 +76,7 @@ private:
     void showBody(bool hasKey);
 
     QCoro::Task<> openTicker(WhaleOITicker ticker);
-    void openStrategyDetail(const QString &strategyKey);
+    QCoro::Task<> openStrategyDetail(QString strategyKey);
     QCoro::Task<> startStrategy(QString strategyKey);
     QCoro::Task<> openSettings();
     QCoro::Task<> openHistory();

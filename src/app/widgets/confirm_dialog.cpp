@@ -19,15 +19,17 @@ public:
     {
         const AppTheme &theme = AppTheme::dark();
         setObjectName(QStringLiteral("confirmDialog"));
-        panel()->setStyleSheet(dialogPanelSheet(CardStyle{.fill = theme.colors.bar,
-                                                          .border = theme.colors.hairline,
-                                                          .radius = theme.dialogRadius}));
+        panel()->setStyleSheet(
+            dialogPanelSheet(CardStyle{.fill = request.panelFill.value_or(theme.colors.bar),
+                                       .border = theme.colors.hairline,
+                                       .radius = theme.dialogRadius}));
         auto *column = new QVBoxLayout(panel());
         column->setContentsMargins(22, 20, 14, 12);
         column->setSpacing(10);
         auto *title = new TextLabel(request.title);
         title->setObjectName(QStringLiteral("dialogTitle"));
-        title->setFont(theme.font(TextRole::dialogTitle, QFont::DemiBold));
+        title->setFont(
+            theme.font(request.titleRole.value_or(TextRole::dialogTitle), QFont::DemiBold));
         title->setWordWrap(true);
         auto *text = new TextLabel(request.text);
         text->setObjectName(QStringLiteral("dialogText"));
@@ -42,11 +44,14 @@ public:
         buttons->addStretch(1);
         auto *cancel = new QPushButton(request.cancelLabel);
         cancel->setObjectName(QStringLiteral("dialogCancel"));
-        cancel->setStyleSheet(flatButtonSheet(theme.colors.mutedText, TextRole::body));
+        cancel->setStyleSheet(
+            flatButtonSheet(request.cancelColour.value_or(theme.colors.mutedText), TextRole::body));
         auto *confirm = new QPushButton(request.confirmLabel);
         confirm->setObjectName(QStringLiteral("dialogConfirm"));
-        confirm->setStyleSheet(flatButtonSheet(
-            request.destructive ? theme.colors.loss : theme.colors.accent, TextRole::body));
+        confirm->setStyleSheet(
+            flatButtonSheet(request.confirmColour.value_or(
+                                request.destructive ? theme.colors.loss : theme.colors.accent),
+                            TextRole::body));
         buttons->addWidget(cancel);
         buttons->addWidget(confirm);
         column->addLayout(buttons);

@@ -1,0 +1,227 @@
+// The Whale OI chart card as a widget: every kind painted with a full day of bars and with too
+// little, the title in its corner, the picture following new bars and a new width in place, and
+// the DI reference lines kept inside the card.
+#include "app/theme/chart_style.h"
+#include "app/whaleoi/whaleoi_chart_card.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace whaleoi::charts;
+
+Q_DECLARE_METATYPE(WhaleOIChartKind)
+
+namespace {
+
+constexpr qint64 kStart = 1709773500000;
+
+// `count` bars of five minutes with price, open interest, volume delta, liquidations and DI
+// moving, so that every chart has something of each kind to draw.
+QList<WhaleOIBar> moving(int count)
+{
+    QList<WhaleOIBar> bars;
+    for (int i = 0; i < count; ++i) {
+        WhaleOIBar b;
+        b.ts = kStart + qint64(i) * 300000;
+        b.hasTs = true;
+        b.close = 2 + std::sin(i / 5.0) * 0.1;
+        b.oiQty = 1e6 * (1 + 0.05 * std::cos(i / 3.0));
+        b.hasOiQty = true;
+        b.cvdCum = 1e4 * i * (i % 2 ? 1 : -0.5);
+        b.hasCvdCum = true;
+        b.liqShortVal = i % 3 == 0 ? 2000 : 0;
+        b.liqLongVal = i % 3 == 1 ? 1500 : 0;
+        b.di1h = 3 * std::sin(i / 4.0);
+        bars << b;
+    }
+    return bars;
+}
+
+QList<WhaleOIBar> tooFew()
+{
+    QList<WhaleOIBar> one = moving(1);
+    one.first().liqShortVal = 0;
+    return one;
+}
+
+// A card in a window of its own, as wide as the window's layout makes it.
+struct Fixture
+{
+    QWidget window;
+    QPointer<WhaleOIChartCard> card;
+
+    Fixture(WhaleOIChartKind kind, int width = 600)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        card = new WhaleOIChartCard(QStringLiteral("OI 变化 (5m)"), kind, &window);
+        card->setObjectName(QStringLiteral("chartCard"));
+        layout->addWidget(card);
+        window.resize(width, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    [[nodiscard]] QImage picture() const { return card->grab().toImage(); }
+};
+
+// How many pixels of `area` differ from the card's plain fill (taken at `fillAt`).
+int marks(const QImage &image, const QRect &area, QPoint fillAt = QPoint(8, 120))
+{
+    const QRgb fill = image.pixel(fillAt);
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) != fill;
+    }
+    return count;
+}
+
+// Whether a pixel of `area` is close to `colour` (the card's fill shows through bar colours).
+bool hasHue(const QImage &image, const QRect &area, const QColor &colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int apart = std::abs(c.hue() - colour.hue());
+            if (c.hue() >= 0 && std::min(apart, 360 - apart) <= 8 && c.saturation() > 120)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class AppWhaleOIChartsTest final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each kind with a day of bars draws inside its plot, in the colour of its marks.
+    void paintsFullCharts_data()
+    {
+        QTest::addColumn<WhaleOIChartKind>("kind");
+        QTest::addColumn<QColor>("mark");
+        const ChartStyle &s = ChartStyle::get();
+        QTest::newRow("scatter: the newest points") << WhaleOIChartKind::Scatter << s.latestRing;
+        QTest::newRow("OI bars") << WhaleOIChartKind::OIBars << s.barUp;
+        QTest::newRow("liquidations") << WhaleOIChartKind::LiqBars << s.barDown;
+        QTest::newRow("series: the price line") << WhaleOIChartKind::TimeSeries << s.priceLine;
+        QTest::newRow("DI bars") << WhaleOIChartKind::DIBars << s.diStrongUp;
+    }
+
+    void paintsFullCharts()
+    {
+        QFETCH(WhaleOIChartKind, kind);
+        QFETCH(QColor, mark);
+        Fixture f(kind);
+        f.card->setBars(moving(60));
+        const QImage image = f.picture();
+        QCOMPARE(image.size(), QSize(600, 240));
+        QCOMPARE(f.card->chartGeometry().plot.right(),
+                 kind == WhaleOIChartKind::TimeSeries ? 550.0 : 586.0);
+        QVERIFY(hasHue(image, QRect(50, 34, 536, 170), mark));
+        // The value labels right of x 46 are left of the plot; the time labels under it.
+        QVERIFY(marks(image, QRect(8, 30, 38, 178)) > 0);
+        QVERIFY(marks(image, QRect(40, 210, 520, 12)) > 0);
+    }
+
+    // Too little to draw: only the centred text, or nothing but the title.
+    void paintsEmptyCharts_data()
+    {
+        QTest::addColumn<WhaleOIChartKind>("kind");
+        QTest::addColumn<QRect>("textArea"); // empty when the chart draws nothing
+        QTest::newRow("scatter: centred both ways")
+            << WhaleOIChartKind::Scatter << QRect(260, 108, 80, 24);
+        QTest::newRow("OI bars: from the centre")
+            << WhaleOIChartKind::OIBars << QRect(300, 120, 60, 18);
+        QTest::newRow("liquidations: no amounts")
+            << WhaleOIChartKind::LiqBars << QRect(250, 120, 100, 18);
+        QTest::newRow("DI: nothing") << WhaleOIChartKind::DIBars << QRect();
+    }
+
+    void paintsEmptyCharts()
+    {
+        QFETCH(WhaleOIChartKind, kind);
+        QFETCH(QRect, textArea);
+        Fixture f(kind);
+        f.card->setBars(tooFew());
+        const QImage image = f.picture();
+        const QRect body(8, 40, 584, 190);
+        const int all = marks(image, body);
+        if (textArea.isNull()) {
+            QCOMPARE(all, 0);
+            return;
+        }
+        QVERIFY(all > 0);
+        QCOMPARE(marks(image, textArea), all);
+    }
+
+    // The title sits with its top at y 14 from x 16, in white at 70 %.
+    void title()
+    {
+        Fixture f(WhaleOIChartKind::DIBars);
+        const QImage image = f.picture();
+        QCOMPARE(marks(image, QRect(8, 4, 300, 10)), 0);
+        QVERIFY(marks(image, QRect(16, 14, 120, 16)) > 0);
+        QCOMPARE(marks(image, QRect(4, 14, 11, 16)), 0);
+    }
+
+    // New bars and a new width redraw the same card in place.
+    void updatesInPlace()
+    {
+        Fixture f(WhaleOIChartKind::TimeSeries);
+        f.card->setBars(moving(30));
+        const QImage before = f.picture();
+        QCOMPARE(marks(before, QRect(290, 110, 80, 20)) > 0, true);
+        QPointer<WhaleOIChartCard> same = f.card;
+        f.card->setBars({});
+        QVERIFY(same);
+        QCOMPARE(f.card->chartGeometry().texts.size(), 1);
+        const QImage empty = f.picture();
+        QVERIFY(empty != before);
+        QCOMPARE(marks(empty, QRect(8, 40, 584, 190)), marks(empty, QRect(300, 120, 80, 20)));
+
+        f.card->setBars(moving(30));
+        f.window.resize(400, 240);
+        QTRY_COMPARE_WITH_TIMEOUT(f.card->width(), 400, 5000);
+        QCOMPARE(f.card->chartGeometry().plot.right(), 350.0);
+        QCOMPARE(f.picture().size(), QSize(400, 240));
+    }
+
+    // DI values within ±1.6 put the dashed +2 line above the plot but inside the card: it is drawn
+    // there, not cut off at the plot.
+    void diLineAbovePlot()
+    {
+        Fixture f(WhaleOIChartKind::DIBars);
+        QList<WhaleOIBar> calm = moving(20);
+        for (WhaleOIBar &b : calm)
+            b.di1h = 1.6 * *b.di1h / 3;
+        calm[6].di1h = 1.6;
+        calm[19].di1h = -1.6;
+        f.card->setBars(calm);
+        const ChartGeometry &g = f.card->chartGeometry();
+        const int upper = static_cast<int>(g.range.yOf(2, g.plot));
+        QVERIFY(upper > 14 && upper < 34);
+        const QImage image = f.picture();
+        QVERIFY(marks(image, QRect(300, upper - 1, 280, 3)) > 0);
+        QCOMPARE(marks(image, QRect(300, upper - 8, 280, 4)), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AppWhaleOIChartsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "app_whaleoi_charts_test.moc"
