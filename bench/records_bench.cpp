@@ -51,6 +51,26 @@ QJsonArray orders(int strategy, bool okx, bool buy)
     return list;
 }
 
+// OKX nests a strategy's figures in "detail", Binance keeps them at the top of the item.
+void placeFigures(QJsonObject &item, const QJsonObject &figures, bool okx)
+{
+    if (okx) {
+        item.insert("detail", figures);
+    } else {
+        for (auto it = figures.begin(); it != figures.end(); ++it)
+            item.insert(it.key(), it.value());
+    }
+}
+
+// A list reply of `strategyCount` items made by `item`.
+QByteArray listReplyOf(QJsonObject (*item)(int))
+{
+    QJsonArray data;
+    for (int i = 0; i < strategyCount; ++i)
+        data.append(item(i));
+    return QJsonDocument(QJsonObject{{"code", 0}, {"data", data}}).toJson(QJsonDocument::Compact);
+}
+
 QJsonObject strategyItem(int i)
 {
     const bool okx = i % 2 == 0;
@@ -85,24 +105,13 @@ QJsonObject strategyItem(int i)
                      {"sellLiveOrdIds", QJsonArray{6, 7, 8, 9, 10}},
                      {"doneBuyOrders", orders(i, okx, true)},
                      {"doneSellOrders", orders(i, okx, false)}};
-    if (okx) {
-        item.insert("detail", figures);
-    } else {
-        for (auto it = figures.begin(); it != figures.end(); ++it)
-            item.insert(it.key(), it.value());
-    }
+    placeFigures(item, figures, okx);
     return item;
 }
 
 const QByteArray &listReply()
 {
-    static const QByteArray reply = [] {
-        QJsonArray data;
-        for (int i = 0; i < strategyCount; ++i)
-            data.append(strategyItem(i));
-        return QJsonDocument(QJsonObject{{"code", 0}, {"data", data}})
-            .toJson(QJsonDocument::Compact);
-    }();
+    static const QByteArray reply = listReplyOf(strategyItem);
     return reply;
 }
 
@@ -292,24 +301,13 @@ QJsonObject dcaItem(int i)
     QJsonObject item{{"key", QStringLiteral("dca-%1").arg(i)},
                      {"strategyType", "dca"},
                      {"status", okx ? QJsonValue("1") : QJsonValue(0)}};
-    if (okx) {
-        item.insert("detail", figures);
-    } else {
-        for (auto it = figures.begin(); it != figures.end(); ++it)
-            item.insert(it.key(), it.value());
-    }
+    placeFigures(item, figures, okx);
     return item;
 }
 
 const QByteArray &dcaListReply()
 {
-    static const QByteArray reply = [] {
-        QJsonArray data;
-        for (int i = 0; i < strategyCount; ++i)
-            data.append(dcaItem(i));
-        return QJsonDocument(QJsonObject{{"code", 0}, {"data", data}})
-            .toJson(QJsonDocument::Compact);
-    }();
+    static const QByteArray reply = listReplyOf(dcaItem);
     return reply;
 }
 
