@@ -23,6 +23,7 @@ if(TARGET torvane_app AND TARGET torvane-sandbox)
             -DOUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR}/packaging_deb_test
             -DEXPECTED_FILES=${CMAKE_CURRENT_SOURCE_DIR}/packaging/deb_files.txt
             -DDESKTOP_ID=${TORVANE_DESKTOP_ID}
+            -DVERSION=${TORVANE_APP_VERSION}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_deb.cmake)
     set_tests_properties(packaging_deb_test PROPERTIES TIMEOUT 600)
 endif()

@@ -1,7 +1,7 @@
 # Makes the Debian package of a built tree and checks it: exactly the expected files, and the
 # run-time dependencies that dpkg-shlibdeps computed from the executables.
 #   cmake -DCPACK_COMMAND=... -DDPKG_DEB=... -DBUILD_DIR=... -DOUTPUT_DIR=... -DEXPECTED_FILES=...
-#         -DDESKTOP_ID=... -P check_deb.cmake
+#         -DDESKTOP_ID=... -DVERSION=... -P check_deb.cmake
 file(REMOVE_RECURSE ${OUTPUT_DIR})
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
 execute_process(
@@ -39,6 +39,13 @@ if(NOT actual STREQUAL expected)
     set(extra ${actual})
     list(REMOVE_ITEM extra ${expected})
     message(FATAL_ERROR "package files differ\nmissing: ${missing}\nunexpected: ${extra}")
+endif()
+
+# The package's version is the client's, the one its update check compares.
+execute_process(COMMAND ${DPKG_DEB} --field ${debs} Version
+    RESULT_VARIABLE rc OUTPUT_VARIABLE package_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0 OR NOT "${package_version}" STREQUAL "${VERSION}")
+    message(FATAL_ERROR "package version '${package_version}', expected '${VERSION}'")
 endif()
 
 # The dependencies: computed from the linked libraries, so the Qt, SQLite and OpenSSL packages
