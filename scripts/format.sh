@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Formats the project's C++ sources (src, tests, bench, fuzz) with clang-format and .clang-format.
-# With --check it changes nothing and fails, naming each file and line, when a file is not
-# formatted. Different clang-format releases format differently, so this takes Debian 12's 14.
+# Formats the project's C++ sources (src, tests, bench, fuzz, packaging) with clang-format and
+# .clang-format. With --check it changes nothing and fails, naming each file and line, when a file
+# is not formatted. Different clang-format releases format differently, so this takes Debian 12's 14.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -23,7 +23,7 @@ if ! "$formatter" --version | grep -q 'version 14\.'; then
 fi
 
 cd "$root"
-mapfile -d '' files < <(find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) \
+mapfile -d '' files < <(find src tests bench fuzz packaging -type f \( -name '*.cpp' -o -name '*.h' \) \
     -print0 | sort -z)
 if [ "$check" -eq 1 ]; then
     if ! "$formatter" --style=file --dry-run -Werror "${files[@]}"; then

@@ -1,0 +1,43 @@
+#include "app/desktop_identity.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+QString desktopFileId()
+{
+    return QStringLiteral(TORVANE_DESKTOP_ID);
+}
+
+QList<int> appIconSizes()
+{
+    return {16, 22, 24, 32, 48, 64, 128, 256};
+}
+
+QIcon appIcon()
+{
+    // Drawn into pixmaps here rather than left to the SVG icon engine plugin, which a bare Qt
+    // installation may lack: the icon must never come out empty.
+    QSvgRenderer renderer(QStringLiteral(":/torvane/app_icon.svg"));
+    QIcon icon;
+    if (!renderer.isValid())
+        return icon;
+    for (const int size : appIconSizes()) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+void applyDesktopIdentity()
+{
+    QGuiApplication::setDesktopFileName(desktopFileId());
+    QApplication::setWindowIcon(appIcon());
+}

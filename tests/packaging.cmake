@@ -1,0 +1,29 @@
+# The installable program: the desktop entry and the metainfo pass the validators the desktop
+# uses, the window announces the entry's id, and the Debian package holds exactly its files.
+if(TARGET torvane_app AND TARGET torvane-sandbox)
+    find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
+    find_program(APPSTREAMCLI appstreamcli REQUIRED)
+    find_program(DPKG_DEB dpkg-deb REQUIRED)
+
+    torvane_add_window_test(app_desktop_identity_test)
+    target_compile_definitions(app_desktop_identity_test PRIVATE
+        TORVANE_DESKTOP_FILE="${TORVANE_DESKTOP_FILE}")
+
+    add_test(NAME packaging_desktop_entry_test
+        COMMAND ${DESKTOP_FILE_VALIDATE} ${TORVANE_DESKTOP_FILE})
+    # --no-net: the screenshots live on the update server, which a test must not reach.
+    add_test(NAME packaging_metainfo_test
+        COMMAND ${APPSTREAMCLI} validate --no-net --pedantic ${TORVANE_METAINFO_FILE})
+    # dpkg-shlibdeps runs over the built executables, so the test waits for a full build.
+    add_test(NAME packaging_deb_test
+        COMMAND ${CMAKE_COMMAND}
+            -DCPACK_COMMAND=${CMAKE_CPACK_COMMAND}
+            -DDPKG_DEB=${DPKG_DEB}
+            -DBUILD_DIR=${PROJECT_BINARY_DIR}
+            -DOUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR}/packaging_deb_test
+            -DEXPECTED_FILES=${CMAKE_CURRENT_SOURCE_DIR}/packaging/deb_files.txt
+            -DDESKTOP_ID=${TORVANE_DESKTOP_ID}
+            -DVERSION=${TORVANE_APP_VERSION}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_deb.cmake)
+    set_tests_properties(packaging_deb_test PROPERTIES TIMEOUT 600)
+endif()
