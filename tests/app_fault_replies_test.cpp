@@ -1,7 +1,8 @@
 // Screens against a server that misbehaves: a reply that stalls past the client's time-out, one
 // cut off half way, garbage with a JSON content type and an HTML error page sent as a success.
-// Each must take the screen's failure path: the last good data stays, the failure is announced
-// once for the whole streak, and the screen recovers on a later reload.
+// Each must take the screen's failure path: the last good data stays (the grid list announces the
+// streak once, the Whale OI detail and the funding rates announce nothing), and the screen
+// recovers on a later reload.
 #include "app_funding_support.h"
 #include "app_grid_support.h"
 
@@ -10,13 +11,16 @@
 #include "app/grid/grid_list_page.h"
 #include "app/grid/strategy_card.h"
 #include "app/theme/app_theme.h"
+#include "app/whaleoi/whaleoi_detail_page.h"
 #include "app/widgets/refresh_bar.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <atomic>
 #include <future>
 #include <memory>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -42,6 +46,11 @@ public:
     FaultyRoute &operator=(const FaultyRoute &) = delete;
 
     void setFault(Fault fault) { m_fault = fault; }
+    void setGood(QByteArray good)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_good = std::move(good);
+    }
     void release()
     {
         if (!m_releasedOnce.exchange(true))
@@ -51,6 +60,7 @@ public:
     [[nodiscard]] CannedReply reply() const
     {
         const QString json = QStringLiteral("application/json");
+        const std::lock_guard lock(m_mutex);
         switch (m_fault.load()) {
         case Fault::none:
             break;
@@ -77,6 +87,7 @@ public:
     }
 
 private:
+    mutable std::mutex m_mutex;
     QByteArray m_good;
     std::atomic<Fault> m_fault{Fault::none};
     std::promise<void> m_stall;
@@ -91,6 +102,26 @@ void addFaultRows()
     QTest::newRow("cut off half way") << Fault::cutOff;
     QTest::newRow("garbage sent as JSON") << Fault::garbage;
     QTest::newRow("HTML error page with 200") << Fault::htmlPage;
+}
+
+// A Whale OI detail payload of a running strategy whose last price is `close`.
+QByteArray whaleDetail(double close)
+{
+    const auto bar = [close](qint64 ts) {
+        return QJsonObject{{QStringLiteral("ts"), double(ts)},
+                           {QStringLiteral("close"), close},
+                           {QStringLiteral("oiQty"), 1000},
+                           {QStringLiteral("fundingRate"), 0.0001}};
+    };
+    const qint64 now = 1'700'000'000'000;
+    const QJsonObject data{
+        {QStringLiteral("config"),
+         QJsonObject{{QStringLiteral("symbol"), QStringLiteral("BTCUSDT")}}},
+        {QStringLiteral("status"), 1},
+        {QStringLiteral("current"), bar(now)},
+        {QStringLiteral("bars5m"), QJsonArray{bar(now - 60'000)}},
+    };
+    return QJsonDocument(okReply(data)).toJson(QJsonDocument::Compact);
 }
 
 struct GridScreen : KeyedListScreen<GridListPage, StrategyCard>
@@ -168,6 +199,47 @@ private Q_SLOTS:
         bar->setInterval(10s);
         bar->restart();
         QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+    }
+
+    void whaleDetailKeepsItsPayloadQuietly_data() { addFaultRows(); }
+    void whaleDetailKeepsItsPayloadQuietly()
+    {
+        QFETCH(Fault, fault);
+        const QString detail = QStringLiteral("/bnbot/v1/whaleoi/detail");
+        auto route = std::make_shared<FaultyRoute>(whaleDetail(64000));
+        grid.server.on(QStringLiteral("POST"), detail,
+                       [route](const RecordedRequest &) { return route->reply(); });
+        const auto releaseAtEnd = qScopeGuard([route]() { route->release(); });
+        TestWindow w;
+        w.show();
+        QPointer page = new WhaleOIDetailPage(
+            gridKey(QStringLiteral("bn-1"), QStringLiteral("binance"), QStringLiteral("BN main")),
+            QStringLiteral("w-btc"));
+        const auto opened = openScreen(w, page);
+        const auto price = [&page]() {
+            auto *label = child<QLabel>(page.data(), QStringLiteral("priceValue"));
+            return label ? label->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(price(), QStringLiteral("64000"), kWaitMs);
+
+        route->setFault(fault);
+        auto *timer = child<QTimer>(page.data(), QStringLiteral("detailRefreshTimer"));
+        timer->setInterval(20);
+        const auto waitForLoads = [&](qsizetype more) {
+            const qsizetype target = grid.server.requestsTo(detail).size() + more;
+            QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(detail).size() >= target, kWaitMs);
+        };
+        waitForLoads(3);
+        QCOMPARE(price(), QStringLiteral("64000"));
+        QCOMPARE(w.log.count(), 0);
+
+        route->release();
+        route->setFault(Fault::none);
+        route->setGood(whaleDetail(65000));
+        QTRY_COMPARE_WITH_TIMEOUT(price(), QStringLiteral("65000"), kWaitMs);
+        timer->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        QCOMPARE(w.log.count(), 0);
     }
 
     void fundingRatesKeepTheOtherExchange_data() { addFaultRows(); }
