@@ -134,6 +134,7 @@ private Q_SLOTS:
     void spinnerUntilTheFirstRows();
     void bothServicesDownShowsNoMatch();
     void reloadKeepsScrollQueryAndRows();
+    void theNewestLoadWins();
     void theCountClosesTheScrollingList();
     void countdownReloadsWhileHidden();
     void tapOpensHistoryAndBackReturns();
@@ -469,6 +470,31 @@ void FundingRatesTest::reloadKeepsScrollQueryAndRows()
     QCOMPARE(host.list()->indexAt(QPoint(10, 10)).row(), top.row());
     QCOMPARE(host.search()->text(), QStringLiteral("c"));
     QCOMPARE(host.state(), QStringLiteral("listState"));
+}
+
+// A pull whose reply is slow, overtaken by a countdown reload answered at once: the slow reply,
+// arriving last, must not put older rates back on screen.
+void FundingRatesTest::theNewestLoadWins()
+{
+    m_server->on(GET, kOkxRates, okxRates(manyRows(3, 0)));
+    m_server->on(GET, kBnRates, bnRates({}));
+    Host host;
+    QTRY_COMPARE_WITH_TIMEOUT(host.page->model()->rateCount(), 3, kWaitMs);
+
+    m_server->on(GET, kOkxRates, okxRates(manyRows(5, 0), 1500));
+    QSignalSpy pulled(host.page->pullToRefresh(), &PullToRefresh::refreshFinished);
+    host.page->pullToRefresh()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestsTo(kOkxRates).size(), 2, kWaitMs);
+
+    m_server->on(GET, kOkxRates, okxRates(manyRows(7, 0)));
+    host.page->refreshBar()->setInterval(std::chrono::milliseconds(1));
+    host.page->refreshBar()->restart();
+    QTRY_COMPARE_WITH_TIMEOUT(host.page->model()->rateCount(), 7, kWaitMs);
+    host.page->refreshBar()->setInterval(std::chrono::milliseconds(30000));
+    host.page->refreshBar()->restart();
+
+    QVERIFY(pulled.wait(kWaitMs));
+    QCOMPARE(host.page->model()->rateCount(), 7);
 }
 
 void FundingRatesTest::theCountClosesTheScrollingList()

@@ -13,6 +13,7 @@
 #include "app/widgets/pull_to_refresh.h"
 #include "app/widgets/stat_row.h"
 
+#include <QJsonDocument>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -207,8 +208,9 @@ private Q_SLOTS:
         s.stopReloads();
     }
 
-    // Before the first payload a refused reply keeps the spinner; a fault ends it with nothing to
-    // show. After it, neither changes what is shown. No case announces anything.
+    // Before the first payload a refused reply (a cut-off one too) keeps the spinner; a success
+    // without an object in it (garbage or an HTML page included) ends it with nothing to show.
+    // After it, neither changes what is shown. No case announces anything.
     void failedLoads_data()
     {
         QTest::addColumn<CannedReply>("failure");
@@ -224,6 +226,18 @@ private Q_SLOTS:
             << CannedReply::json(500, QJsonObject{{u"error"_s, u"x"_s}}) << u"spinner"_s;
         QTest::newRow("data not an object")
             << CannedReply::json(200, okReply(QJsonArray{1})) << u"emptyState"_s;
+        const QByteArray whole = QJsonDocument(okReply(payload())).toJson(QJsonDocument::Compact);
+        QTest::newRow("cut off half way")
+            << CannedReply::cutOff(200, whole, whole.size() / 2, u"application/json"_s)
+            << u"spinner"_s;
+        QTest::newRow("garbage sent as JSON")
+            << CannedReply::raw(200, QByteArray("\x00\xff\xfe{\"code\":0,\"data\":{", 18),
+                                u"application/json"_s)
+            << u"emptyState"_s;
+        QTest::newRow("HTML error page with 200")
+            << CannedReply::raw(200, "<html><body><h1>502 Bad Gateway</h1></body></html>",
+                                u"text/html"_s)
+            << u"emptyState"_s;
     }
 
     void failedLoads()

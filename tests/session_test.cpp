@@ -6,6 +6,8 @@
 #include "core/providers/key_provider.h"
 #include "core/services/cookie_store.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void loginSendsFieldsInOrder();
     void logoutClearsSessionAndCookies();
     void logoutFailureKeepsSession();
+    void aDamagedCookieFileAsksForSignIn_data();
+    void aDamagedCookieFileAsksForSignIn();
     void autoLoadKeys_data();
     void autoLoadKeys();
     void autoLoadKeysKeepsExistingSelection();
@@ -192,6 +196,62 @@ void SessionTest::logoutFailureKeepsSession()
     QVERIFY(!error->isEmpty());
     QVERIFY(auth.isLoggedIn());
     QCOMPARE(fx.client->cookieStore()->storedCookies().size(), 1);
+}
+
+void SessionTest::aDamagedCookieFileAsksForSignIn_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: a folder stands where the file was
+
+    QTest::newRow("garbage bytes") << QByteArray("\x00\xff\x13garbage{{", 12);
+    QTest::newRow("empty file") << QByteArray("");
+    QTest::newRow("cookies not a list") << QByteArray(R"({"version":1,"cookies":{"sid":"s1"}})");
+    QTest::newRow("a cookie without a name")
+        << QByteArray(R"({"version":1,"cookies":[{"value":"czE=","path":"/"}]})");
+    QTest::newRow("unreadable, a folder in its place") << QByteArray();
+}
+
+void SessionTest::aDamagedCookieFileAsksForSignIn()
+{
+    QFETCH(QByteArray, content);
+
+    TestServer server;
+    CannedReply signedIn = CannedReply::json(200, QJsonObject{{QStringLiteral("uid"), 1}});
+    signedIn.setCookies = {"sid=s1; Path=/"};
+    server.on(POST, LOGIN, signedIn);
+    server.on(GET, ME, [](const RecordedRequest &request) {
+        return request.cookies().contains(QLatin1String("sid=s1"))
+                   ? CannedReply::json(200, QJsonObject{{QStringLiteral("uid"), 1}})
+                   : CannedReply::json(401, QJsonObject{{QStringLiteral("error"),
+                                                         QStringLiteral("not signed in")}});
+    });
+    ClientFixture fx(server.baseUrl());
+    {
+        AuthProvider auth(*fx.client);
+        QVERIFY(!await(auth.login(QStringLiteral("a"), QStringLiteral("b"), {}, {})));
+    }
+    const QString file = fx.client->cookieStore()->filePath();
+    fx.client.reset(); // the first run ends
+
+    // Between the two runs something else spoils the file.
+    QVERIFY(QFile::remove(file));
+    if (content.isNull()) {
+        QVERIFY(QDir().mkpath(file));
+    } else {
+        QFile spoilt(file);
+        QVERIFY(spoilt.open(QIODevice::WriteOnly));
+        QCOMPARE(spoilt.write(content), content.size());
+    }
+
+    fx.restart();
+    QVERIFY(fx.client->cookieStore()->storedCookies().isEmpty());
+    AuthProvider auth(*fx.client);
+    await(auth.checkLogin());
+    QVERIFY(!auth.isLoggedIn());
+    QVERIFY(server.requestsTo(ME).last().cookies().isEmpty());
+
+    // Signing in again works as on a first start.
+    QVERIFY(!await(auth.login(QStringLiteral("a"), QStringLiteral("b"), {}, {})));
+    QVERIFY(auth.isLoggedIn());
 }
 
 void SessionTest::autoLoadKeys_data()

@@ -52,6 +52,18 @@ struct TestServer::Private
             res.headers.emplace("Set-Cookie", cookie.toStdString());
         for (const auto &[name, value] : reply.headers)
             res.set_header(name.toStdString(), value.toStdString());
+        if (reply.cutAfter >= 0) {
+            res.set_content_provider(
+                static_cast<size_t>(reply.body.size()), reply.contentType.toStdString(),
+                [body = reply.body, keep = static_cast<size_t>(reply.cutAfter)](
+                    size_t offset, size_t, httplib::DataSink &sink) {
+                    // Refusing to go on closes the connection short of the announced length.
+                    if (offset >= keep)
+                        return false;
+                    return sink.write(body.constData() + offset, keep - offset);
+                });
+            return;
+        }
         if (reply.endlessChunk.isEmpty()) {
             res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
             return;
@@ -82,18 +94,25 @@ CannedReply CannedReply::json(int status, const QJsonValue &value)
         text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
         text = text.mid(1, text.size() - 2);
     }
-    return CannedReply{status, text, QStringLiteral("application/json"), {}, 0, {}, {}, {}};
+    return CannedReply{status, text, QStringLiteral("application/json"), {}, 0, {}, {}, {}, -1};
 }
 
 CannedReply CannedReply::raw(int status, QByteArray body, QString contentType)
 {
-    return CannedReply{status, std::move(body), std::move(contentType), {}, 0, {}, {}, {}};
+    return CannedReply{status, std::move(body), std::move(contentType), {}, 0, {}, {}, {}, -1};
 }
 
 CannedReply CannedReply::redirect(int status, const QString &location)
 {
     CannedReply reply = raw(status, QByteArray(), QStringLiteral("text/plain"));
     reply.headers.append({QByteArrayLiteral("Location"), location.toUtf8()});
+    return reply;
+}
+
+CannedReply CannedReply::cutOff(int status, QByteArray body, qsizetype keep, QString contentType)
+{
+    CannedReply reply = raw(status, std::move(body), std::move(contentType));
+    reply.cutAfter = keep;
     return reply;
 }
 

@@ -43,12 +43,18 @@ struct CannedReply
     // When valid, the reply is held back until this is ready or its promise is gone, so a test
     // decides which of two overlapping requests is answered last.
     std::shared_future<void> heldUntil;
+    // When not negative, the reply announces the whole `body` as its length but sends only this
+    // many bytes of it before the connection is closed.
+    qsizetype cutAfter = -1;
 
     // A JSON reply of any value (object, list, text, number).
     [[nodiscard]] static CannedReply json(int status, const QJsonValue &value);
     [[nodiscard]] static CannedReply raw(int status, QByteArray body, QString contentType);
     // A redirect to `location` (absolute, or relative to the request).
     [[nodiscard]] static CannedReply redirect(int status, const QString &location);
+    // `body` announced in full and cut off after its first `keep` bytes.
+    [[nodiscard]] static CannedReply cutOff(int status, QByteArray body, qsizetype keep,
+                                            QString contentType);
     // `head`, then `chunk` repeated without end.
     [[nodiscard]] static CannedReply endless(int status, QByteArray head, QByteArray chunk,
                                              QString contentType);

@@ -158,12 +158,14 @@ QWidget *FundingRatesPage::buildList()
 QCoro::Task<> FundingRatesPage::load()
 {
     QPointer self(this);
+    // Pulls and the countdown may overlap: only the newest load's reply is shown.
+    const quint64 generation = ++m_loadGeneration;
     m_error.clear();
     redraw();
     try {
         QList<FundingRate> rates = co_await m_api.getRates();
-        if (!self)
-            co_return; // the main screen went away while we waited
+        if (!self || generation != m_loadGeneration)
+            co_return; // the main screen went away, or a newer load took over
         m_rates = std::move(rates);
         m_searchIndex = FundingSearch(m_rates);
         m_loading = false;
@@ -171,7 +173,7 @@ QCoro::Task<> FundingRatesPage::load()
         m_refreshController.reset();
     } catch (...) {
         const QString message = exceptionMessage(std::current_exception());
-        if (!self)
+        if (!self || generation != m_loadGeneration)
             co_return;
         // The old rows stay; the text shows only while there are none.
         m_error = message;

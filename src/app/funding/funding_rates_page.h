@@ -52,6 +52,7 @@ private:
     QList<FundingRate> m_rates;
     FundingSearch m_searchIndex; // m_rates, ready for the search
     bool m_loading = true;
+    quint64 m_loadGeneration = 0;
     QString m_error;
     QString m_query;
     FundingSortMode m_sortMode = FundingSortMode::RateAsc;

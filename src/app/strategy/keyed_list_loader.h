@@ -99,12 +99,14 @@ public:
     [[nodiscard]] bool isRunning() const { return m_state.isRunning(); }
     void supersede() { m_state.supersede(); }
 
-    // Loads the lists of `keys` at once. Nothing when `owner` (which holds this loader) closed
-    // meanwhile or a newer load started: only the newest result is shown.
-    QCoro::Task<std::optional<Loaded>> load(QList<ApiKey> keys, QPointer<QObject> owner)
+    // Loads the lists of `keys` at once. A key whose list fails keeps its entries of `shown`, the
+    // list on screen. Nothing when `owner` (which holds this loader) closed meanwhile or a newer
+    // load started: only the newest result is shown.
+    QCoro::Task<std::optional<Loaded>> load(QList<ApiKey> keys, QList<Entry> shown,
+                                            QPointer<QObject> owner)
     {
         const quint64 ticket = m_state.begin();
-        Joined joined = co_await joinAll(std::move(keys), m_fetch, m_before);
+        Joined joined = co_await joinAll(std::move(keys), std::move(shown), m_fetch, m_before);
         if (!owner)
             co_return std::nullopt; // this loader went with its owner
         if (!m_state.finish(ticket))
@@ -120,7 +122,8 @@ private:
     };
 
     // Touches nothing of the loader: the loader may be gone when the replies arrive.
-    static QCoro::Task<Joined> joinAll(QList<ApiKey> keys, Fetch fetch, Before before)
+    static QCoro::Task<Joined> joinAll(QList<ApiKey> keys, QList<Entry> shown, Fetch fetch,
+                                       Before before)
     {
         // Started together, awaited after: every key loads at the same time.
         std::vector<QCoro::Task<Reply>> running;
@@ -130,8 +133,13 @@ private:
         Joined joined;
         for (qsizetype i = 0; i < keys.size(); ++i) {
             Reply reply = co_await std::move(running[i]);
-            if (reply.error)
+            if (reply.error) {
                 joined.errors << *reply.error;
+                // A server that stalls or answers garbage for a while must not empty the list:
+                // the key's strategies from the last good load stay until a load succeeds.
+                keepShown(joined.entries, keys.at(i), shown);
+                continue;
+            }
             appendEntries(joined.entries, keys.at(i), std::move(reply.records));
         }
         // Stable, so records that compare equal keep their place between reloads.
@@ -139,6 +147,16 @@ private:
             joined.entries.begin(), joined.entries.end(),
             [&before](const Entry &a, const Entry &b) { return before(a.record, b.record); });
         co_return joined;
+    }
+
+    static void keepShown(QList<Entry> &out, const ApiKey &key, const QList<Entry> &shown)
+    {
+        for (const Entry &entry : shown) {
+            if (entry.key.id != key.id)
+                continue;
+            out << entry;
+            out.last().key = key; // the key as it is now, should its name have changed
+        }
     }
 
     static void appendEntries(QList<Entry> &out, const ApiKey &key, QList<Record> records)

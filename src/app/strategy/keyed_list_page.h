@@ -50,7 +50,8 @@ private:
     QCoro::Task<> loadEntries(QList<ApiKey> keys) override
     {
         QPointer<QObject> self(this);
-        std::optional<typename Loader::Loaded> result = co_await m_loader.load(keys, self);
+        std::optional<typename Loader::Loaded> result =
+            co_await m_loader.load(keys, m_model->entries(), self);
         if (!self || !result)
             co_return;
         m_model->setEntries(std::move(result->entries));
