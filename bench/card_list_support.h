@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <benchmark/benchmark.h>
+
 #include <functional>
 #include <memory>
 
@@ -86,5 +88,35 @@ struct ListWindow
 
     QWidget window;
 };
+
+// The first show of a list of `entries`: only the cards in and around the viewport are built.
+template <typename KindBinder, typename Record>
+void showList(benchmark::State &state, const QList<KeyedEntry<Record>> &entries)
+{
+    ListWindow w;
+    for (auto _ : state) {
+        KeyedListModel<Record> model;
+        KindBinder binder(model);
+        auto view = w.showList(model, binder);
+        model.setEntries(entries);
+        benchmark::DoNotOptimize(view->cards().size());
+        view->detach();
+    }
+}
+
+// Reloads of a shown list of `shown`: each round sets the entries `next(1)`, then `next(0)`,
+// and so on, which the list takes in place.
+template <typename KindBinder, typename Record, typename Next>
+void reloadList(benchmark::State &state, const QList<KeyedEntry<Record>> &shown, Next next)
+{
+    ListWindow w;
+    KeyedListModel<Record> model;
+    KindBinder binder(model);
+    auto view = w.showList(model, binder);
+    model.setEntries(shown);
+    for (int round = 0; auto _ : state)
+        model.setEntries(next(++round % 2));
+    view->detach();
+}
 
 } // namespace card_list_bench

@@ -1,5 +1,5 @@
-# The window: widget tests on the offscreen platform against a loopback server, and the program
-# that takes the screenshots of scripts/screenshots.sh.
+# The window: widget tests on the offscreen platform against a loopback server, the program that
+# takes the screenshots of scripts/screenshots.sh and the long run of scripts/soak.sh.
 if(TARGET torvane_app)
     foreach(name widgets chart_style gates gate_offline login api_page strategy strategy_list)
         torvane_add_window_test(app_${name}_test)
@@ -23,5 +23,13 @@ if(TARGET torvane_app)
     torvane_warnings(torvane_screenshots)
     if(TARGET torvane-sandbox)
         add_dependencies(torvane_screenshots torvane-sandbox)
+    endif()
+
+    # The long run of the whole window against the sandbox (scripts/soak.sh); not a test.
+    add_executable(torvane_soak soak/soak_main.cpp)
+    target_link_libraries(torvane_soak PRIVATE torvane_window_test_support)
+    torvane_warnings(torvane_soak)
+    if(TARGET torvane-sandbox)
+        add_dependencies(torvane_soak torvane-sandbox)
     endif()
 endif()

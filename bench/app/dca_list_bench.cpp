@@ -156,7 +156,6 @@ BENCHMARK(BM_DecodeTwoDcaLists)->Unit(benchmark::kMillisecond);
 
 using DcaModel = KeyedListModel<DCAStrategy>;
 using card_list_bench::entriesOf;
-using card_list_bench::ListWindow;
 
 // The DCA page's cards, built, shown and measured as the page does.
 struct DcaBinder final : card_list_bench::Binder<DCAStrategy, DcaCard, DcaCardSizer>
@@ -171,32 +170,17 @@ struct DcaBinder final : card_list_bench::Binder<DCAStrategy, DcaCard, DcaCardSi
 
 void BM_ShowDcaList(benchmark::State &state)
 {
-    const QList<KeyedEntry<DCAStrategy>> entries = entriesOf(firstReload());
-    ListWindow w;
-    for (auto _ : state) {
-        DcaModel model;
-        DcaBinder binder(model);
-        auto view = w.showList(model, binder);
-        model.setEntries(entries);
-        benchmark::DoNotOptimize(view->cards().size());
-        view->detach();
-    }
+    card_list_bench::showList<DcaBinder>(state, entriesOf(firstReload()));
 }
 BENCHMARK(BM_ShowDcaList)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateDcaListInPlace(benchmark::State &state)
 {
-    const QList<KeyedEntry<DCAStrategy>> first = entriesOf(firstReload());
-    const QList<KeyedEntry<DCAStrategy>> second = entriesOf(laterReload());
-    ListWindow w;
-    DcaModel model;
-    DcaBinder binder(model);
-    auto view = w.showList(model, binder);
-    model.setEntries(first);
-    bool flip = false;
-    for (auto _ : state)
-        model.setEntries((flip = !flip) ? second : first);
-    view->detach();
+    const QList<KeyedEntry<DCAStrategy>> reloads[2] = {entriesOf(firstReload()),
+                                                       entriesOf(laterReload())};
+    card_list_bench::reloadList<DcaBinder>(
+        state, reloads[0],
+        [&](int i) -> const QList<KeyedEntry<DCAStrategy>> & { return reloads[i]; });
 }
 BENCHMARK(BM_UpdateDcaListInPlace)->Unit(benchmark::kMillisecond);
 
@@ -206,17 +190,9 @@ void BM_ReloadDcaList(benchmark::State &state)
     const QByteArray replies[2][2] = {
         {dcaListReply(100, 1, true), dcaListReply(100, 2, false)},
         {dcaListReply(100, 1, true, 37), dcaListReply(100, 2, false, 37)}};
-    ListWindow w;
-    DcaModel model;
-    DcaBinder binder(model);
-    auto view = w.showList(model, binder);
-    model.setEntries(entriesOf(firstReload()));
-    int next = 1;
-    for (auto _ : state) {
-        model.setEntries(entriesOf(decodeAndSort(replies[next][0], replies[next][1])));
-        next = 1 - next;
-    }
-    view->detach();
+    card_list_bench::reloadList<DcaBinder>(state, entriesOf(firstReload()), [&](int i) {
+        return entriesOf(decodeAndSort(replies[i][0], replies[i][1]));
+    });
 }
 BENCHMARK(BM_ReloadDcaList)->Unit(benchmark::kMillisecond);
 

@@ -194,35 +194,19 @@ struct GridBinder final : card_list_bench::Binder<Strategy, StrategyCard, Strate
 
 void BM_ShowGridList(benchmark::State &state)
 {
-    const QList<KeyedEntry<Strategy>> entries =
-        entriesOf(decodeAndSort(listReply(100, 1), listReply(100, 2)));
-    ListWindow w;
-    for (auto _ : state) {
-        GridModel model;
-        GridBinder binder(model);
-        auto view = w.showList(model, binder);
-        model.setEntries(entries);
-        benchmark::DoNotOptimize(view->cards().size());
-        view->detach();
-    }
+    card_list_bench::showList<GridBinder>(
+        state, entriesOf(decodeAndSort(listReply(100, 1), listReply(100, 2))));
 }
 BENCHMARK(BM_ShowGridList)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateGridListInPlace(benchmark::State &state)
 {
-    const QList<KeyedEntry<Strategy>> first =
-        entriesOf(decodeAndSort(listReply(100, 1), listReply(100, 2)));
-    const QList<KeyedEntry<Strategy>> second =
-        entriesOf(decodeAndSort(listReply(100, 1, 37), listReply(100, 2, 37)));
-    ListWindow w;
-    GridModel model;
-    GridBinder binder(model);
-    auto view = w.showList(model, binder);
-    model.setEntries(first);
-    bool flip = false;
-    for (auto _ : state)
-        model.setEntries((flip = !flip) ? second : first);
-    view->detach();
+    const QList<KeyedEntry<Strategy>> reloads[2] = {
+        entriesOf(decodeAndSort(listReply(100, 1), listReply(100, 2))),
+        entriesOf(decodeAndSort(listReply(100, 1, 37), listReply(100, 2, 37)))};
+    card_list_bench::reloadList<GridBinder>(
+        state, reloads[0],
+        [&](int i) -> const QList<KeyedEntry<Strategy>> & { return reloads[i]; });
 }
 BENCHMARK(BM_UpdateGridListInPlace)->Unit(benchmark::kMillisecond);
 
@@ -231,17 +215,9 @@ void BM_ReloadGridList(benchmark::State &state)
 {
     const QByteArray replies[2][2] = {{listReply(100, 1), listReply(100, 2)},
                                       {listReply(100, 1, 37), listReply(100, 2, 37)}};
-    ListWindow w;
-    GridModel model;
-    GridBinder binder(model);
-    auto view = w.showList(model, binder);
-    model.setEntries(entriesOf(decodeAndSort(replies[0][0], replies[0][1])));
-    int next = 1;
-    for (auto _ : state) {
-        model.setEntries(entriesOf(decodeAndSort(replies[next][0], replies[next][1])));
-        next = 1 - next;
-    }
-    view->detach();
+    card_list_bench::reloadList<GridBinder>(
+        state, entriesOf(decodeAndSort(replies[0][0], replies[0][1])),
+        [&](int i) { return entriesOf(decodeAndSort(replies[i][0], replies[i][1])); });
 }
 BENCHMARK(BM_ReloadGridList)->Unit(benchmark::kMillisecond);
 
