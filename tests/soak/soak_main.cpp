@@ -6,7 +6,8 @@
 //   torvane_soak [MINUTES [SAMPLE_SECONDS]]      (defaults: 60 minutes, a sample every 30 s)
 //
 // The grid list holds twenty strategies over an OKX and a Binance key; a grid detail screen
-// stays open over it. Every few samples the window moves on to the next tab (strategies,
+// stays open over it. The Whale OI monitor, the hub's first kind, runs during the start. Every few
+// samples the window moves on to the next tab (strategies,
 // funding rates, API keys, me) and back, so each tab's timers run for part of the hour.
 #include "support/sandbox_process.h"
 #include "support/sandbox_session.h"
@@ -18,14 +19,17 @@
 #include "app/grid/grid_list_page.h"
 #include "app/grid/strategy_card.h"
 #include "app/home/home_page.h"
+#include "app/home/strategy_page.h"
 #include "app/theme/app_theme.h"
 #include "app/torvane_app.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QMenu>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -115,8 +119,13 @@ void addStrategies()
             await(OkxApi().createStrategy(okxId, gridBody(QStringLiteral("okx"), i)));
         const QJsonObject b =
             await(BnApi().createStrategy(bnId, gridBody(QStringLiteral("binance"), i)));
-        if (a.contains(QStringLiteral("error")) || b.contains(QStringLiteral("error")))
-            fail(QStringLiteral("a strategy was not created"));
+        for (const QJsonObject &reply : {a, b}) {
+            if (reply.value(QStringLiteral("code")).toInt() != 0 ||
+                reply.contains(QStringLiteral("error")))
+                fail(QStringLiteral("a strategy was not created: %1")
+                         .arg(QString::fromUtf8(
+                             QJsonDocument(reply).toJson(QJsonDocument::Compact))));
+        }
     }
 }
 
@@ -130,10 +139,19 @@ HomePage *homeOf(const TorvaneApp &window)
 void openGridDetail(HomePage *home)
 {
     home->setCurrentIndex(0);
-    auto *list = home->tabScreen(0)->findChild<GridListPage *>();
+    auto *hub = qobject_cast<StrategyPage *>(home->tabScreen(0));
+    if (hub && hub->current() != StrategyType::grid)
+        hub->body()
+            ->findChild<StrategySelector *>(QStringLiteral("strategySelector"))
+            ->kindMenu()
+            ->actions()
+            .at(0)
+            ->trigger();
+    auto *list = hub ? qobject_cast<GridListPage *>(hub->body()) : nullptr;
     if (!list)
         fail(QStringLiteral("the strategies tab shows no grid list"));
-    waitFor([list] { return list->cards().size() == 2 * kStrategiesPerKey; }, "the grid cards");
+    // The list builds only the cards around the viewport.
+    waitFor([list] { return !list->cards().isEmpty(); }, "the grid cards");
     Navigator *navigator = Navigator::of(list);
     if (navigator->depth() == 0)
         tap(child(list->cards().first(), QStringLiteral("priceValue")));
@@ -170,25 +188,29 @@ int main(int argc, char *argv[])
     }
     openGridDetail(home);
 
-    std::printf("# minute  rss_kib  objects  timers  active_timers  replies  tab\n");
+    // A timer that piles up shows as a growing request rate, whatever kind of timer it is.
+    std::printf("#  minute  rss_kib  objects  timers  replies  requests  tab\n");
+    qsizetype requestsBefore = sandbox.log().count('\n');
     QElapsedTimer clock;
     clock.start();
     const qint64 end = qint64(minutes) * 60 * 1000;
     for (int sample = 0; clock.elapsed() <= end; ++sample) {
         const QObjectList objects = allObjects();
-        int timers = 0;
-        int active = 0;
+        // Timers running for any object: QTimer objects and the timers objects start
+        // for themselves alike.
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        qsizetype timers = 0;
         int replies = 0;
         for (QObject *object : objects) {
-            if (auto *timer = qobject_cast<QTimer *>(object)) {
-                ++timers;
-                active += timer->isActive() ? 1 : 0;
-            }
+            timers += dispatcher->registeredTimers(object).size();
             replies += qobject_cast<QNetworkReply *>(object) ? 1 : 0;
         }
-        std::printf("%8.2f %8lld %8lld %7d %14d %8d %4d\n", clock.elapsed() / 60000.0,
+        const qsizetype requests = sandbox.log().count('\n');
+        std::printf("%8.2f %8lld %8lld %7lld %8d %9lld %4d\n", clock.elapsed() / 60000.0,
                     static_cast<long long>(residentKiB()), static_cast<long long>(objects.size()),
-                    timers, active, replies, home->currentIndex());
+                    static_cast<long long>(timers), replies,
+                    static_cast<long long>(requests - requestsBefore), home->currentIndex());
+        requestsBefore = requests;
         std::fflush(stdout);
         if (sample > 0 && sample % kSamplesPerTab == 0) {
             const int next = (home->currentIndex() + 1) % 4;
