@@ -493,7 +493,8 @@ void FundingRatesTest::theNewestLoadWins()
     host.page->refreshBar()->setInterval(std::chrono::milliseconds(30000));
     host.page->refreshBar()->restart();
 
-    QVERIFY(pulled.wait(kWaitMs));
+    // The slow reply may have come in while the newer rows were awaited.
+    QTRY_COMPARE_WITH_TIMEOUT(pulled.size(), 1, kWaitMs);
     QCOMPARE(host.page->model()->rateCount(), 7);
 }
 
