@@ -7,6 +7,7 @@
 #include "support/sandbox_process.h"
 #include "support/sandbox_session.h"
 #include "support/window.h"
+#include "update_support.h"
 
 #include "core/models/strategy_kind.h"
 #include "core/services/cf_api.h"
@@ -111,6 +112,10 @@ private Q_SLOTS:
         QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
         const std::optional<QString> failed = signInSharedClient(*m_sandbox, m_cookies.path());
         QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
+        // The window's update check asks this sandbox's empty update folder, not whatever
+        // listens on the build's default address.
+        AppUpdateService::configureInstance(
+            updateConfig(m_sandbox->baseUrl(), m_state, std::make_shared<LaunchRecord>()));
 
         // A key of each exchange, and one grid strategy on the OKX key.
         CfApi cf;
