@@ -1,8 +1,9 @@
 // Screens against a server that misbehaves: a reply that stalls past the client's time-out, one
 // cut off half way, garbage with a JSON content type and an HTML error page sent as a success.
-// Each must take the screen's failure path: the last good data stays (the grid list announces the
-// streak once, the Whale OI detail and the funding rates announce nothing), and the screen
-// recovers on a later reload.
+// Each must take the screen's failure path: the last good data stays (the grid list, and the
+// funding rates when both exchanges fail, announce the streak once; the Whale OI detail and the
+// funding rates with one exchange left announce nothing), and the screen recovers on a later
+// reload.
 #include "app_funding_support.h"
 #include "app_grid_support.h"
 
@@ -283,6 +284,69 @@ private Q_SLOTS:
         page->refreshBar()->setInterval(30s);
         page->refreshBar()->restart();
         QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+    }
+
+    // Both exchanges faulty at once, as when the server itself is in trouble: the rows of the
+    // last good load stay, the failure is announced once for the streak, and the next good
+    // reload brings both exchanges back without another notice.
+    void fundingRatesKeepTheirRowsWhenBothFail_data() { addFaultRows(); }
+    void fundingRatesKeepTheirRowsWhenBothFail()
+    {
+        QFETCH(Fault, fault);
+        auto okx =
+            std::make_shared<FaultyRoute>(okxRates({{QStringLiteral("BTC-USDT-SWAP"),
+                                                     QStringLiteral("0.0001"), 1700000000000, 8}})
+                                              .body);
+        auto bn = std::make_shared<FaultyRoute>(
+            bnRates({{QStringLiteral("DOGEUSDT"), 0.0005, 1700000000000, 1}}).body);
+        const QString get = QStringLiteral("GET");
+        grid.server.on(get, kOkxRates, [okx](const RecordedRequest &) { return okx->reply(); });
+        grid.server.on(get, kBnRates, [bn](const RecordedRequest &) { return bn->reply(); });
+        const auto releaseAtEnd = qScopeGuard([okx, bn]() {
+            okx->release();
+            bn->release();
+        });
+        auto *page = new FundingRatesPage;
+        TestWindow w(page);
+        w.show();
+        const QStringList both{QStringLiteral("BN:DOGEUSDT"), QStringLiteral("OKX:BTC-USDT-SWAP")};
+        const auto shown = [page]() {
+            QStringList out;
+            for (const FundingRate &row : page->model()->rows())
+                out << row.exchange + QLatin1Char(':') + row.instId;
+            out.sort();
+            return out;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), both, kWaitMs);
+
+        okx->setFault(fault);
+        bn->setFault(fault);
+        // Longer than the time-out, as the real period is: a tick here starts a load whether or
+        // not the one before it has finished, and the newest load is the one that counts.
+        page->refreshBar()->setInterval(kClientTimeout + 400ms);
+        page->refreshBar()->restart();
+        const auto waitForLoads = [&](qsizetype more) {
+            const qsizetype target = grid.server.requestsTo(kBnRates).size() + more;
+            QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kBnRates).size() >= target, kWaitMs);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(w.log.count(), 1, kWaitMs);
+        QCOMPARE(w.log.lastKind(), QStringLiteral("error"));
+        QVERIFY2(!w.log.last().contains(QLatin1Char('<')), qPrintable(w.log.last()));
+        waitForLoads(2);
+        QCOMPARE(w.log.count(), 1);
+        QCOMPARE(shown(), both);
+
+        okx->release();
+        bn->release();
+        okx->setFault(Fault::none);
+        bn->setFault(Fault::none);
+        waitForLoads(2);
+        QTRY_VERIFY_WITH_TIMEOUT(page->errorText().isEmpty(), kWaitMs);
+        QCOMPARE(shown(), both);
+        page->refreshBar()->setInterval(30s);
+        page->refreshBar()->restart();
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        QCOMPARE(w.log.count(), 1);
     }
 };
 

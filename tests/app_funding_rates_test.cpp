@@ -132,7 +132,7 @@ private Q_SLOTS:
     void theTooltipShowsTheIdAsTyped();
     void rowTextsFollowTheirRows();
     void spinnerUntilTheFirstRows();
-    void bothServicesDownShowsNoMatch();
+    void bothServicesDownKeepTheLastRatesAndAnnounceOnce();
     void reloadKeepsScrollQueryAndRows();
     void theNewestLoadWins();
     void theCountClosesTheScrollingList();
@@ -432,14 +432,62 @@ void FundingRatesTest::spinnerUntilTheFirstRows()
                           QStringLiteral("周期")}));
 }
 
-void FundingRatesTest::bothServicesDownShowsNoMatch()
+// With both services down a load brings nothing to show: the rates on screen stay, the failure is
+// announced once for the streak, and before the first rates its text fills the body.
+void FundingRatesTest::bothServicesDownKeepTheLastRatesAndAnnounceOnce()
 {
-    m_server->on(GET, kOkxRates, CannedReply::json(502, QJsonObject{}));
-    m_server->on(GET, kBnRates, CannedReply::raw(500, "oops", QStringLiteral("text/plain")));
-    Host host;
-    QTRY_COMPARE_WITH_TIMEOUT(host.state(), QStringLiteral("emptyState"), kWaitMs);
-    QVERIFY(host.page->errorText().isEmpty());
-    QVERIFY(host.page->rates().isEmpty());
+    const auto bothDown = [this]() {
+        m_server->on(GET, kOkxRates, CannedReply::json(502, QJsonObject{}));
+        m_server->on(GET, kBnRates, CannedReply::raw(500, "oops", QStringLiteral("text/plain")));
+    };
+    bothDown();
+    auto *page = new FundingRatesPage;
+    TestWindow w(page);
+    w.show();
+    const auto state = [page]() {
+        return child<QStackedWidget>(page, QStringLiteral("fundingBody"))
+            ->currentWidget()
+            ->objectName();
+    };
+    const auto reload = [page]() {
+        QSignalSpy done(page->pullToRefresh(), &PullToRefresh::refreshFinished);
+        page->pullToRefresh()->trigger();
+        return done.wait(kWaitMs);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("errorState"), kWaitMs);
+    QVERIFY(page->rates().isEmpty());
+    QVERIFY(!page->errorText().isEmpty());
+    QCOMPARE(w.log.count(), 1);
+    QCOMPARE(w.log.lastKind(), QStringLiteral("error"));
+    QCOMPARE(w.log.last(), page->errorText());
+    QVERIFY(reload());
+    QCOMPARE(w.log.count(), 1);
+
+    init();
+    QVERIFY(reload());
+    QCOMPARE(page->rates().size(), 6);
+    QCOMPARE(state(), QStringLiteral("listState"));
+    QCOMPARE(w.log.count(), 1);
+
+    // Gone again: the six rows stay through a streak of failed loads, announced once.
+    bothDown();
+    QVERIFY(reload());
+    QVERIFY(reload());
+    QCOMPARE(w.log.count(), 2);
+    QCOMPARE(w.log.lastKind(), QStringLiteral("error"));
+    QCOMPARE(page->rates().size(), 6);
+    QCOMPARE(page->model()->rateCount(), 6);
+    QCOMPARE(state(), QStringLiteral("listState"));
+
+    // One service answering is a good load; a later failure starts a new streak.
+    m_server->on(GET, kBnRates, bnRates(kBnRows));
+    QVERIFY(reload());
+    QCOMPARE(page->model()->rateCount(), 3);
+    QCOMPARE(w.log.count(), 2);
+    bothDown();
+    QVERIFY(reload());
+    QCOMPARE(w.log.count(), 3);
+    QCOMPARE(page->model()->rateCount(), 3);
 }
 
 void FundingRatesTest::reloadKeepsScrollQueryAndRows()
@@ -493,7 +541,8 @@ void FundingRatesTest::theNewestLoadWins()
     host.page->refreshBar()->setInterval(std::chrono::milliseconds(30000));
     host.page->refreshBar()->restart();
 
-    QVERIFY(pulled.wait(kWaitMs));
+    // The slow reply may have come in while the newer rows were awaited.
+    QTRY_COMPARE_WITH_TIMEOUT(pulled.size(), 1, kWaitMs);
     QCOMPARE(host.page->model()->rateCount(), 7);
 }
 

@@ -48,7 +48,9 @@ void FundingApiTest::ratesOfBothServices()
             parse(R"([{"symbol":"BTCUSDT","fundingRate":0.0001,"fundingIntervalHours":"8.0"}])")));
     ClientFixture fx(server.baseUrl());
 
-    const QList<FundingRate> rows = await(FundingApi(*fx.client).getRates());
+    const FundingRatesReply reply = await(FundingApi(*fx.client).getRates());
+    QCOMPARE(reply.error, std::nullopt);
+    const QList<FundingRate> &rows = reply.rows;
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[0].exchange, QStringLiteral("OKX"));
     QCOMPARE(rows[0].symbol, QStringLiteral("BTC"));
@@ -69,9 +71,11 @@ void FundingApiTest::oneServiceDown_data()
     QTest::addColumn<bool>("okxUp");
     QTest::addColumn<bool>("bnUp");
     QTest::addColumn<QStringList>("exchanges");
-    QTest::newRow("binance down") << true << false << QStringList{QStringLiteral("OKX")};
-    QTest::newRow("okx down") << false << true << QStringList{QStringLiteral("BN")};
-    QTest::newRow("both down") << false << false << QStringList{};
+    QTest::addColumn<QString>("failure"); // why the whole load failed; empty: it did not
+    QTest::newRow("binance down") << true << false << QStringList{QStringLiteral("OKX")}
+                                  << QString();
+    QTest::newRow("okx down") << false << true << QStringList{QStringLiteral("BN")} << QString();
+    QTest::newRow("both down") << false << false << QStringList{} << QStringLiteral("down");
 }
 
 void FundingApiTest::oneServiceDown()
@@ -79,6 +83,7 @@ void FundingApiTest::oneServiceDown()
     QFETCH(bool, okxUp);
     QFETCH(bool, bnUp);
     QFETCH(QStringList, exchanges);
+    QFETCH(QString, failure);
     TestServer server;
     const auto error =
         CannedReply::json(503, QJsonObject{{QStringLiteral("error"), QStringLiteral("down")}});
@@ -88,10 +93,12 @@ void FundingApiTest::oneServiceDown()
     server.on(GET, BN_RATES,
               bnUp ? CannedReply::json(200, parse(R"([{"symbol":"AUSDT"}])")) : error);
     ClientFixture fx(server.baseUrl());
+    const FundingRatesReply reply = await(FundingApi(*fx.client).getRates());
     QStringList got;
-    for (const FundingRate &r : await(FundingApi(*fx.client).getRates()))
+    for (const FundingRate &r : reply.rows)
         got << r.exchange;
     QCOMPARE(got, exchanges);
+    QCOMPARE(reply.error.value_or(QString()), failure);
 }
 
 void FundingApiTest::rateRecord_data()

@@ -437,6 +437,62 @@ private Q_SLOTS:
         QVERIFY(!AppUpdateFlow::isChecking());
     }
 
+    // An installer cut off half way: nothing of it stays in the updates folder, the release is
+    // not taken as declined, and the next automatic check offers it again, whose download then
+    // completes.
+    void aCutOffDownloadLeavesNothingAndIsOfferedAgain_data()
+    {
+        QTest::addColumn<bool>("withChecksum");
+        QTest::newRow("without a checksum") << false;
+        QTest::newRow("with a checksum") << true;
+    }
+
+    void aCutOffDownloadLeavesNothingAndIsOfferedAgain()
+    {
+        QFETCH(bool, withChecksum);
+        QByteArray installer("MZ");
+        installer += QByteArray(256 * 1024, 'i');
+        QJsonObject manifest{{QStringLiteral("version"), QStringLiteral("1.7.0")},
+                             {QStringLiteral("windowsUrl"), QStringLiteral("setup.exe")}};
+        if (withChecksum) {
+            manifest.insert(
+                QStringLiteral("sha256"),
+                QString::fromLatin1(
+                    QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex()));
+        }
+        publish(manifest);
+        const QString octets = QStringLiteral("application/octet-stream");
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
+                     CannedReply::cutOff(200, installer, installer.size() / 2, octets));
+        const QDir updates(m_dir->path() + QStringLiteral("/updates"));
+        const auto leftOver = [&updates]() {
+            return updates.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        };
+
+        UpdateHost host;
+        QCoro::Task<> task = startUpdate(host);
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
+        QVERIFY(!host.isOpen(QStringLiteral("updateProgressDialog")));
+        QVERIFY(!shownNotice(&host.window).isEmpty());
+        QCOMPARE(shownNoticeKind(&host.window), QStringLiteral("error"));
+        QCOMPARE(m_launches->started, QStringList());
+        QCOMPARE(leftOver(), QStringList());
+        QCOMPARE(dismissed(), QString());
+
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
+                     CannedReply::raw(200, installer, octets));
+        QCoro::Task<> next = AppUpdateFlow::check(host.screen, false);
+        QTRY_VERIFY_WITH_TIMEOUT(host.isOpen(QStringLiteral("updateDialog")), kWaitMs);
+        click(host, QStringLiteral("updateNowButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(next.isReady(), kWaitMs);
+        const QString saved = updates.filePath(QStringLiteral("torvane-1.7.0.exe"));
+        QCOMPARE(m_launches->started, QStringList{saved});
+        QCOMPARE(leftOver(), QStringList{QStringLiteral("torvane-1.7.0.exe")});
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == installer);
+    }
+
     void aScreenThatClosesStopsTheFlowQuietly()
     {
         publish(QStringLiteral("1.7.0"));

@@ -95,9 +95,12 @@ bool SandboxProcess::start(std::chrono::milliseconds timeout)
     // a request would fill up and stall the server.
     m_process->setStandardErrorFile(logFile(), QIODevice::Append);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList arguments{QStringLiteral("--listen"),    QStringLiteral("127.0.0.1:0"),
-                          QStringLiteral("--state"),     m_options.stateDir,
-                          QStringLiteral("--demo-user"), m_options.demoUser};
+    // The first start takes a free port; a start after a stop asks for the same one again.
+    const int port = m_baseUrl.isValid() ? m_baseUrl.port() : 0;
+    QStringList arguments{
+        QStringLiteral("--listen"),    QStringLiteral("127.0.0.1:") + QString::number(port),
+        QStringLiteral("--state"),     m_options.stateDir,
+        QStringLiteral("--demo-user"), m_options.demoUser};
     if (!m_storedPassword)
         arguments += {QStringLiteral("--demo-password"), m_options.demoPassword};
     arguments += m_options.extraArguments;

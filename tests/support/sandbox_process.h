@@ -34,12 +34,18 @@ public:
     // folder (made there on a first start); demoPassword() then reads that file once started.
     void useStoredDemoPassword() { m_storedPassword = true; }
 
-    // Starts the server and waits, at most `timeout`, for it to report its address.
+    // Starts the server and waits, at most `timeout`, for it to report its address. Started again
+    // after stop(), it comes back on the same port with the same state folder, as a hosted service
+    // does after a restart: its clients' sessions and stored records are still there.
     [[nodiscard]] bool start(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Asks the server to stop (SIGTERM), waits at most `timeout`, then kills it. True when it
     // ended by itself with exit code 0.
     bool stop(std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
+    [[nodiscard]] bool isRunning() const
+    {
+        return m_process && m_process->state() != QProcess::NotRunning;
+    }
     [[nodiscard]] QUrl baseUrl() const { return m_baseUrl; }
     [[nodiscard]] QString host() const { return m_baseUrl.host(); }
     [[nodiscard]] int port() const { return m_baseUrl.port(); }

@@ -6,6 +6,7 @@
 #include "app/funding/funding_states.h"
 #include "app/theme/icons.h"
 #include "app/theme/style_sheets.h"
+#include "app/utils/notices.h"
 #include "app/widgets/drop_down.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/navigator.h"
@@ -162,23 +163,34 @@ QCoro::Task<> FundingRatesPage::load()
     const quint64 generation = ++m_loadGeneration;
     m_error.clear();
     redraw();
+    std::optional<QString> failure;
     try {
-        QList<FundingRate> rates = co_await m_api.getRates();
+        FundingRatesReply reply = co_await m_api.getRates();
         if (!self || generation != m_loadGeneration)
             co_return; // the main screen went away, or a newer load took over
-        m_rates = std::move(rates);
-        m_searchIndex = FundingSearch(m_rates);
-        m_loading = false;
-        redraw();
-        m_refreshController.reset();
+        if (!reply.error) {
+            m_rates = std::move(reply.rows);
+            m_searchIndex = FundingSearch(m_rates);
+            m_loading = false;
+            m_failureAnnounced = false;
+            redraw();
+            m_refreshController.reset();
+            co_return;
+        }
+        failure = std::move(reply.error);
     } catch (...) {
-        const QString message = exceptionMessage(std::current_exception());
+        failure = exceptionMessage(std::current_exception());
         if (!self || generation != m_loadGeneration)
             co_return;
-        // The old rows stay; the text shows only while there are none.
-        m_error = message;
-        m_loading = false;
-        redraw();
+    }
+    // The old rows stay; the text shows only while there are none.
+    m_error = *failure;
+    m_loading = false;
+    redraw();
+    // A server that is away fails every reload until it is back: one notice for the streak.
+    if (!m_failureAnnounced) {
+        m_failureAnnounced = true;
+        showErrorNotice(this, m_error);
     }
 }
 

@@ -53,6 +53,7 @@ private:
     FundingSearch m_searchIndex; // m_rates, ready for the search
     bool m_loading = true;
     quint64 m_loadGeneration = 0;
+    bool m_failureAnnounced = false; // the current streak of failed loads has been announced
     QString m_error;
     QString m_query;
     FundingSortMode m_sortMode = FundingSortMode::RateAsc;

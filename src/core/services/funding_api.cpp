@@ -1,5 +1,7 @@
 #include "core/services/funding_api.h"
 
+#include "core/utils/api_feedback.h"
+
 #include <QJsonArray>
 #include <QUrl>
 
@@ -15,20 +17,22 @@ QCoro::Task<QJsonObject> getOrEmpty(ApiClient &client, QString path)
     }
 }
 
-void appendRates(QList<FundingRate> &out, const QJsonObject &reply, const QString &label)
+// False when the reply holds no list of rates.
+bool appendRates(QList<FundingRate> &out, const QJsonObject &reply, const QString &label)
 {
     const QJsonValue data = reply.value(QLatin1StringView("data"));
     if (!data.isArray())
-        return;
+        return false;
     for (const QJsonValue &item : data.toArray()) {
         if (item.isObject())
             out << FundingRate::fromJson(item.toObject(), label);
     }
+    return true;
 }
 
 } // namespace
 
-QCoro::Task<QList<FundingRate>> FundingApi::getRates() const
+QCoro::Task<FundingRatesReply> FundingApi::getRates() const
 {
     ApiClient &client = m_client;
     // Tasks start eagerly: both requests are under way before the first await.
@@ -37,10 +41,16 @@ QCoro::Task<QList<FundingRate>> FundingApi::getRates() const
     const QJsonObject okxReply = co_await okx;
     const QJsonObject bnReply = co_await bn;
 
-    QList<FundingRate> rows;
-    appendRates(rows, okxReply, QStringLiteral("OKX"));
-    appendRates(rows, bnReply, QStringLiteral("BN"));
-    co_return rows;
+    FundingRatesReply out;
+    const bool okxListed = appendRates(out.rows, okxReply, QStringLiteral("OKX"));
+    const bool bnListed = appendRates(out.rows, bnReply, QStringLiteral("BN"));
+    if (!okxListed && !bnListed) {
+        // The first failure that speaks for itself; a reply without an error of its own (an
+        // empty one, or one of the wrong shape) leaves the general text.
+        const bool okxSays = okxReply.contains(QLatin1StringView("error"));
+        out.error = apiErrorMessage(okxSays ? okxReply : bnReply);
+    }
+    co_return out;
 }
 
 QString FundingApi::historyPath(const QString &exchange, const QString &instId)
