@@ -3,7 +3,8 @@
 # start to the first painted frame of the login screen (no session), start to the first painted
 # frame of the main tabs (a kept session against the sandbox), and the peak resident memory once
 # every tab has loaded (2,000+ funding rates, 200 grid strategies, 30 Whale OI gainers, the me
-# screen). scripts/bench.sh runs it under Xvfb after building the probes in build-bench.
+# screen). Next to each time, the processor time the program used until then, which a busy
+# machine disturbs far less than the time itself. scripts/bench.sh runs it under Xvfb after building the probes in build-bench.
 #   startup_bench.sh BUILD_DIR [RUNS] [COMPARE_DIR]
 # COMPARE_DIR holds torvane_startup_probe and torvane_bare_window of another build (say, the
 # commit before a change); its figures are measured interleaved with BUILD_DIR's.
@@ -76,12 +77,15 @@ for i in $(seq 1 "$runs"); do
         dir=$(bin_of "$set")
         line=$(probe "$dir/torvane_bare_window" bare "$work/fresh")
         add "$set.bare.ms" "$(field "$line" ms)"
+        add "$set.bare.cpu" "$(field "$line" cpu_ms)"
         add "$set.bare.kb" "$(field "$line" hwm_kb)"
         line=$(probe "$dir/torvane_startup_probe" login "$work/fresh")
         add "$set.login.ms" "$(field "$line" ms)"
+        add "$set.login.cpu" "$(field "$line" cpu_ms)"
         add "$set.login.kb" "$(field "$line" hwm_kb)"
         line=$(probe "$dir/torvane_startup_probe" home "$work/kept")
         add "$set.home.ms" "$(field "$line" ms)"
+        add "$set.home.cpu" "$(field "$line" cpu_ms)"
         add "$set.home.kb" "$(field "$line" hwm_kb)"
         line=$(probe "$dir/torvane_startup_probe" tabs "$work/kept")
         add "$set.tabs.kb" "$(field "$line" hwm_kb)"
@@ -106,9 +110,13 @@ printf '%-6s %-34s %12s %22s %8s\n' build figure median "[min-max]" ratio
 for set in "${sets[@]}"; do
     bare_ms=$(median "$set.bare.ms")
     bare_kb=$(median "$set.bare.kb")
+    bare_cpu=$(median "$set.bare.cpu")
     for row in "bare.ms:bare window, start to first frame:ms:$bare_ms" \
         "login.ms:start to login first frame:ms:$bare_ms" \
         "home.ms:start to main tabs first frame:ms:$bare_ms" \
+        "bare.cpu:bare window, CPU to first frame:ms:$bare_cpu" \
+        "login.cpu:CPU to login first frame:ms:$bare_cpu" \
+        "home.cpu:CPU to main tabs first frame:ms:$bare_cpu" \
         "bare.kb:bare window, peak RSS:MB:$bare_kb" \
         "login.kb:peak RSS at the login frame:MB:$bare_kb" \
         "home.kb:peak RSS at the main tabs frame:MB:$bare_kb" \

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -37,6 +39,19 @@ bool paintsInto(QObject *watched, const QString &target)
     return false;
 }
 
+// Processor time (user and system) the process has used so far, in milliseconds: unlike the
+// time since launch, it hardly changes with the load of the machine.
+double cpuMs()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return -1;
+    auto ms = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 } // namespace
 
 qint64 microsSinceLaunch()
@@ -60,10 +75,17 @@ qint64 microsSinceLaunch()
 void finishProbe(const QString &scene, const QString &extra, int exitCode)
 {
     const qint64 micros = microsSinceLaunch();
-    std::printf("probe %s ms=%.1f hwm_kb=%lld rss_kb=%lld%s%s\n", qPrintable(scene),
-                static_cast<double>(micros) / 1000.0, statusKb("VmHWM"), statusKb("VmRSS"),
+    std::printf("probe %s ms=%.1f cpu_ms=%.1f hwm_kb=%lld rss_kb=%lld%s%s\n", qPrintable(scene),
+                static_cast<double>(micros) / 1000.0, cpuMs(), statusKb("VmHWM"), statusKb("VmRSS"),
                 extra.isEmpty() ? "" : " ", qPrintable(extra));
     std::fflush(stdout);
+    // Where the resident memory lies, mapping by mapping, for a closer look.
+    if (const QString copy = qEnvironmentVariable("TORVANE_PROBE_SMAPS"); !copy.isEmpty()) {
+        QFile smaps(QStringLiteral("/proc/self/smaps"));
+        QFile out(copy);
+        if (smaps.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+            out.write(smaps.readAll());
+    }
     QCoreApplication::exit(exitCode);
 }
 

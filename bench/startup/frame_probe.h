@@ -11,8 +11,10 @@
 // fractional part, as bash's $EPOCHREALTIME gives it) to now; -1 without a stamp.
 [[nodiscard]] qint64 microsSinceLaunch();
 
-// Prints "probe <scene> ms=<time since launch> hwm_kb=<peak resident> rss_kb=<resident>" and
-// any `extra` fields, then leaves the event loop with `exitCode`.
+// Prints "probe <scene> ms=<time since launch> cpu_ms=<processor time used> hwm_kb=<peak
+// resident> rss_kb=<resident>" and
+// any `extra` fields, then leaves the event loop with `exitCode`. With TORVANE_PROBE_SMAPS set,
+// /proc/self/smaps is copied to that file first.
 void finishProbe(const QString &scene, const QString &extra = QString(), int exitCode = 0);
 
 // Calls `onFrame` once, after the first paint event of a widget named `target`, or of a widget
