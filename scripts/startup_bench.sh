@@ -79,6 +79,9 @@ for i in $(seq 1 "$runs"); do
         add "$set.bare.ms" "$(field "$line" ms)"
         add "$set.bare.cpu" "$(field "$line" cpu_ms)"
         add "$set.bare.kb" "$(field "$line" hwm_kb)"
+        add all.bare.ms "$(field "$line" ms)"
+        add all.bare.cpu "$(field "$line" cpu_ms)"
+        add all.bare.kb "$(field "$line" hwm_kb)"
         line=$(probe "$dir/torvane_startup_probe" login "$work/fresh")
         add "$set.login.ms" "$(field "$line" ms)"
         add "$set.login.cpu" "$(field "$line" cpu_ms)"
@@ -105,12 +108,13 @@ median() { stats "$1" | cut -d' ' -f1; }
 
 rtt=$(median rtt)
 echo
-echo "Start-up and memory, $runs runs each under Xvfb (median [min-max]); ratios to the bare window of the same build"
+echo "Start-up and memory, $runs runs each under Xvfb (median [min-max]); ratios to the median of every bare window run"
 printf '%-6s %-34s %12s %22s %8s\n' build figure median "[min-max]" ratio
 for set in "${sets[@]}"; do
-    bare_ms=$(median "$set.bare.ms")
-    bare_kb=$(median "$set.bare.kb")
-    bare_cpu=$(median "$set.bare.cpu")
+    # Both builds' bare windows are the same program: their samples make one yardstick.
+    bare_ms=$(median all.bare.ms)
+    bare_kb=$(median all.bare.kb)
+    bare_cpu=$(median all.bare.cpu)
     for row in "bare.ms:bare window, start to first frame:ms:$bare_ms" \
         "login.ms:start to login first frame:ms:$bare_ms" \
         "home.ms:start to main tabs first frame:ms:$bare_ms" \
