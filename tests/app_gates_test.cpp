@@ -7,6 +7,7 @@
 #include "core/providers/key_provider.h"
 #include "app/account/api_page.h"
 #include "app/account/login_page.h"
+#include "app/account/me_page.h"
 #include "app/home/home_page.h"
 #include "app/theme/app_theme.h"
 #include "app/torvane_app.h"
@@ -211,6 +212,23 @@ private Q_SLOTS:
         signInAs("demo");
         QCOMPARE(seenBySignIn.last(), QStringLiteral("/"));
         QTRY_COMPARE_WITH_TIMEOUT(chosen(), QStringLiteral("1/2"), kWaitMs);
+    }
+
+    void theOtherTabsLoadRightAfterTheFirstFrame()
+    {
+        *m_signedIn = true;
+        TorvaneApp app;
+        app.show();
+        QTRY_VERIFY_WITH_TIMEOUT(homeOf(app), kWaitMs);
+        HomePage *home = homeOf(app);
+        QCOMPARE(home->currentIndex(), 0);
+        // Nobody opens a tab or asks for its screen: the funding tab still starts its first
+        // load, and the me screen exists, once the strategies tab has been drawn.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_server.requestsTo(QStringLiteral("/okxbot/v1/funding/rates")).isEmpty(), kWaitMs);
+        QVERIFY(!m_server.requestsTo(QStringLiteral("/bnbot/v1/funding/rates")).isEmpty());
+        QVERIFY(home->findChild<MePage *>());
+        QCOMPARE(home->currentIndex(), 0);
     }
 
     void tabsKeepTheirScreens()

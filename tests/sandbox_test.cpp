@@ -64,6 +64,7 @@ private slots:
 
     void fundingRates_data();
     void fundingRates();
+    void fundingCoinsLengthenTheLists();
     void fundingHistory_data();
     void fundingHistory();
 
@@ -815,6 +816,40 @@ void SandboxTest::fundingRates()
              rows.last().toObject().value(QLatin1String(okx ? "instId" : "symbol")));
 }
 
+void SandboxTest::fundingCoinsLengthenTheLists()
+{
+    // The default lists stay as they were; --funding-coins adds made-up contracts to both.
+    auto rowIds = [](SandboxProcess &sandbox, bool okx) {
+        Http http(sandbox);
+        const HttpReply reply =
+            http.get(okx ? "/okxbot/v1/funding/rates" : "/bnbot/v1/funding/rates");
+        const QJsonArray rows =
+            okx ? reply.object().value(QLatin1String("data")).toArray() : reply.json.toArray();
+        QSet<QString> ids;
+        for (const QJsonValue &row : rows)
+            ids.insert(row.toObject().value(QLatin1String(okx ? "instId" : "symbol")).toString());
+        return std::pair{rows.size(), ids};
+    };
+    const auto [okxDefault, okxDefaultIds] = rowIds(*m_sandbox, true);
+    const auto [bnDefault, bnDefaultIds] = rowIds(*m_sandbox, false);
+
+    SandboxProcess::Options options;
+    options.extraArguments = {QStringLiteral("--funding-coins"), QStringLiteral("1210")};
+    SandboxProcess many(options);
+    QVERIFY2(many.start(), qPrintable(many.errorString()));
+    const auto [okx, okxIds] = rowIds(many, true);
+    const auto [bn, bnIds] = rowIds(many, false);
+    // OKX lists 864 made-up contracts instead of 300, Binance 922 (from the 289th) instead of 320.
+    QCOMPARE(okx, okxDefault + 564);
+    QCOMPARE(bn, bnDefault + 602);
+    QVERIFY2(okx + bn >= 2000, qPrintable(QString::number(okx + bn)));
+    QCOMPARE(okxIds.size(), okx); // every contract listed once
+    QCOMPARE(bnIds.size(), bn);
+    // The real coins and the first made-up ones are the same contracts as by default.
+    QVERIFY(okxIds.contains(okxDefaultIds));
+    QVERIFY(bnIds.contains(QLatin1String("BTCUSDT")));
+}
+
 void SandboxTest::fundingHistory_data()
 {
     QTest::addColumn<QString>("path");
@@ -1041,6 +1076,11 @@ void SandboxTest::commandLine_data()
     QTest::newRow("bad DCA day") << QStringList{QStringLiteral("--dca-day-seconds"),
                                                 QStringLiteral("0")}
                                  << 2 << "--dca-day-seconds wants whole seconds from 1 to 86400";
+    QTest::newRow("help names the funding coins")
+        << QStringList{QStringLiteral("--help")} << 0 << "--funding-coins";
+    QTest::newRow("bad funding coins")
+        << QStringList{QStringLiteral("--funding-coins"), QStringLiteral("5001")} << 2
+        << "--funding-coins wants a whole number from 0 to 5000";
     QTest::newRow("bad user name")
         << QStringList{QStringLiteral("--demo-user"), QStringLiteral("a b")} << 2 << "--demo-user";
 }

@@ -13,7 +13,10 @@ QString desktopFileId()
 
 QList<int> appIconSizes()
 {
-    return {16, 22, 24, 32, 48, 64, 128, 256};
+    // Up to 128 px: shells draw larger icons from the installed themed icon, and every size here
+    // is drawn at start-up and sent to the window system with each window (256 px alone took
+    // three quarters of that work).
+    return {16, 22, 24, 32, 48, 64, 128};
 }
 
 QIcon appIcon()

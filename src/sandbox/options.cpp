@@ -94,6 +94,9 @@ std::string usage()
            "  --dca-day-seconds S    length of a DCA \"1d\" period in seconds; a \"7d\"\n"
            "                         period lasts seven of them (default 86400); shorter\n"
            "                         periods let a period pass in minutes when trying it\n"
+           "  --funding-coins N      made-up contracts in the funding-rate lists besides the\n"
+           "                         real coins, 0 to 5000 (default 420); OKX lists five\n"
+           "                         sevenths of them, Binance all but five twenty-firsts\n"
            "  --help                 show this text\n"
            "\n"
            "The first line on standard output is \"torvane-sandbox listening on "
@@ -117,7 +120,8 @@ std::variant<Options, Exit> parseOptions(const std::vector<std::string> &args)
             return Exit{0, usage()};
         const bool known = name == "--listen" || name == "--state" || name == "--demo-user" ||
                            name == "--demo-password" || name == "--envelope-ttl" ||
-                           name == "--market-tick-ms" || name == "--dca-day-seconds";
+                           name == "--market-tick-ms" || name == "--dca-day-seconds" ||
+                           name == "--funding-coins";
         if (!known && name != "--updates")
             return bad("unknown option " + name);
         if (!value) {
@@ -156,6 +160,11 @@ std::variant<Options, Exit> parseOptions(const std::vector<std::string> &args)
             if (!day)
                 return bad("--dca-day-seconds wants whole seconds from 1 to 86400");
             options.dcaDay = std::chrono::seconds(*day);
+        } else if (name == "--funding-coins") {
+            const auto coins = parseNumber(*value, 0, 5000);
+            if (!coins)
+                return bad("--funding-coins wants a whole number from 0 to 5000");
+            options.fundingCoins = static_cast<int>(*coins);
         } else {
             const auto ttl = parseNumber(*value, 1, 86400);
             if (!ttl)

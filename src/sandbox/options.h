@@ -24,6 +24,8 @@ struct Options
     std::chrono::milliseconds marketTick{1000};
     // How long a DCA "1d" period lasts; shorter days let a period pass while trying the bot.
     std::chrono::seconds dcaDay{86400};
+    // Made-up perpetual contracts listed besides the real coins; more make a longer rates list.
+    int fundingCoins = 420;
 };
 
 // What to do instead of running: print `text` (to stdout for --help, else stderr) and exit.

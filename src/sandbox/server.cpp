@@ -45,7 +45,7 @@ struct SandboxServer::Parts
         , accounts(db, sessions)
         , keys(db, sessions, box, signer)
         , bots(router, db, sessions, signer)
-        , funding(kFundingSeed)
+        , funding(kFundingSeed, static_cast<std::size_t>(options.fundingCoins))
         , market(std::random_device{}())
         , simulations(bots)
         // The market moves on its own thread and hands every step to the bots.

@@ -7,8 +7,10 @@
 #include "app/widgets/bottom_tab_bar.h"
 #include "app/widgets/navigator.h"
 
+#include <QEvent>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 HomePage::HomePage(QWidget *parent)
@@ -24,11 +26,9 @@ HomePage::HomePage(QWidget *parent)
     column->addWidget(m_tabs, 1);
     column->addWidget(m_tabBar);
 
-    // All four are created now so that their first loads start together.
+    // The tab shown first; the others follow the first frame (eventFilter).
     m_tabs->addWidget(new StrategyPage(m_tabs));
-    m_tabs->addWidget(new FundingRatesPage(m_tabs));
-    m_tabs->addWidget(new ApiPage(m_tabs));
-    m_tabs->addWidget(new MePage(m_tabs));
+    m_tabBar->installEventFilter(this);
     m_tabBar->addTab(QStringLiteral("策略"), IconGlyph::Layers);
     m_tabBar->addTab(QStringLiteral("费率"), IconGlyph::Percent);
     m_tabBar->addTab(QStringLiteral("API网关"), IconGlyph::Key);
@@ -51,6 +51,27 @@ HomePage::HomePage(QWidget *parent)
     }
 }
 
+bool HomePage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The tab bar is drawn in every frame of this screen. A zero timer set while it paints runs
+    // once that frame has been flushed to the window system.
+    if (watched == m_tabBar && event->type() == QEvent::Paint) {
+        m_tabBar->removeEventFilter(this);
+        QTimer::singleShot(0, this, &HomePage::buildOtherTabs);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomePage::buildOtherTabs()
+{
+    if (m_tabs->count() > 1)
+        return;
+    // Together, so that their first loads start at the same time.
+    m_tabs->addWidget(new FundingRatesPage(m_tabs));
+    m_tabs->addWidget(new ApiPage(m_tabs));
+    m_tabs->addWidget(new MePage(m_tabs));
+}
+
 int HomePage::currentIndex() const
 {
     return m_tabs->currentIndex();
@@ -58,13 +79,17 @@ int HomePage::currentIndex() const
 
 void HomePage::setCurrentIndex(int index)
 {
+    if (index > 0)
+        buildOtherTabs();
     if (index < 0 || index >= m_tabs->count())
         return;
     m_tabs->setCurrentIndex(index);
     m_tabBar->setCurrentIndex(index);
 }
 
-QWidget *HomePage::tabScreen(int index) const
+QWidget *HomePage::tabScreen(int index)
 {
+    if (index > 0)
+        buildOtherTabs();
     return m_tabs->widget(index);
 }

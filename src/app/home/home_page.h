@@ -1,4 +1,7 @@
-// The main screen: four tab screens created together and kept alive, and the bottom tab bar.
+// The main screen: four tab screens kept alive, and the bottom tab bar. The strategies tab is
+// built with the screen; the other three right after its first frame has been drawn (or sooner,
+// when one of them is asked for), so that their loads start together without delaying that
+// frame.
 #pragma once
 
 #include <QWidget>
@@ -16,10 +19,16 @@ public:
 
     [[nodiscard]] int currentIndex() const;
     void setCurrentIndex(int index);
-    [[nodiscard]] QWidget *tabScreen(int index) const;
+    // The screen of a tab; asking for one builds the tabs not built yet.
+    [[nodiscard]] QWidget *tabScreen(int index);
     [[nodiscard]] BottomTabBar *tabBar() const { return m_tabBar; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void buildOtherTabs();
+
     QStackedWidget *m_tabs;
     BottomTabBar *m_tabBar;
 };

@@ -3,6 +3,7 @@
 #include "app/theme/app_theme.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace {
@@ -80,6 +81,17 @@ const char *glyphSource(IconGlyph glyph)
 
 QPixmap iconPixmap(IconGlyph glyph, const QColor &colour, int px, qreal devicePixelRatio)
 {
+    // Screens ask for the same few glyphs again and again (every card, every tab item): each is
+    // parsed and drawn once, then shared from the cache.
+    const QString cacheKey = QStringLiteral("torvane-icon:%1:%2:%3:%4")
+                                 .arg(static_cast<int>(glyph))
+                                 .arg(colour.rgba(), 8, 16, QLatin1Char('0'))
+                                 .arg(px)
+                                 .arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(cacheKey, &cached))
+        return cached;
+
     QByteArray body(glyphSource(glyph));
     body.replace("\"C\"", '"' + colour.name(QColor::HexRgb).toLatin1() + '"');
     body.replace("\"K\"",
@@ -95,6 +107,7 @@ QPixmap iconPixmap(IconGlyph glyph, const QColor &colour, int px, qreal devicePi
     renderer.render(&painter);
     painter.end();
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(cacheKey, pixmap);
     return pixmap;
 }
 

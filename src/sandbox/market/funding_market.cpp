@@ -106,9 +106,9 @@ std::string formatMicros(std::int64_t micros, int decimals)
 
 } // namespace
 
-FundingMarket::FundingMarket(std::uint64_t seed)
+FundingMarket::FundingMarket(std::uint64_t seed, std::size_t madeUpCount)
 {
-    const std::vector<std::string> invented = madeUpCoins(seed, 420);
+    const std::vector<std::string> invented = madeUpCoins(seed, madeUpCount);
 
     auto addInstrument = [seed](Side &side, std::string base, Exchange exchange) {
         const bool major =
@@ -148,10 +148,12 @@ FundingMarket::FundingMarket(std::uint64_t seed)
             addInstrument(m_okx, base, Exchange::Okx);
     }
     // The invented coins overlap partly: some trade on both services, some on one only.
+    const std::size_t okxEnd = invented.size() * 5 / 7;
+    const std::size_t binanceStart = invented.size() * 5 / 21;
     for (std::size_t i = 0; i < invented.size(); ++i) {
-        if (i < 300)
+        if (i < okxEnd)
             addInstrument(m_okx, invented[i], Exchange::Okx);
-        if (i >= 100)
+        if (i >= binanceStart)
             addInstrument(m_binance, invented[i], Exchange::Binance);
     }
 }

@@ -19,7 +19,11 @@ class FundingMarket final
 public:
     static constexpr int kHistoryLength = 100;
 
-    explicit FundingMarket(std::uint64_t seed);
+    static constexpr std::size_t kDefaultMadeUpCoins = 420;
+
+    // `madeUpCoins` invented contracts besides the real coins: OKX lists the first five sevenths
+    // of them, Binance all but the first five twenty-firsts, so the two lists overlap partly.
+    explicit FundingMarket(std::uint64_t seed, std::size_t madeUpCoins = kDefaultMadeUpCoins);
 
     // The current rates in each service's own shape: OKX wraps its rows in {"code","data"} and
     // writes times as text, Binance answers with a bare list and integer times.
