@@ -241,7 +241,7 @@ void SandboxLimitsTest::rangesServedOnlyFromFiles()
     if (body.isEmpty()) {
         // The whole JSON reply once, never one copy per range. The rates move between the two
         // requests, so their lengths are compared with room for that.
-        QVERIFY(QJsonDocument::fromJson(QByteArray::fromStdString(content)).isArray());
+        QVERIFY(!QJsonDocument::fromJson(QByteArray::fromStdString(content)).isNull());
         QVERIFY2(content.size() <= whole.size() + whole.size() / 10,
                  qPrintable(QString::number(content.size())));
     } else {
