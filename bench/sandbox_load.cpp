@@ -4,7 +4,9 @@
 // must be in its later lists. Prints the counts and the latency percentiles; exits non-zero on
 // any error or loss. Not a test: the figures depend on the machine.
 //
-//   torvane_sandbox_load [--sandbox PATH] [--clients N] [--requests N]
+//   torvane_sandbox_load [--sandbox PATH] [--clients N] [--requests N] [--log FILE]
+//
+// --log keeps the sandbox's request log, with the server's own time for each request.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -20,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,12 +40,14 @@ struct Settings
     std::string sandbox = TORVANE_SANDBOX_PATH;
     int clients = 100;
     int requests = 100;
+    QString log;
 };
 
 struct Tally
 {
     std::mutex mutex;
-    std::vector<double> millis;
+    std::vector<double> millis;       // every request
+    std::vector<double> signInMillis; // the sign-in posts alone: each hashes a password
     std::atomic<int> errors = 0;
     std::atomic<int> lost = 0;
     std::atomic<int> sent = 0;
@@ -130,6 +135,8 @@ private:
         {
             const std::lock_guard lock(m_tally.mutex);
             m_tally.millis.push_back(millis);
+            if (path == "/cfapi/login")
+                m_tally.signInMillis.push_back(millis);
         }
         if (!result || result->status != 200) {
             ++m_tally.errors;
@@ -261,7 +268,7 @@ private:
     bool m_signedInAgain = false;
 };
 
-double percentile(std::vector<double> sorted, double p)
+double percentile(const std::vector<double> &sorted, double p)
 {
     if (sorted.empty())
         return 0;
@@ -283,12 +290,14 @@ int main(int argc, char **argv)
             settings.clients = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--requests"))
             settings.requests = std::max(10, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--log"))
+            settings.log = args[i + 1];
     }
 
     QTemporaryDir state;
     QProcess sandbox;
     sandbox.setProcessChannelMode(QProcess::SeparateChannels);
-    sandbox.setStandardErrorFile(QProcess::nullDevice());
+    sandbox.setStandardErrorFile(settings.log.isEmpty() ? QProcess::nullDevice() : settings.log);
     sandbox.start(QString::fromStdString(settings.sandbox),
                   {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                    QStringLiteral("--state"), state.path() + QStringLiteral("/state"),
@@ -324,11 +333,23 @@ int main(int argc, char **argv)
 
     std::vector<double> millis = std::move(tally.millis);
     std::sort(millis.begin(), millis.end());
+    std::vector<double> signIns = std::move(tally.signInMillis);
+    std::sort(signIns.begin(), signIns.end());
+    // Every request but the sign-ins, whose password hashing dominates the tail.
+    std::vector<double> others;
+    std::set_difference(millis.begin(), millis.end(), signIns.begin(), signIns.end(),
+                        std::back_inserter(others));
     std::printf("sandbox load: %d clients x %d requests, %d sent in %.1f s (%.0f/s)\n",
                 settings.clients, settings.requests, tally.sent.load(), seconds,
                 static_cast<double>(tally.sent.load()) / seconds);
-    std::printf("latency p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", percentile(millis, 0.50),
-                percentile(millis, 0.99), millis.empty() ? 0.0 : millis.back());
+    auto line = [](const char *what, const std::vector<double> &sorted) {
+        std::printf("%-22s p50 %7.1f ms, p99 %7.1f ms, max %7.1f ms (%zu)\n", what,
+                    percentile(sorted, 0.50), percentile(sorted, 0.99),
+                    sorted.empty() ? 0.0 : sorted.back(), sorted.size());
+    };
+    line("all requests", millis);
+    line("sign-in posts", signIns);
+    line("all but sign-in posts", others);
     std::printf("errors %d, lost %d\n", tally.errors.load(), tally.lost.load());
     return tally.errors == 0 && tally.lost == 0 ? 0 : 1;
 }

@@ -66,8 +66,9 @@ constexpr unsigned kMaxRequestsPerConnection = 1000;
 constexpr std::size_t kMaxConnections = 512;
 constexpr int kIoThreads = 2;
 // Routes block on the state lock and on password hashing; this many can run at once, and the
-// requests beyond wait in the pool's queue (at most one per connection).
-constexpr std::size_t kWorkerThreads = 8;
+// requests beyond wait in the pool's queue (at most one per connection). Enough that a burst of
+// sign-ins, each hashing a password, leaves threads for the cheap requests beside them.
+constexpr std::size_t kWorkerThreads = 32;
 constexpr std::size_t kReadBytes = 16 * 1024;
 constexpr std::size_t kFileChunkBytes = 64 * 1024;
 // After a refusal the rest of what the client sends is read and dropped for a little while, so
