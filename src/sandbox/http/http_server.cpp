@@ -607,8 +607,13 @@ private:
 void HttpServer::Core::accept()
 {
     acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
-        if (ec == asio::error::operation_aborted || !acceptor.is_open())
+        if (ec == asio::error::operation_aborted)
             return;
+        if (!acceptor.is_open()) { // the listening socket broke: nothing more can be served
+            failed = true;
+            io.stop();
+            return;
+        }
         if (ec) {
             // Out of descriptors, say: try again shortly rather than spinning.
             acceptRetry.expires_after(std::chrono::milliseconds(100));
@@ -661,13 +666,15 @@ bool HttpServer::run()
     Core &core = *m_core;
     core.running = true;
     core.accept();
+    // A step of one connection that throws ends that connection, not the server.
     auto serve = [&core] {
-        try {
-            core.io.run();
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "server failed: %s\n", e.what());
-            core.failed = true;
-            core.io.stop();
+        while (true) {
+            try {
+                core.io.run();
+                return;
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "connection failed: %s\n", e.what());
+            }
         }
     };
     std::vector<std::thread> threads;
