@@ -72,6 +72,8 @@ public:
         m_http.set_read_timeout(std::chrono::seconds(15));
         m_http.set_write_timeout(std::chrono::seconds(15));
         m_http.set_keep_alive(true);
+        // Without it the client's head and body wait on Nagle and the server's delayed ACK.
+        m_http.set_tcp_nodelay(true);
     }
 
     void run()
