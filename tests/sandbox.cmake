@@ -1,6 +1,9 @@
 # The sandbox server's own contract, checked over plain HTTP against the built executable.
 if(TARGET torvane-sandbox)
     torvane_add_test(sandbox_test SOURCES sandbox_test.cpp)
+    # Its HTTP layer under hostile traffic over raw sockets: header floods, byte ranges, bodies
+    # without a bound, and half-sent requests beside a fresh one.
+    torvane_add_test(sandbox_limits_test SOURCES sandbox_limits_test.cpp)
     # The grid bot trading on the simulated market, on both exchanges.
     torvane_add_test(sandbox_grid_test SOURCES sandbox_grid_test.cpp)
     # Below the wire: the market's figures, the delivery of its steps to the bot simulations,

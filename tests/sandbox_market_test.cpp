@@ -14,8 +14,6 @@
 #include "sandbox/market/market_sim.h"
 #include "sandbox/store/database.h"
 
-#include <httplib.h>
-
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -67,7 +65,7 @@ struct Services
 
     [[nodiscard]] int status(const std::string &path) const
     {
-        httplib::Request req;
+        HttpRequest req;
         req.method = "POST";
         req.path = path;
         return router.dispatch(req).status;

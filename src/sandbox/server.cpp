@@ -22,8 +22,6 @@
 #include "sandbox/store/database.h"
 #include "sandbox/store/state_dir.h"
 
-#include <httplib.h>
-
 #include <random>
 
 namespace sandbox {
@@ -52,10 +50,10 @@ struct SandboxServer::Parts
         , clock(options.marketTick, [this] { simulations.onMarketStep(market.step(unixNowMs())); })
         , updates(options.updatesDir ? *options.updatesDir
                                      : UpdateFolder::prepareDefault(options.stateDir))
-        , http([this](const httplib::Request &req, httplib::Response &res) { respond(req, res); })
+        , http([this](const HttpRequest &req, HttpResponse &res) { respond(req, res); })
     {}
 
-    void respond(const httplib::Request &req, httplib::Response &res)
+    void respond(const HttpRequest &req, HttpResponse &res)
     {
         if (UpdateFolder::handles(req.path)) {
             updates.serve(req, res);

@@ -19,7 +19,7 @@ Reply AccountService::captcha()
     return ok(Json{{"token", std::move(issued.token)}, {"svg", std::move(issued.svg)}});
 }
 
-Reply AccountService::login(const httplib::Request &req)
+Reply AccountService::login(const HttpRequest &req)
 {
     auto parsed = parseJsonObject(req);
     if (auto *refused = std::get_if<Reply>(&parsed))
@@ -45,7 +45,7 @@ Reply AccountService::login(const httplib::Request &req)
     return reply;
 }
 
-Reply AccountService::me(const httplib::Request &req)
+Reply AccountService::me(const HttpRequest &req)
 {
     const auto user = m_sessions.current(req);
     if (!user)
@@ -53,7 +53,7 @@ Reply AccountService::me(const httplib::Request &req)
     return ok(Json{{"uid", user->id}, {"username", user->username}});
 }
 
-Reply AccountService::logout(const httplib::Request &req)
+Reply AccountService::logout(const HttpRequest &req)
 {
     Reply reply = ok(Json{{"code", 0}});
     reply.headers.emplace_back("Set-Cookie", m_sessions.end(req));

@@ -22,9 +22,9 @@ public:
 
 private:
     [[nodiscard]] Reply captcha();
-    [[nodiscard]] Reply login(const httplib::Request &req);
-    [[nodiscard]] Reply me(const httplib::Request &req);
-    [[nodiscard]] Reply logout(const httplib::Request &req);
+    [[nodiscard]] Reply login(const HttpRequest &req);
+    [[nodiscard]] Reply me(const HttpRequest &req);
+    [[nodiscard]] Reply logout(const HttpRequest &req);
 
     Database &m_db;
     Sessions &m_sessions;

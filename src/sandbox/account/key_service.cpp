@@ -73,7 +73,7 @@ void KeyService::addRoutes(Router &router)
     router.add("POST", "/cfapi/torvane/sign", [this](const auto &req, auto) { return sign(req); });
 }
 
-Reply KeyService::list(const httplib::Request &req)
+Reply KeyService::list(const HttpRequest &req)
 {
     const auto user = m_sessions.current(req);
     if (!user)
@@ -84,7 +84,7 @@ Reply KeyService::list(const httplib::Request &req)
     return ok(std::move(keys));
 }
 
-Reply KeyService::add(const httplib::Request &req)
+Reply KeyService::add(const HttpRequest &req)
 {
     const auto user = m_sessions.current(req);
     if (!user)
@@ -125,7 +125,7 @@ Reply KeyService::add(const httplib::Request &req)
     return ok(describe(key));
 }
 
-Reply KeyService::remove(const httplib::Request &req, std::string_view id)
+Reply KeyService::remove(const HttpRequest &req, std::string_view id)
 {
     const auto user = m_sessions.current(req);
     if (!user)
@@ -136,7 +136,7 @@ Reply KeyService::remove(const httplib::Request &req, std::string_view id)
     return ok(Json{{"code", 0}});
 }
 
-Reply KeyService::sign(const httplib::Request &req)
+Reply KeyService::sign(const HttpRequest &req)
 {
     const auto user = m_sessions.current(req);
     if (!user)

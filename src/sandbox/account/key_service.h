@@ -30,10 +30,10 @@ public:
     [[nodiscard]] static std::string sealContext(std::int64_t userId, std::string_view field);
 
 private:
-    [[nodiscard]] Reply list(const httplib::Request &req);
-    [[nodiscard]] Reply add(const httplib::Request &req);
-    [[nodiscard]] Reply remove(const httplib::Request &req, std::string_view id);
-    [[nodiscard]] Reply sign(const httplib::Request &req);
+    [[nodiscard]] Reply list(const HttpRequest &req);
+    [[nodiscard]] Reply add(const HttpRequest &req);
+    [[nodiscard]] Reply remove(const HttpRequest &req, std::string_view id);
+    [[nodiscard]] Reply sign(const HttpRequest &req);
 
     Database &m_db;
     Sessions &m_sessions;

@@ -4,15 +4,13 @@
 #include "sandbox/common/clock.h"
 #include "sandbox/common/crypto.h"
 
-#include <httplib.h>
-
 namespace sandbox {
 
 namespace {
 
 constexpr std::size_t kTokenBytes = 32;
 
-std::optional<std::string> tokenHash(const httplib::Request &req)
+std::optional<std::string> tokenHash(const HttpRequest &req)
 {
     const auto token = cookieValue(req, Sessions::kCookieName);
     // Well-formed tokens only; anything else cannot name a session and is not worth a lookup.
@@ -35,7 +33,7 @@ std::string Sessions::start(std::int64_t userId)
            "; Expires=" + httpDate(expires) + "; HttpOnly; SameSite=Strict";
 }
 
-std::optional<UserRecord> Sessions::current(const httplib::Request &req)
+std::optional<UserRecord> Sessions::current(const HttpRequest &req)
 {
     const auto hash = tokenHash(req);
     if (!hash)
@@ -43,7 +41,7 @@ std::optional<UserRecord> Sessions::current(const httplib::Request &req)
     return m_db.sessionUser(*hash, unixNow());
 }
 
-std::string Sessions::end(const httplib::Request &req)
+std::string Sessions::end(const HttpRequest &req)
 {
     if (const auto hash = tokenHash(req))
         m_db.deleteSession(*hash);

@@ -23,9 +23,9 @@ public:
 
     // Starts a session and returns the Set-Cookie header value that hands it to the client.
     [[nodiscard]] std::string start(std::int64_t userId);
-    [[nodiscard]] std::optional<UserRecord> current(const httplib::Request &req);
+    [[nodiscard]] std::optional<UserRecord> current(const HttpRequest &req);
     // Ends the request's session, if any, and returns a Set-Cookie value that expires the cookie.
-    [[nodiscard]] std::string end(const httplib::Request &req);
+    [[nodiscard]] std::string end(const HttpRequest &req);
 
 private:
     Database &m_db;

@@ -13,7 +13,7 @@ void BotService::add(Exchange exchange, const std::string &path, BotHandler hand
                  });
 }
 
-Reply BotService::handle(Exchange exchange, const BotHandler &handler, const httplib::Request &req)
+Reply BotService::handle(Exchange exchange, const BotHandler &handler, const HttpRequest &req)
 {
     const auto user = m_sessions.current(req);
     if (!user)

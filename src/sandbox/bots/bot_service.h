@@ -41,7 +41,7 @@ public:
 
 private:
     [[nodiscard]] Reply handle(Exchange exchange, const BotHandler &handler,
-                               const httplib::Request &req);
+                               const HttpRequest &req);
 
     Router &m_router;
     Database &m_db;

@@ -21,12 +21,18 @@ std::string_view statusText(int status, std::string_view path)
         return chinese ? "服务器不支持这项操作" : "not found";
     case 405:
         return chinese ? "服务器不支持这种请求方式" : "method not allowed";
+    case 411:
+        return chinese ? "请求缺少内容长度" : "length required";
     case 413:
         return chinese ? "请求内容过大" : "request body too large";
     case 414:
         return chinese ? "请求路径过长" : "path too long";
+    case 415:
+        return chinese ? "不支持压缩的请求内容" : "content encoding not supported";
     case 416:
         return chinese ? "请求的范围无效" : "range not satisfiable";
+    case 431:
+        return chinese ? "请求头过大" : "request headers too large";
     default:
         if (status >= 500)
             return chinese ? "服务器内部错误，请稍后重试" : "internal error";

@@ -1,26 +1,23 @@
-// The sandbox's HTTP listener: the HTTP library's server with the sandbox's limits, its request
-// log and JSON bodies for the failures that the HTTP layer makes itself.
+// The sandbox's HTTP/1.1 listener: asynchronous reads and writes on a few I/O threads, the routes
+// on a bounded pool of workers, the limits enforced while a request is read, the request log,
+// and JSON bodies for the refusals that the HTTP layer makes itself.
 #pragma once
 
+#include "sandbox/http/http_message.h"
 #include "sandbox/http/http_util.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace sandbox {
 
 class HttpServer final
 {
 public:
-    // Answers every request that passes the limits, whatever its method.
-    using Responder = std::function<void(const httplib::Request &req, httplib::Response &res)>;
+    // Answers every request that passes the limits, whatever its method. Runs on a worker
+    // thread and may block (on a lock, on password hashing) without holding up other clients.
+    using Responder = std::function<void(const HttpRequest &req, HttpResponse &res)>;
 
     explicit HttpServer(Responder respond);
     ~HttpServer();
@@ -30,18 +27,20 @@ public:
     // Binds the listening socket and returns the real port (`port` 0 picks a free one); throws
     // when it cannot.
     int bind(const std::string &host, int port);
-    // Serves until stop(); returns false if the server failed rather than being stopped.
+    // Serves until stop(); returns false if the server failed rather than being stopped. A
+    // stop() that came before makes it return at once.
     bool run();
     // Safe from any thread.
     void stop();
     [[nodiscard]] bool isRunning() const;
 
+    struct Core;
+
 private:
-    std::unique_ptr<httplib::Server> m_http;
-    Responder m_respond;
+    std::unique_ptr<Core> m_core;
 };
 
 // Sets `body` as the response's JSON content with `status`.
-void setJson(httplib::Response &res, int status, const Json &body);
+void setJson(HttpResponse &res, int status, const Json &body);
 
 } // namespace sandbox

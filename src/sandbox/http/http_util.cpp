@@ -3,8 +3,6 @@
 
 #include "sandbox/common/refusals.h"
 
-#include <httplib.h>
-
 #include <ctime>
 
 namespace sandbox {
@@ -54,7 +52,7 @@ Reply error(int status, std::string_view text)
     return Reply{status, Json{{"error", text}}, {}};
 }
 
-std::variant<Json, Reply> parseJsonBody(const httplib::Request &req)
+std::variant<Json, Reply> parseJsonBody(const HttpRequest &req)
 {
     if (nestingDepth(req.body) > kMaxJsonDepth)
         return error(400, badBodyText(req.path, false));
@@ -64,7 +62,7 @@ std::variant<Json, Reply> parseJsonBody(const httplib::Request &req)
     return value;
 }
 
-std::variant<Json, Reply> parseJsonObject(const httplib::Request &req)
+std::variant<Json, Reply> parseJsonObject(const HttpRequest &req)
 {
     auto parsed = parseJsonBody(req);
     if (const Json *value = std::get_if<Json>(&parsed); value && !value->is_object())
@@ -82,7 +80,7 @@ std::optional<std::string> stringMember(const Json &object, std::string_view nam
     return it->get<std::string>();
 }
 
-std::optional<std::string> cookieValue(const httplib::Request &req, std::string_view name)
+std::optional<std::string> cookieValue(const HttpRequest &req, std::string_view name)
 {
     const std::size_t count = req.get_header_value_count("Cookie");
     for (std::size_t i = 0; i < count; ++i) {

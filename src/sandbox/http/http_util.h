@@ -1,6 +1,8 @@
 // Small pieces shared by every route: the reply value, JSON request bodies and cookies.
 #pragma once
 
+#include "sandbox/http/http_message.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -10,10 +12,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-namespace httplib {
-struct Request;
-}
 
 namespace sandbox {
 
@@ -31,15 +29,14 @@ struct Reply
 
 // The request body as a JSON value, or the 400 reply for text that is not JSON. Nesting is
 // bounded so that no later step (serialising, comparing) can recurse deep enough to overflow.
-[[nodiscard]] std::variant<Json, Reply> parseJsonBody(const httplib::Request &req);
-[[nodiscard]] std::variant<Json, Reply> parseJsonObject(const httplib::Request &req);
+[[nodiscard]] std::variant<Json, Reply> parseJsonBody(const HttpRequest &req);
+[[nodiscard]] std::variant<Json, Reply> parseJsonObject(const HttpRequest &req);
 
 // Member `name` of `object` if it is a string, else nothing.
 [[nodiscard]] std::optional<std::string> stringMember(const Json &object, std::string_view name);
 
 // The value of cookie `name` in the request's Cookie headers.
-[[nodiscard]] std::optional<std::string> cookieValue(const httplib::Request &req,
-                                                     std::string_view name);
+[[nodiscard]] std::optional<std::string> cookieValue(const HttpRequest &req, std::string_view name);
 
 // An HTTP date (RFC 9110 IMF-fixdate) for cookie expiries.
 [[nodiscard]] std::string httpDate(std::chrono::system_clock::time_point when);

@@ -3,8 +3,6 @@
 
 #include "sandbox/common/refusals.h"
 
-#include <httplib.h>
-
 namespace sandbox {
 
 void Router::add(const std::string &method, const std::string &path, Handler handler)
@@ -23,7 +21,7 @@ void Router::addPrefix(const std::string &method, const std::string &prefix, Han
     m_prefixes.emplace_back(prefix, Methods{{method, std::move(handler)}});
 }
 
-Reply Router::dispatch(const httplib::Request &req) const
+Reply Router::dispatch(const HttpRequest &req) const
 {
     const Methods *methods = nullptr;
     std::string_view tail;

@@ -16,14 +16,14 @@ class Router final
 {
 public:
     // `tail` is what follows the prefix of a prefix route; empty for exact routes.
-    using Handler = std::function<Reply(const httplib::Request &req, std::string_view tail)>;
+    using Handler = std::function<Reply(const HttpRequest &req, std::string_view tail)>;
 
     void add(const std::string &method, const std::string &path, Handler handler);
     // Matches every path that starts with `prefix` and goes on with at least one character.
     void addPrefix(const std::string &method, const std::string &prefix, Handler handler);
 
     // 404 for an unknown path, 405 (with the allowed methods) for a known path and another method.
-    [[nodiscard]] Reply dispatch(const httplib::Request &req) const;
+    [[nodiscard]] Reply dispatch(const HttpRequest &req) const;
 
 private:
     using Methods = std::map<std::string, Handler, std::less<>>;

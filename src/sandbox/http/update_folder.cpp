@@ -4,12 +4,10 @@
 #include "sandbox/http/http_util.h"
 
 #include <fcntl.h>
-#include <httplib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -22,9 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kChunkBytes = 64 * 1024;
-
-void setError(httplib::Response &res, int status, std::string_view text)
+void setError(HttpResponse &res, int status, std::string_view text)
 {
     res.status = status;
     res.set_content(Json{{"error", text}}.dump(), "application/json");
@@ -56,18 +52,6 @@ void writeIfMissing(const fs::path &file, std::string_view text)
     if (!out.flush())
         throw std::runtime_error("cannot write " + file.string());
 }
-
-// Closes the descriptor when the last reader is done with it.
-struct OpenFile
-{
-    explicit OpenFile(int fd)
-        : fd(fd)
-    {}
-    ~OpenFile() { ::close(fd); }
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
-    int fd;
-};
 
 } // namespace
 
@@ -125,7 +109,7 @@ std::optional<fs::path> UpdateFolder::resolve(std::string_view path) const
     return real;
 }
 
-void UpdateFolder::serve(const httplib::Request &req, httplib::Response &res) const
+void UpdateFolder::serve(const HttpRequest &req, HttpResponse &res) const
 {
     if (req.method != "GET" && req.method != "HEAD") {
         res.set_header("Allow", "GET, HEAD");
@@ -143,27 +127,17 @@ void UpdateFolder::serve(const httplib::Request &req, httplib::Response &res) co
         setError(res, 404, "not found");
         return;
     }
-    auto open = std::make_shared<OpenFile>(fd);
     struct stat info
     {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         setError(res, 404, "not found");
         return;
     }
     res.status = 200;
     res.set_header("Cache-Control", "no-store");
-    res.set_content_provider(
-        static_cast<std::size_t>(info.st_size), contentType(*file),
-        [open](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-            std::string buffer(std::min(length, kChunkBytes), '\0');
-            ssize_t n = 0;
-            do {
-                n = ::pread(open->fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
-            } while (n < 0 && errno == EINTR);
-            if (n <= 0)
-                return false; // the file shrank or broke: end the reply
-            return sink.write(buffer.data(), static_cast<std::size_t>(n));
-        });
+    res.set_file(std::make_shared<const FileBody>(fd, static_cast<std::uint64_t>(info.st_size)),
+                 contentType(*file));
 }
 
 } // namespace sandbox

@@ -2,14 +2,11 @@
 // served read-only from one folder that no request path can lead out of.
 #pragma once
 
+#include "sandbox/http/http_message.h"
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
-
-namespace httplib {
-struct Request;
-struct Response;
-} // namespace httplib
 
 namespace sandbox {
 
@@ -31,7 +28,7 @@ public:
 
     // Answers GET and HEAD with the file, 404 for anything that is not a regular file inside the
     // folder, 405 for other methods. `req.path` is the already percent-decoded path.
-    void serve(const httplib::Request &req, httplib::Response &res) const;
+    void serve(const HttpRequest &req, HttpResponse &res) const;
 
     // The file a decoded request path names, or nothing when it names none inside the folder:
     // empty, "." or ".." segments, backslashes, NUL bytes, and symbolic links that lead out.

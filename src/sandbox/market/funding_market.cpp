@@ -4,8 +4,6 @@
 #include "sandbox/common/clock.h"
 #include "sandbox/common/refusals.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -241,7 +239,7 @@ void FundingMarket::addRoutes(Router &router) const
         });
         const std::string param = exchange == Exchange::Okx ? "instId" : "symbol";
         router.add("GET", prefix + "/v1/funding/history",
-                   [this, exchange, param](const httplib::Request &req, auto) {
+                   [this, exchange, param](const HttpRequest &req, auto) {
                        if (!req.has_param(param.c_str()))
                            return error(400, refusal::kMarketMissing);
                        auto rows =

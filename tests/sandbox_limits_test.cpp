@@ -1,0 +1,322 @@
+// The sandbox's HTTP layer under hostile traffic, spoken over raw sockets: header floods, byte
+// ranges, bodies whose size the head does not bound, and clients that send half a request and
+// wait. Every wait is bounded, so a server that hangs fails instead of stalling the run.
+#include "support/sandbox_http.h"
+#include "support/sandbox_process.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One TCP connection to the sandbox, written and read byte for byte.
+class RawConnection final
+{
+public:
+    explicit RawConnection(const SandboxProcess &sandbox)
+        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(sandbox.port()));
+        ::inet_pton(AF_INET, sandbox.host().toLatin1().constData(), &address.sin_addr);
+        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address),
+                                             sizeof address) == 0;
+    }
+    ~RawConnection()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
+
+    [[nodiscard]] bool connected() const { return m_connected; }
+
+    // Sends all of `data`; false once the server has closed or reset the connection, or has
+    // answered already (the answer is kept for reply()).
+    bool send(std::string_view data)
+    {
+        while (!data.empty()) {
+            pollfd p{m_fd, POLLOUT | POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                return false;
+            if (p.revents & POLLIN)
+                return false;
+            const ssize_t n = ::send(m_fd, data.data(), data.size(), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            data.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    // Reads one reply: its head and as much body as its Content-Length announces, or whatever
+    // came before the connection closed or `timeout` passed.
+    std::string reply(std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        const auto deadline = Clock::now() + timeout;
+        std::string text;
+        while (true) {
+            const std::size_t headEnd = text.find("\r\n\r\n");
+            if (headEnd != std::string::npos) {
+                const std::size_t length = contentLength(text.substr(0, headEnd));
+                if (text.size() >= headEnd + 4 + length)
+                    return text;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            pollfd p{m_fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                return text;
+            char buffer[65536];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return text;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    static std::size_t contentLength(const std::string &head)
+    {
+        const QByteArray lower = QByteArray::fromStdString(head).toLower();
+        const qsizetype at = lower.indexOf("\r\ncontent-length:");
+        if (at < 0)
+            return 0;
+        return static_cast<std::size_t>(
+            lower.mid(at + 17, 20).trimmed().split('\r').front().toULongLong());
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
+QByteArray statusLine(const std::string &reply)
+{
+    return QByteArray::fromStdString(reply.substr(0, reply.find("\r\n")));
+}
+
+std::string bodyOf(const std::string &reply)
+{
+    const std::size_t headEnd = reply.find("\r\n\r\n");
+    return headEnd == std::string::npos ? std::string() : reply.substr(headEnd + 4);
+}
+
+} // namespace
+
+class SandboxLimitsTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void headerFloodRefused_data();
+    void headerFloodRefused();
+    void rangesServedOnlyFromFiles_data();
+    void rangesServedOnlyFromFiles();
+    void unboundedBodiesRefused_data();
+    void unboundedBodiesRefused();
+    void halfSentRequestsDoNotStarveOthers();
+
+private:
+    [[nodiscard]] bool answersNormally() const;
+
+    std::unique_ptr<SandboxProcess> m_sandbox;
+};
+
+void SandboxLimitsTest::initTestCase()
+{
+    m_sandbox = std::make_unique<SandboxProcess>();
+    QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
+}
+
+void SandboxLimitsTest::cleanupTestCase()
+{
+    if (m_sandbox)
+        QVERIFY2(m_sandbox->stop(), "the sandbox did not stop cleanly on SIGTERM");
+}
+
+bool SandboxLimitsTest::answersNormally() const
+{
+    Http http(*m_sandbox);
+    return http.get("/cfapi/captcha").status == 200;
+}
+
+void SandboxLimitsTest::headerFloodRefused_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("lineBytes");
+    QTest::newRow("a flood of short lines") << 40000 << 12;
+    QTest::newRow("more lines than allowed, few bytes") << 150 << 8;
+    QTest::newRow("one line longer than every header together") << 1 << 64 * 1024;
+}
+
+void SandboxLimitsTest::headerFloodRefused()
+{
+    QFETCH(int, lines);
+    QFETCH(int, lineBytes);
+    RawConnection connection(*m_sandbox);
+    QVERIFY(connection.connected());
+    std::string head = "GET /cfapi/captcha HTTP/1.1\r\nHost: sandbox\r\n";
+    for (int i = 0; i < lines; ++i)
+        head += "X-" + std::to_string(i) + ": " +
+                std::string(static_cast<std::size_t>(lineBytes), 'v') + "\r\n";
+    head += "\r\n";
+    connection.send(head); // the server may answer, and stop reading, before the end
+    const std::string reply = connection.reply();
+    QCOMPARE(statusLine(reply), QByteArray("HTTP/1.1 431 Request Header Fields Too Large"));
+    QVERIFY2(bodyOf(reply).find("request headers too large") != std::string::npos, reply.c_str());
+    QVERIFY(answersNormally());
+}
+
+void SandboxLimitsTest::rangesServedOnlyFromFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArray>("body"); // empty: a JSON reply, checked as such
+
+    QTest::newRow("JSON reply, overlapping ranges")
+        << "/okxbot/v1/funding/rates"
+        << "bytes=0-,0-" << QByteArray("HTTP/1.1 200 OK") << QByteArray();
+    QTest::newRow("JSON reply, one range")
+        << "/bnbot/v1/funding/rates"
+        << "bytes=0-3" << QByteArray("HTTP/1.1 200 OK") << QByteArray();
+    QTest::newRow("file, one range")
+        << "/updates/version.txt"
+        << "bytes=0-2" << QByteArray("HTTP/1.1 206 Partial Content") << QByteArray("1.6");
+    QTest::newRow("file, last bytes")
+        << "/updates/version.txt"
+        << "bytes=-2" << QByteArray("HTTP/1.1 206 Partial Content") << QByteArray("8\n");
+    QTest::newRow("file, overlapping ranges")
+        << "/updates/version.txt"
+        << "bytes=0-,0-" << QByteArray("HTTP/1.1 416 Range Not Satisfiable")
+        << QByteArray(R"({"error":"range not satisfiable"})");
+    QTest::newRow("file, two ranges")
+        << "/updates/version.txt"
+        << "bytes=0-0,2-3" << QByteArray("HTTP/1.1 416 Range Not Satisfiable")
+        << QByteArray(R"({"error":"range not satisfiable"})");
+    QTest::newRow("file, past the end")
+        << "/updates/version.txt"
+        << "bytes=10-" << QByteArray("HTTP/1.1 416 Range Not Satisfiable")
+        << QByteArray(R"({"error":"range not satisfiable"})");
+}
+
+void SandboxLimitsTest::rangesServedOnlyFromFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, range);
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, body);
+    const std::string get = "GET " + path.toStdString() + " HTTP/1.1\r\nHost: sandbox\r\n";
+
+    RawConnection plain(*m_sandbox);
+    QVERIFY(plain.connected());
+    QVERIFY(plain.send(get + "Connection: close\r\n\r\n"));
+    const std::string whole = bodyOf(plain.reply());
+    QVERIFY(!whole.empty());
+
+    RawConnection ranged(*m_sandbox);
+    QVERIFY(ranged.connected());
+    QVERIFY(ranged.send(get + "Range: " + range.toStdString() + "\r\nConnection: close\r\n\r\n"));
+    const std::string reply = ranged.reply();
+    QCOMPARE(statusLine(reply), status);
+    const std::string content = bodyOf(reply);
+    if (body.isEmpty()) {
+        // The whole JSON reply once, never one copy per range. The rates move between the two
+        // requests, so their lengths are compared with room for that.
+        QVERIFY(!QJsonDocument::fromJson(QByteArray::fromStdString(content)).isNull());
+        QVERIFY2(content.size() <= whole.size() + whole.size() / 10,
+                 qPrintable(QString::number(content.size())));
+    } else {
+        QCOMPARE(QByteArray::fromStdString(content), body);
+    }
+}
+
+void SandboxLimitsTest::unboundedBodiesRefused_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("bodyBytes");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QByteArray>("status");
+
+    QTest::newRow("chunked, 2 MiB")
+        << QByteArray("Transfer-Encoding: chunked\r\n") << 2 * 1024 * 1024 << true
+        << QByteArray("HTTP/1.1 413 Payload Too Large");
+    QTest::newRow("identity, no length")
+        << QByteArray("Transfer-Encoding: identity\r\n") << 64 * 1024 << false
+        << QByteArray("HTTP/1.1 411 Length Required");
+    QTest::newRow("gzip body") << QByteArray("Content-Encoding: gzip\r\nContent-Length: 65536\r\n")
+                               << 64 * 1024 << false
+                               << QByteArray("HTTP/1.1 415 Unsupported Media Type");
+    QTest::newRow("gzip transfer coding")
+        << QByteArray("Transfer-Encoding: gzip, chunked\r\n") << 64 * 1024 << true
+        << QByteArray("HTTP/1.1 415 Unsupported Media Type");
+}
+
+void SandboxLimitsTest::unboundedBodiesRefused()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(int, bodyBytes);
+    QFETCH(bool, chunked);
+    QFETCH(QByteArray, status);
+    RawConnection connection(*m_sandbox);
+    QVERIFY(connection.connected());
+    const auto started = Clock::now();
+    bool sending = connection.send("POST /cfapi/login HTTP/1.1\r\nHost: sandbox\r\n"
+                                   "Content-Type: application/json\r\n" +
+                                   head.toStdString() + "\r\n");
+    const std::string piece(16 * 1024, 'x');
+    for (int sent = 0; sending && sent < bodyBytes; sent += static_cast<int>(piece.size())) {
+        sending = chunked ? connection.send("4000\r\n" + piece + "\r\n") : connection.send(piece);
+    }
+    if (sending && chunked)
+        connection.send("0\r\n\r\n");
+    const std::string reply = connection.reply();
+    QCOMPARE(statusLine(reply), status);
+    QVERIFY(QJsonDocument::fromJson(QByteArray::fromStdString(bodyOf(reply))).isObject());
+    // A liveness bound, not a speed figure: a server that reads such a body to its end, or
+    // waits for the connection to close, takes far longer.
+    QVERIFY(Clock::now() - started < std::chrono::seconds(5));
+    QVERIFY(answersNormally());
+}
+
+void SandboxLimitsTest::halfSentRequestsDoNotStarveOthers()
+{
+    // Sixteen clients that stopped in the middle of their head, and as many that connected and
+    // sent nothing, must not hold up a seventeenth.
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 16; ++i) {
+        auto halfSent = std::make_unique<RawConnection>(*m_sandbox);
+        QVERIFY(halfSent->connected());
+        QVERIFY(halfSent->send("POST /cfapi/login HTTP/1.1\r\nHost: sandbox\r\nContent-"));
+        stalled.push_back(std::move(halfSent));
+        stalled.push_back(std::make_unique<RawConnection>(*m_sandbox));
+    }
+    RawConnection fresh(*m_sandbox);
+    QVERIFY(fresh.connected());
+    QVERIFY(
+        fresh.send("GET /cfapi/captcha HTTP/1.1\r\nHost: sandbox\r\nConnection: close\r\n\r\n"));
+    // A liveness bound: the client's own time-out is far longer.
+    const std::string reply = fresh.reply(std::chrono::seconds(2));
+    QCOMPARE(statusLine(reply), QByteArray("HTTP/1.1 200 OK"));
+}
+
+QTEST_GUILESS_MAIN(SandboxLimitsTest)
+#include "sandbox_limits_test.moc"
