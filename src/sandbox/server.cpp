@@ -111,6 +111,7 @@ SandboxServer::SandboxServer(const Options &options)
     m->simulations.add(std::make_unique<DcaBot>(m->db, m->market, m->options.dcaDay));
     m->simulations.add(std::make_unique<WhaleOiBot>(
         m->db, m->market, WhaleOiBook::Options{std::random_device{}(), unixNowMs(), true}));
+    m->keys.onKeyDeleted([this](std::int64_t keyId) { m->simulations.dropKey(keyId); });
 }
 
 SandboxServer::~SandboxServer() = default;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -69,6 +70,13 @@ struct FillRow
     double price = 0;
     double amount = 0;         // coins
     std::int64_t filledAt = 0; // milliseconds since the epoch
+};
+
+// One strategy to store with the fills it made since it was last stored.
+struct StrategySave
+{
+    StrategyRow row;
+    std::vector<FillRow> fills;
 };
 
 // A Whale OI strategy as stored: one per key and symbol, its positions and LiqFade state as a
@@ -147,10 +155,17 @@ public:
     // Stores the strategy's config, status and state together with its new fills. False when
     // the strategy is gone (deleted with its key); nothing is stored then.
     bool saveStrategy(BotKind kind, const StrategyRow &row, const std::vector<FillRow> &fills);
+    // Stores many strategies with their new fills in one transaction, as saveStrategy would one
+    // by one; returns the keys of those that are gone (deleted with their key).
+    [[nodiscard]] std::vector<std::string> saveStrategies(BotKind kind,
+                                                          const std::vector<StrategySave> &saves);
     bool deleteStrategy(BotKind kind, const std::string &strategyKey);
     // The newest `limit` fills of one bot on one key and market, newest first.
     [[nodiscard]] std::vector<FillRow> fills(BotKind kind, std::int64_t keyId,
                                              const std::string &market, int limit);
+
+    // True while any user has an exchange key, that is, while sealed secrets are stored.
+    [[nodiscard]] bool hasExchangeKeys();
 
     // Every key of one exchange ("binance", "okx"), of every user, in id order.
     [[nodiscard]] std::vector<KeyRecord> listExchangeKeys(const std::string &exchange);
@@ -164,6 +179,10 @@ public:
     // strategy is gone (deleted with its key); nothing is stored then.
     bool saveWhaleOiStrategy(const WhaleOiStrategyRow &row,
                              const std::vector<WhaleOiTradeRow> &trades);
+    // Stores many strategies with their closed trades in one transaction, as saveWhaleOiStrategy
+    // would one by one; returns the keys of those that are gone.
+    [[nodiscard]] std::vector<std::string> saveWhaleOiStrategies(
+        const std::vector<std::pair<WhaleOiStrategyRow, std::vector<WhaleOiTradeRow>>> &saves);
     bool deleteWhaleOiStrategy(const std::string &strategyKey);
     // The newest `limit` closed trades of a key, newest first.
     [[nodiscard]] std::vector<WhaleOiTradeRow> whaleOiTrades(std::int64_t keyId, int limit);
@@ -174,6 +193,11 @@ public:
 
 private:
     void exec(const char *sql);
+    // The statements of saveStrategy and saveWhaleOiStrategy, inside a transaction the caller
+    // holds.
+    bool writeStrategy(BotKind kind, const StrategyRow &row, const std::vector<FillRow> &fills);
+    bool writeWhaleOiStrategy(const WhaleOiStrategyRow &row,
+                              const std::vector<WhaleOiTradeRow> &trades);
 
     std::mutex m_mutex;
     sqlite3 *m_db = nullptr;
