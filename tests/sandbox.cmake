@@ -14,6 +14,12 @@ if(TARGET torvane-sandbox)
     torvane_add_test(sandbox_whaleoi_test SOURCES sandbox_whaleoi_test.cpp LIBS torvane_sandbox_lib)
     # The schema's migrations, and a state folder written before the schema carried a version
     # opened by today's sandbox, below the wire and on it.
+    # Below the wire: the caps on strategies per key and user, a deleted key's strategies, the
+    # waits after wrong passwords, and key files a crash left unfinished.
+    torvane_add_test(sandbox_limits_test SOURCES sandbox_limits_test.cpp LIBS torvane_sandbox_lib)
+    # The sandbox killed at random moments while it writes: it starts again every time and
+    # has kept everything it acknowledged.
+    torvane_add_test(sandbox_crash_test SOURCES sandbox_crash_test.cpp)
     torvane_add_test(sandbox_state_test SOURCES sandbox_state_test.cpp
         LIBS torvane_sandbox_lib PkgConfig::SANDBOX_SQLITE)
     target_compile_definitions(sandbox_state_test PRIVATE

@@ -39,8 +39,12 @@ struct SandboxServer::Parts
     explicit Parts(const Options &options)
         : options(options)
         , db((prepareStateDir(options.stateDir), options.stateDir / "sandbox.db"))
-        , box(loadOrCreateSecret(options.stateDir / "storage.key", crypto::SecretBox::kKeySize))
-        , signer(loadOrCreateSecret(options.stateDir / "envelope.key", 32), options.envelopeTtl)
+        // An unfinished storage key is replaced only while no sealed secret is stored.
+        , box(loadOrCreateSecret(options.stateDir / "storage.key", crypto::SecretBox::kKeySize,
+                                 [this] { return !db.hasExchangeKeys(); }))
+        // Envelopes live for seconds: a new envelope key costs at most the requests in flight.
+        , signer(loadOrCreateSecret(options.stateDir / "envelope.key", 32, [] { return true; }),
+                 options.envelopeTtl)
         , sessions(db)
         , accounts(db, sessions)
         , keys(db, sessions, box, signer)

@@ -136,8 +136,8 @@ private:
     Database &m_db;
     const SimMarket &m_market;
     const Kind m_kind;
-    std::mutex m_writing; // taken before m_mutex, by all that change strategies
-    std::mutex m_mutex;   // the strategies and m_prices in memory
+    std::mutex m_writing;    // taken before m_mutex, by all that change strategies
+    std::mutex m_mutex;      // the strategies and m_prices in memory
     MarketSnapshot m_prices; // the market as of the last step the book traded on
     Strategies m_strategies;
     std::int64_t m_lastOrderId = 0;

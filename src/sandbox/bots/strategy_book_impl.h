@@ -113,14 +113,14 @@ template <typename Kind> StrategyRow StrategyBook<Kind>::rowOf(const Strategy &s
 
 template <typename Kind>
 StrategySave StrategyBook<Kind>::saveOf(const Strategy &strategy,
-                                       const std::vector<Fill> &fills) const
+                                        const std::vector<Fill> &fills) const
 {
     StrategySave save{rowOf(strategy), {}};
     save.fills.reserve(fills.size());
     for (const Fill &fill : fills) {
-        save.fills.push_back(FillRow{strategy.keyId, strategy.market.id, strategy.key,
-                                     fill.orderId, fill.side == Side::Buy ? "buy" : "sell",
-                                     fill.price, fill.amount, fill.time});
+        save.fills.push_back(FillRow{strategy.keyId, strategy.market.id, strategy.key, fill.orderId,
+                                     fill.side == Side::Buy ? "buy" : "sell", fill.price,
+                                     fill.amount, fill.time});
     }
     return save;
 }
