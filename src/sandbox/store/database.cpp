@@ -173,14 +173,23 @@ Database::Database(const std::filesystem::path &file)
         // commits once per tick, so this costs one flush a step rather than one a strategy.
         exec("PRAGMA synchronous = FULL");
         migrate(m_db, schemaMigrations());
+        // With WAL a reader sees every committed write and never waits for one under way.
+        if (sqlite3_open_v2(file.c_str(), &m_reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + file.string() + " for reading: " +
+                                     (m_reader ? sqlite3_errmsg(m_reader) : "out of memory"));
+        sqlite3_busy_timeout(m_reader, 5000);
     } catch (...) {
-        sqlite3_close(m_db); // the destructor does not run for a constructor that throws
+        // The destructor does not run for a constructor that throws.
+        sqlite3_close(m_reader);
+        sqlite3_close(m_db);
         throw;
     }
 }
 
 Database::~Database()
 {
+    sqlite3_close(m_reader);
     sqlite3_close(m_db);
 }
 
@@ -236,8 +245,8 @@ void Database::createSession(const std::string &tokenHash, std::int64_t userId,
 
 std::optional<UserRecord> Database::sessionUser(const std::string &tokenHash, std::int64_t now)
 {
-    const std::lock_guard lock(m_mutex);
-    Statement st(m_db, "SELECT users.id, users.username FROM sessions "
+    const std::lock_guard lock(m_readMutex);
+    Statement st(m_reader, "SELECT users.id, users.username FROM sessions "
                        "JOIN users ON users.id = sessions.user_id "
                        "WHERE sessions.token_hash = ? AND sessions.expires_at > ?");
     st.bindBlob(1, tokenHash).bind(2, now);
@@ -297,8 +306,8 @@ std::vector<KeyRecord> Database::listKeys(std::int64_t userId)
 
 std::optional<KeyRecord> Database::findKey(std::int64_t keyId)
 {
-    const std::lock_guard lock(m_mutex);
-    Statement st(m_db, (std::string(kKeyColumns) + "WHERE id = ?").c_str());
+    const std::lock_guard lock(m_readMutex);
+    Statement st(m_reader, (std::string(kKeyColumns) + "WHERE id = ?").c_str());
     st.bind(1, keyId);
     if (!st.step())
         return std::nullopt;

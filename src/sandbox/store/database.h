@@ -1,6 +1,8 @@
 // The sandbox's SQLite store: users, sessions, exchange keys, grid and DCA strategies and their
 // fills, and the Whale OI bot's settings, strategies and closed trades.
-// One connection, used by one request at a time, so callers on any worker thread may share it.
+// One connection for writes, used by one request at a time, so callers on any worker thread may
+// share it; the reads every request makes (its session, its key) go through a second, read-only
+// connection, so that they never wait for a market step's writes.
 // Opening brings the schema of an older state folder up to date (schema.h).
 #pragma once
 
@@ -201,6 +203,8 @@ private:
 
     std::mutex m_mutex;
     sqlite3 *m_db = nullptr;
+    std::mutex m_readMutex;
+    sqlite3 *m_reader = nullptr; // read-only: sessionUser and findKey
 };
 
 } // namespace sandbox
