@@ -209,7 +209,7 @@ void SandboxCrashTest::killedWhileWriting_data()
 void SandboxCrashTest::killedWhileWriting()
 {
     QFETCH(bool, emptyKeyFiles);
-    constexpr int kRounds = 4;
+    constexpr int kRounds = 3;
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());

@@ -247,8 +247,8 @@ std::optional<UserRecord> Database::sessionUser(const std::string &tokenHash, st
 {
     const std::lock_guard lock(m_readMutex);
     Statement st(m_reader, "SELECT users.id, users.username FROM sessions "
-                       "JOIN users ON users.id = sessions.user_id "
-                       "WHERE sessions.token_hash = ? AND sessions.expires_at > ?");
+                           "JOIN users ON users.id = sessions.user_id "
+                           "WHERE sessions.token_hash = ? AND sessions.expires_at > ?");
     st.bindBlob(1, tokenHash).bind(2, now);
     if (!st.step())
         return std::nullopt;
