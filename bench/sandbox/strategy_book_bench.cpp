@@ -73,6 +73,9 @@ void gridDetailWhileMarketSteps(benchmark::State &state)
             ++steps;
         }
     });
+    // Timing starts with the market under way.
+    while (steps == 0)
+        std::this_thread::yield();
     double longest = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -84,8 +87,6 @@ void gridDetailWhileMarketSteps(benchmark::State &state)
     }
     stop = true;
     stepper.join();
-    if (steps == 0)
-        state.SkipWithError("the market never stepped");
     state.counters["longest_ms"] = longest;
     state.counters["steps"] = static_cast<double>(steps);
 }
