@@ -315,7 +315,8 @@ Reply StrategyBook<Kind>::history(const StrategyOwner &owner, const std::string 
 template <typename Kind> void StrategyBook<Kind>::onMarketStep(const MarketSnapshot &market)
 {
     const std::lock_guard writing(m_writing);
-    std::vector<StrategySave> changed;
+    // Copies of what changed: turning them into rows, and storing those, needs no lock.
+    std::vector<std::pair<Strategy, std::vector<Fill>>> changed;
     {
         const std::lock_guard memory(m_mutex);
         m_prices = market;
@@ -325,13 +326,17 @@ template <typename Kind> void StrategyBook<Kind>::onMarketStep(const MarketSnaps
         for (auto &[key, strategy] : m_strategies) {
             if (!strategy.running)
                 continue;
-            const TradedStep traded = m_kind.trade(strategy, m_prices, now, today, ids);
+            TradedStep traded = m_kind.trade(strategy, m_prices, now, today, ids);
             if (!traded.fills.empty() || traded.changed)
-                changed.push_back(saveOf(strategy, traded.fills));
+                changed.emplace_back(strategy, std::move(traded.fills));
         }
     }
     // The step's changes are stored together, while readers go on reading memory.
-    const std::vector<std::string> gone = m_db.saveStrategies(Kind::kBotKind, changed);
+    std::vector<StrategySave> saves;
+    saves.reserve(changed.size());
+    for (const auto &[strategy, fills] : changed)
+        saves.push_back(saveOf(strategy, fills));
+    const std::vector<std::string> gone = m_db.saveStrategies(Kind::kBotKind, saves);
     if (gone.empty())
         return;
     const std::lock_guard memory(m_mutex);
