@@ -3,6 +3,7 @@
 #include "support/sandbox_http.h"
 #include "support/sandbox_process.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -248,14 +249,21 @@ void SandboxCrashTest::killedWhileWriting()
                          std::cref(stop));
         std::thread strategies(tradeStrategies, std::cref(sandbox), http.cookie(),
                                std::ref(acknowledged), std::cref(stop));
-        QTest::qSleep(300 + QRandomGenerator::global()->bounded(900));
+        // The kill comes at a random moment once the writing is under way.
+        const QDeadlineTimer underWay(std::chrono::seconds(20));
+        auto written = [&] {
+            const std::lock_guard lock(acknowledged.mutex);
+            return acknowledged.writes > writesBefore;
+        };
+        while (!written() && !underWay.hasExpired())
+            QTest::qSleep(10);
+        QTest::qSleep(QRandomGenerator::global()->bounded(1000));
         sandbox.kill();
         stop = true;
         keys.join();
         strategies.join();
         serial += 10000; // key names of the next round never meet this one's
-        const std::lock_guard lock(acknowledged.mutex);
-        QVERIFY2(acknowledged.writes > writesBefore, "nothing was written before the kill");
+        QVERIFY2(written(), "nothing was written before the kill");
     }
 
     // The last kill too left everything acknowledged in place.
