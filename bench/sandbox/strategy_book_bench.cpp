@@ -1,6 +1,7 @@
 // What a grid detail call waits for on a sandbox whose user holds as many grid strategies as a
 // user may (four keys of 50), all trading while the market steps back to back on its own thread
-// and every step stores what changed: the mean per call, and the longest wait seen.
+// and every step stores what changed: the mean per call, and the longest wait seen; and the size
+// of a full key's list reply once the market has traded.
 #include <QTemporaryDir>
 
 #include "sandbox/bots/grid/grid_book.h"
@@ -88,6 +89,8 @@ void gridDetailWhileMarketSteps(benchmark::State &state)
     stop = true;
     stepper.join();
     state.counters["longest_ms"] = longest;
+    // The list of a full key, as it goes on the wire.
+    state.counters["key_list_kB"] = static_cast<double>(book.list(owner).body.dump().size()) / 1024;
     state.counters["steps"] = static_cast<double>(steps);
 }
 
