@@ -15,6 +15,12 @@ if(TARGET torvane-sandbox)
     # The Whale OI bot below the wire (settings, LiqFade on scripted liquidations, exits on
     # handed market steps) and on it (tracker, one-click trading, ownership, restart).
     torvane_add_test(sandbox_whaleoi_test SOURCES sandbox_whaleoi_test.cpp LIBS torvane_sandbox_lib)
+    # Below the wire: the caps on strategies per key and user, a deleted key's strategies, the
+    # waits after wrong passwords, and key files a crash left unfinished.
+    torvane_add_test(sandbox_guards_test SOURCES sandbox_guards_test.cpp LIBS torvane_sandbox_lib)
+    # The sandbox killed at random moments while it writes: it starts again every time and
+    # has kept everything it acknowledged.
+    torvane_add_test(sandbox_crash_test SOURCES sandbox_crash_test.cpp)
     # The schema's migrations, and a state folder written before the schema carried a version
     # opened by today's sandbox, below the wire and on it.
     torvane_add_test(sandbox_state_test SOURCES sandbox_state_test.cpp

@@ -138,6 +138,7 @@ private slots:
     void requestRefused_data();
     void requestRefused();
     void survivesRestart();
+    void capsAndDeletedKey();
 
 private:
     struct Keys
@@ -843,6 +844,50 @@ void SandboxGridTest::survivesRestart()
     QCOMPARE(after.value(QLatin1String("config")), before.value(QLatin1String("config")));
     QCOMPARE(frozenFigures(after), frozenFigures(before));
     QVERIFY(again.stop());
+}
+
+void SandboxGridTest::capsAndDeletedKey()
+{
+    // The caps a key and a user have, per bot.
+    constexpr int kPerKey = 50;
+    constexpr int kPerUser = 200;
+
+    SandboxProcess sandbox;
+    QVERIFY2(sandbox.start(), qPrintable(sandbox.errorString()));
+    Http http(sandbox);
+    QVERIFY(signIn(http, sandbox.demoUser(), sandbox.demoPassword()));
+    QList<qint64> keyIds;
+    for (int i = 0; i < kPerUser / kPerKey; ++i) {
+        QJsonObject body = okxKey();
+        body.insert(QStringLiteral("api_key"), QStringLiteral("okx-api-key-cap-%1").arg(i));
+        keyIds.append(addKey(http, body));
+        QVERIFY(keyIds.back() > 0);
+    }
+    const QJsonObject config{
+        {QStringLiteral("config"), gridConfig(kOkx, QStringLiteral("BTC-USDT"), 1, 1)}};
+    auto create = [&](qint64 keyId) {
+        return bot(http, kOkx, keyId, QStringLiteral("/v1/grid/create"), config);
+    };
+
+    for (const qint64 keyId : keyIds) {
+        for (int i = 0; i < kPerKey; ++i)
+            QCOMPARE(create(keyId).status, 200);
+    }
+    const HttpReply keyFull = create(keyIds.front());
+    QCOMPARE(keyFull.status, 409);
+    QCOMPARE(keyFull.error(),
+             QStringLiteral("该 API 密钥下的策略已达上限 50 个，请先删除不再使用的策略"));
+    QJsonObject another = okxKey();
+    another.insert(QStringLiteral("api_key"), QStringLiteral("okx-api-key-cap-more"));
+    const qint64 more = addKey(http, another);
+    QVERIFY(more > 0);
+    const HttpReply userFull = create(more);
+    QCOMPARE(userFull.status, 409);
+    QCOMPARE(userFull.error(), QStringLiteral("账户的策略已达上限 200 个，请先删除不再使用的策略"));
+
+    // A deleted key's strategies stop and go with it at once: the very next create has room.
+    QCOMPARE(http.del("/cfapi/torvane/keys/" + std::to_string(keyIds.front())).status, 200);
+    QCOMPARE(create(more).status, 200);
 }
 
 QTEST_GUILESS_MAIN(SandboxGridTest)

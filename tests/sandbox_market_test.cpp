@@ -98,6 +98,7 @@ public:
         if (m_failing)
             throw std::runtime_error("disk full");
     }
+    void dropKey(std::int64_t) override {}
 
     std::vector<std::uint64_t> steps;
 

@@ -38,6 +38,7 @@ private slots:
     void loginRefused();
     void loginSession();
     void captchaIsSingleUse();
+    void repeatedWrongPasswordsWait();
 
     void addKeyRefused_data();
     void addKeyRefused();
@@ -246,6 +247,47 @@ void SandboxTest::captchaIsSingleUse()
         "/cfapi/login", loginBody(m_sandbox->demoUser(), m_sandbox->demoPassword(), token, code));
     QCOMPARE(again.status, 400);
     QCOMPARE(again.error(), QStringLiteral("bad captcha"));
+}
+
+void SandboxTest::repeatedWrongPasswordsWait()
+{
+    // A sandbox of its own: the wait falls on the address every other test signs in from.
+    SandboxProcess sandbox;
+    QVERIFY2(sandbox.start(), qPrintable(sandbox.errorString()));
+    Http http(sandbox);
+    auto attempt = [&](const QString &password) {
+        const auto [token, code] = freshCaptcha(http);
+        return http.post("/cfapi/login", loginBody(sandbox.demoUser(), password, token, code));
+    };
+
+    // Wrong passwords are answered as such, until they come too fast: each wait after the
+    // first few is longer than the one before, so a guess soon arrives within one. Guessing
+    // goes on until a wait has more than a second left, time enough for one more try.
+    auto secondsLeft = [](const HttpReply &reply) {
+        const auto header = reply.headers.find("Retry-After");
+        return header == reply.headers.end() ? 0 : std::stoi(header->second);
+    };
+    int wrong = 0;
+    HttpReply refused;
+    for (int i = 0; i < 16 && secondsLeft(refused) < 2; ++i) {
+        if (refused.status == 429)
+            QTest::qSleep(secondsLeft(refused) * 1000 + 100);
+        refused = attempt(QStringLiteral("guess-%1").arg(i));
+        if (refused.status == 401)
+            ++wrong;
+        else
+            QCOMPARE(refused.status, 429);
+    }
+    QCOMPARE(refused.status, 429);
+    QVERIFY2(wrong >= 5, qPrintable(QString::number(wrong)));
+    const int seconds = secondsLeft(refused);
+    QVERIFY(seconds >= 2);
+    QCOMPARE(refused.error(), QStringLiteral("密码错误次数过多，请 %1 秒后再试").arg(seconds));
+
+    // While the wait lasts even the right password is turned away, before it is checked.
+    const HttpReply right = attempt(sandbox.demoPassword());
+    QCOMPARE(right.status, 429);
+    QVERIFY(sessionCookie(right).empty());
 }
 
 void SandboxTest::addKeyRefused_data()

@@ -108,6 +108,9 @@ void SessionTest::login_data()
     QTest::newRow("other text trimmed")
         << 403 << QByteArray(R"({"error":" Account Locked "})") << QByteArray()
         << QStringLiteral("Account Locked") << QString();
+    QTest::newRow("sign-in waits after wrong passwords")
+        << 429 << QByteArray(R"({"error":"密码错误次数过多，请 4 秒后再试"})") << QByteArray()
+        << QStringLiteral("密码错误次数过多，请 4 秒后再试") << QString();
     QTest::newRow("cookie only, user from me")
         << 200 << QByteArray("{}") << QByteArray(R"({"uid":7,"username":"u"})") << QString()
         << QStringLiteral("u");

@@ -37,8 +37,12 @@ struct SandboxServer::Parts
     explicit Parts(const Options &options)
         : options(options)
         , db((prepareStateDir(options.stateDir), options.stateDir / "sandbox.db"))
-        , box(loadOrCreateSecret(options.stateDir / "storage.key", crypto::SecretBox::kKeySize))
-        , signer(loadOrCreateSecret(options.stateDir / "envelope.key", 32), options.envelopeTtl)
+        // An unfinished storage key is replaced only while no sealed secret is stored.
+        , box(loadOrCreateSecret(options.stateDir / "storage.key", crypto::SecretBox::kKeySize,
+                                 [this] { return !db.hasExchangeKeys(); }))
+        // Envelopes live for seconds: a new envelope key costs at most the requests in flight.
+        , signer(loadOrCreateSecret(options.stateDir / "envelope.key", 32, [] { return true; }),
+                 options.envelopeTtl)
         , sessions(db)
         , accounts(db, sessions)
         , keys(db, sessions, box, signer)
@@ -109,6 +113,7 @@ SandboxServer::SandboxServer(const Options &options)
     m->simulations.add(std::make_unique<DcaBot>(m->db, m->market, m->options.dcaDay));
     m->simulations.add(std::make_unique<WhaleOiBot>(
         m->db, m->market, WhaleOiBook::Options{std::random_device{}(), unixNowMs(), true}));
+    m->keys.onKeyDeleted([this](std::int64_t keyId) { m->simulations.dropKey(keyId); });
 }
 
 SandboxServer::~SandboxServer() = default;

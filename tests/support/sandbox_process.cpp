@@ -158,3 +158,12 @@ bool SandboxProcess::stop(std::chrono::milliseconds timeout)
     m_process.reset();
     return clean;
 }
+
+void SandboxProcess::kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(10000);
+    m_process.reset();
+}

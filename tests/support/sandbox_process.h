@@ -41,6 +41,9 @@ public:
     // Asks the server to stop (SIGTERM), waits at most `timeout`, then kills it. True when it
     // ended by itself with exit code 0.
     bool stop(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Kills the server outright (SIGKILL), as a crash or a power cut would end it, and waits for
+    // it to be gone; start() may then run it again on the same state folder.
+    void kill();
 
     [[nodiscard]] bool isRunning() const
     {

@@ -133,6 +133,8 @@ Reply KeyService::remove(const HttpRequest &req, std::string_view id)
     const auto keyId = parseId(id);
     if (!keyId || !m_db.deleteKey(user->id, *keyId))
         return error(404, "key not found");
+    if (m_keyDeleted)
+        m_keyDeleted(*keyId);
     return ok(Json{{"code", 0}});
 }
 

@@ -8,6 +8,10 @@
 #include "sandbox/http/router.h"
 #include "sandbox/store/database.h"
 
+#include <cstdint>
+#include <functional>
+#include <utility>
+
 namespace sandbox {
 
 class KeyService final
@@ -25,6 +29,13 @@ public:
 
     void addRoutes(Router &router);
 
+    // Called with the id of every key deleted, after its rows (and its strategies' rows) are
+    // gone, so that what runs in memory for it stops before the reply.
+    void onKeyDeleted(std::function<void(std::int64_t keyId)> handler)
+    {
+        m_keyDeleted = std::move(handler);
+    }
+
     // What a sealed value is bound to: the owner and the field, so a sealed secret cannot be
     // moved to another user's row or into the passphrase column and still open.
     [[nodiscard]] static std::string sealContext(std::int64_t userId, std::string_view field);
@@ -39,6 +50,7 @@ private:
     Sessions &m_sessions;
     const crypto::SecretBox &m_box;
     const EnvelopeSigner &m_signer;
+    std::function<void(std::int64_t keyId)> m_keyDeleted;
 };
 
 } // namespace sandbox

@@ -26,4 +26,10 @@ void BotSimulations::onMarketStep(const MarketSnapshot &market)
     }
 }
 
+void BotSimulations::dropKey(std::int64_t keyId)
+{
+    for (const auto &simulation : m_simulations)
+        simulation->dropKey(keyId);
+}
+
 } // namespace sandbox

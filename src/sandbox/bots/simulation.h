@@ -6,6 +6,7 @@
 #include "sandbox/bots/bot_service.h"
 #include "sandbox/market/market_sim.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     virtual void addRoutes(BotService &bots) = 0;
     // Called on the market's thread after every market step, with the market as it now stands.
     virtual void onMarketStep(const MarketSnapshot &market) = 0;
+    // Called once an exchange key is deleted: its strategies stop and go at once.
+    virtual void dropKey(std::int64_t keyId) = 0;
 };
 
 // The simulations a server runs, each handed every market step in the order they were added.
@@ -39,6 +42,8 @@ public:
     // Hands one market step to every simulation. One that fails is logged and does not keep the
     // step from the others.
     void onMarketStep(const MarketSnapshot &market);
+    // Tells every simulation that an exchange key was deleted.
+    void dropKey(std::int64_t keyId);
 
 private:
     BotService &m_bots;

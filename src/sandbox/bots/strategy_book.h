@@ -1,9 +1,16 @@
 // What every strategy bot does the same way: its strategies per user and key, kept in memory for
 // the market steps and written through to the database, and the endpoints in front of them. A
-// kind (grid, DCA) says only how its strategies trade, are stored and are shown. One lock guards
-// the strategies and the market as the book last saw it: request threads and the market thread
-// take turns, and a request never sees a step half done. The book reads the market as it stands
-// when the book opens and then only through the steps it is handed; it never moves it.
+// kind (grid, DCA) says only how its strategies trade, are stored and are shown. The book reads
+// the market as it stands when the book opens and then only through the steps it is handed; it
+// never moves it.
+//
+// Two locks. The memory lock guards the strategies and the market as the book last saw it, and
+// is held only while they are read or changed in memory, never across a database write: a list
+// or detail call never waits for the disk. The writing lock is taken first by everything that
+// changes strategies (requests and market steps alike) and held until their change is stored,
+// so changes reach the database in the order they were made and a reply acknowledges only what
+// is stored. A market step trades under both, then writes all it changed in one transaction
+// holding only the writing lock.
 #pragma once
 
 #include "sandbox/bots/strategy_trading.h"
@@ -11,9 +18,11 @@
 #include "sandbox/market/market_sim.h"
 #include "sandbox/store/database.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +50,11 @@ class StrategyEndpoints
 {
 public:
     static constexpr int kMaxHistory = 500;
+    // How many strategies of one kind an exchange key, and a user over all their keys, may
+    // hold: more than a trader runs by hand, few enough that every list stays small and every
+    // market step short.
+    static constexpr std::size_t kMaxPerKey = 50;
+    static constexpr std::size_t kMaxPerUser = 200;
 
     virtual ~StrategyEndpoints() = default;
 
@@ -93,8 +107,12 @@ public:
     [[nodiscard]] Reply history(const StrategyOwner &owner, const std::string &market,
                                 int limit) override;
 
-    // Lets every running strategy trade on the market's last step, at the step's time.
+    // Lets every running strategy trade on the market's last step, at the step's time, and
+    // stores what changed in one transaction.
     void onMarketStep(const MarketSnapshot &market);
+    // Stops and forgets the strategies of a deleted exchange key at once; the database dropped
+    // their rows with the key.
+    void dropKey(std::int64_t keyId);
 
 private:
     using Strategies = std::map<std::string, Strategy, std::less<>>;
@@ -103,15 +121,23 @@ private:
     [[nodiscard]] Strategy *find(const StrategyOwner &owner, const std::string &key);
     [[nodiscard]] Json render(const Strategy &strategy, std::int64_t dayStart) const;
     [[nodiscard]] StrategyRow rowOf(const Strategy &strategy) const;
-    // False when the strategy vanished from the database (its key was deleted).
-    bool save(const Strategy &strategy, const std::vector<Fill> &fills = {});
+    [[nodiscard]] StrategySave saveOf(const Strategy &strategy,
+                                      const std::vector<Fill> &fills = {}) const;
+    // The refusal of one more strategy for `owner`, if it would pass a cap. Under the memory
+    // lock.
+    [[nodiscard]] std::optional<Reply> capRefusal(const StrategyOwner &owner) const;
+    // Stores a strategy a request changed; holding the writing lock, not the memory lock. False
+    // when the strategy vanished from the database (its key was deleted); it is then dropped
+    // from memory too.
+    bool store(const StrategySave &save);
     std::int64_t nextOrderId();
     [[nodiscard]] OrderIdSource orderIds();
 
     Database &m_db;
     const SimMarket &m_market;
     const Kind m_kind;
-    std::mutex m_mutex;
+    std::mutex m_writing;    // taken before m_mutex, by all that change strategies
+    std::mutex m_mutex;      // the strategies and m_prices in memory
     MarketSnapshot m_prices; // the market as of the last step the book traded on
     Strategies m_strategies;
     std::int64_t m_lastOrderId = 0;

@@ -112,15 +112,45 @@ template <typename Kind> StrategyRow StrategyBook<Kind>::rowOf(const Strategy &s
 }
 
 template <typename Kind>
-bool StrategyBook<Kind>::save(const Strategy &strategy, const std::vector<Fill> &fills)
+StrategySave StrategyBook<Kind>::saveOf(const Strategy &strategy,
+                                        const std::vector<Fill> &fills) const
 {
-    std::vector<FillRow> rows;
+    StrategySave save{rowOf(strategy), {}};
+    save.fills.reserve(fills.size());
     for (const Fill &fill : fills) {
-        rows.push_back(FillRow{strategy.keyId, strategy.market.id, strategy.key, fill.orderId,
-                               fill.side == Side::Buy ? "buy" : "sell", fill.price, fill.amount,
-                               fill.time});
+        save.fills.push_back(FillRow{strategy.keyId, strategy.market.id, strategy.key, fill.orderId,
+                                     fill.side == Side::Buy ? "buy" : "sell", fill.price,
+                                     fill.amount, fill.time});
     }
-    return m_db.saveStrategy(Kind::kBotKind, rowOf(strategy), rows);
+    return save;
+}
+
+template <typename Kind> bool StrategyBook<Kind>::store(const StrategySave &save)
+{
+    if (m_db.saveStrategy(Kind::kBotKind, save.row, save.fills))
+        return true;
+    const std::lock_guard memory(m_mutex);
+    m_strategies.erase(save.row.strategyKey);
+    return false;
+}
+
+template <typename Kind>
+std::optional<Reply> StrategyBook<Kind>::capRefusal(const StrategyOwner &owner) const
+{
+    std::size_t ofKey = 0;
+    std::size_t ofUser = 0;
+    for (const auto &[key, strategy] : m_strategies) {
+        if (strategy.userId != owner.userId)
+            continue;
+        ++ofUser;
+        if (strategy.keyId == owner.keyId)
+            ++ofKey;
+    }
+    if (ofKey >= kMaxPerKey)
+        return error(409, refusal::strategiesPerKeyFull(kMaxPerKey));
+    if (ofUser >= kMaxPerUser)
+        return error(409, refusal::strategiesPerUserFull(kMaxPerUser));
+    return std::nullopt;
 }
 
 template <typename Kind> Reply StrategyBook<Kind>::list(const StrategyOwner &owner)
@@ -155,7 +185,10 @@ Reply StrategyBook<Kind>::detail(const StrategyOwner &owner, const std::string &
 template <typename Kind>
 Reply StrategyBook<Kind>::create(const StrategyOwner &owner, const Parsed &parsed)
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard writing(m_writing);
+    std::unique_lock memory(m_mutex);
+    if (auto refused = capRefusal(owner))
+        return std::move(*refused);
     Strategy strategy;
     // 128 random bits: strategy keys cannot be guessed, though ownership is checked anyway.
     strategy.key = crypto::toHex(crypto::randomBytes(16));
@@ -168,27 +201,39 @@ Reply StrategyBook<Kind>::create(const StrategyOwner &owner, const Parsed &parse
     const std::int64_t now = unixNowMs();
     strategy.createdAt = now;
     m_kind.open(strategy, m_prices.quote(strategy.market).last, orderIds());
-    m_db.insertStrategy(Kind::kBotKind, rowOf(strategy));
+    const StrategyRow row = rowOf(strategy);
     const auto [it, inserted] = m_strategies.emplace(strategy.key, std::move(strategy));
-    return strategy_book::done(render(it->second, localDayStart(now)));
+    Json shown = render(it->second, localDayStart(now));
+    memory.unlock();
+    try {
+        m_db.insertStrategy(Kind::kBotKind, row);
+    } catch (...) {
+        // Not stored (its key was deleted meanwhile, or the disk failed): not kept either.
+        const std::lock_guard again(m_mutex);
+        m_strategies.erase(row.strategyKey);
+        throw;
+    }
+    return strategy_book::done(std::move(shown));
 }
 
 template <typename Kind>
 Reply StrategyBook<Kind>::update(const StrategyOwner &owner, const std::string &key,
                                  const Parsed &parsed)
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard writing(m_writing);
+    std::unique_lock memory(m_mutex);
     Strategy *strategy = find(owner, key);
     if (!strategy)
         return strategy_book::notFound();
     if (parsed.market.id != strategy->market.id && !Kind::mayChangeMarket(*strategy))
         return error(409, Kind::kMarketChangeRefusal);
     m_kind.reconfigure(*strategy, parsed, m_prices.quote(parsed.market).last, orderIds());
-    if (!save(*strategy)) {
-        m_strategies.erase(key);
+    const StrategySave save = saveOf(*strategy);
+    Json shown = render(*strategy, localDayStart(unixNowMs()));
+    memory.unlock();
+    if (!store(save))
         return strategy_book::notFound();
-    }
-    return strategy_book::done(render(*strategy, localDayStart(unixNowMs())));
+    return strategy_book::done(std::move(shown));
 }
 
 template <typename Kind>
@@ -214,29 +259,42 @@ template <typename Kind>
 Reply StrategyBook<Kind>::setRunning(const StrategyOwner &owner, const std::string &key,
                                      bool running)
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard writing(m_writing);
+    std::unique_lock memory(m_mutex);
     Strategy *strategy = find(owner, key);
     if (!strategy)
         return strategy_book::notFound();
     strategy->running = running;
     m_kind.switched(*strategy, m_prices.quote(strategy->market).last, orderIds());
-    if (!save(*strategy)) {
-        m_strategies.erase(key);
+    const StrategySave save = saveOf(*strategy);
+    memory.unlock();
+    if (!store(save))
         return strategy_book::notFound();
-    }
     return ok(Json{{"code", 0}});
 }
 
 template <typename Kind>
 Reply StrategyBook<Kind>::remove(const StrategyOwner &owner, const std::string &key)
 {
-    const std::lock_guard lock(m_mutex);
-    if (!find(owner, key))
-        return strategy_book::notFound();
+    // Nothing else changes strategies while this holds the writing lock.
+    const std::lock_guard writing(m_writing);
+    {
+        const std::lock_guard memory(m_mutex);
+        if (!find(owner, key))
+            return strategy_book::notFound();
+    }
     // Its live orders go with it; its fills stay in the key's trade history.
     m_db.deleteStrategy(Kind::kBotKind, key);
+    const std::lock_guard memory(m_mutex);
     m_strategies.erase(key);
     return ok(Json{{"code", 0}});
+}
+
+template <typename Kind> void StrategyBook<Kind>::dropKey(std::int64_t keyId)
+{
+    const std::lock_guard writing(m_writing);
+    const std::lock_guard memory(m_mutex);
+    std::erase_if(m_strategies, [keyId](const auto &entry) { return entry.second.keyId == keyId; });
 }
 
 template <typename Kind>
@@ -256,24 +314,34 @@ Reply StrategyBook<Kind>::history(const StrategyOwner &owner, const std::string 
 
 template <typename Kind> void StrategyBook<Kind>::onMarketStep(const MarketSnapshot &market)
 {
-    const std::lock_guard lock(m_mutex);
-    m_prices = market;
-    const std::int64_t now = market.time;
-    const std::int64_t today = localDayStart(now);
-    const OrderIdSource ids = orderIds();
-    for (auto it = m_strategies.begin(); it != m_strategies.end();) {
-        Strategy &strategy = it->second;
-        if (!strategy.running) {
-            ++it;
-            continue;
+    const std::lock_guard writing(m_writing);
+    // Copies of what changed: turning them into rows, and storing those, needs no lock.
+    std::vector<std::pair<Strategy, std::vector<Fill>>> changed;
+    {
+        const std::lock_guard memory(m_mutex);
+        m_prices = market;
+        const std::int64_t now = market.time;
+        const std::int64_t today = localDayStart(now);
+        const OrderIdSource ids = orderIds();
+        for (auto &[key, strategy] : m_strategies) {
+            if (!strategy.running)
+                continue;
+            TradedStep traded = m_kind.trade(strategy, m_prices, now, today, ids);
+            if (!traded.fills.empty() || traded.changed)
+                changed.emplace_back(strategy, std::move(traded.fills));
         }
-        const TradedStep traded = m_kind.trade(strategy, m_prices, now, today, ids);
-        if ((!traded.fills.empty() || traded.changed) && !save(strategy, traded.fills)) {
-            it = m_strategies.erase(it);
-            continue;
-        }
-        ++it;
     }
+    // The step's changes are stored together, while readers go on reading memory.
+    std::vector<StrategySave> saves;
+    saves.reserve(changed.size());
+    for (const auto &[strategy, fills] : changed)
+        saves.push_back(saveOf(strategy, fills));
+    const std::vector<std::string> gone = m_db.saveStrategies(Kind::kBotKind, saves);
+    if (gone.empty())
+        return;
+    const std::lock_guard memory(m_mutex);
+    for (const std::string &key : gone)
+        m_strategies.erase(key);
 }
 
 } // namespace sandbox

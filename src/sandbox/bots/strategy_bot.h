@@ -21,6 +21,7 @@ public:
 
     void addRoutes(BotService &bots) override { addStrategyRoutes(bots, Kind::kPrefix, m_book); }
     void onMarketStep(const MarketSnapshot &market) override { m_book.onMarketStep(market); }
+    void dropKey(std::int64_t keyId) override { m_book.dropKey(keyId); }
 
 private:
     StrategyBook<Kind> m_book;

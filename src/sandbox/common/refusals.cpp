@@ -2,6 +2,7 @@
 #include "sandbox/common/refusals.h"
 
 #include <cstdio>
+#include <string>
 
 namespace sandbox {
 
@@ -58,5 +59,24 @@ std::string percentText(double ratio)
         text.pop_back();
     return text + "%";
 }
+
+namespace refusal {
+
+std::string strategiesPerKeyFull(std::size_t cap)
+{
+    return "该 API 密钥下的策略已达上限 " + std::to_string(cap) + " 个，请先删除不再使用的策略";
+}
+
+std::string strategiesPerUserFull(std::size_t cap)
+{
+    return "账户的策略已达上限 " + std::to_string(cap) + " 个，请先删除不再使用的策略";
+}
+
+std::string signInLocked(long long seconds)
+{
+    return "密码错误次数过多，请 " + std::to_string(seconds) + " 秒后再试";
+}
+
+} // namespace refusal
 
 } // namespace sandbox

@@ -1,9 +1,11 @@
 // Refusal texts. What the bot services and the signing call in front of them refuse reaches the
 // strategy screens, which show it as it is among their Chinese words; so those refusals speak to
 // the user in the form's words and units, never in the wire's key names. The sign-in and key
-// routes answer screens that translate their texts or speak English, and keep English texts.
+// routes answer screens that translate their texts or speak English, and keep English texts,
+// except where a screen shows a text it does not know as it is (the sign-in throttle).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,15 @@ inline constexpr std::string_view kApiKeyMismatch = "API Key 与所选密钥不�
 inline constexpr std::string_view kMarketMissing = "缺少交易对";
 inline constexpr std::string_view kLimitInvalid = "条数须为大于 0 的整数";
 inline constexpr std::string_view kUnknownInstrument = "没有这个合约";
+
+// One more strategy would pass the cap of a key, or of a user over all their keys.
+[[nodiscard]] std::string strategiesPerKeyFull(std::size_t cap);
+[[nodiscard]] std::string strategiesPerUserFull(std::size_t cap);
+
+// Sign-in refused for a while after repeated wrong passwords, for that many seconds.
+[[nodiscard]] std::string signInLocked(long long seconds);
+// Too many passwords are being checked at once.
+inline constexpr std::string_view kSignInBusy = "登录请求过多，请稍后再试";
 
 } // namespace refusal
 

@@ -168,17 +168,28 @@ Database::Database(const std::filesystem::path &file)
         exec("PRAGMA foreign_keys = ON");
         exec("PRAGMA journal_mode = WAL");
         exec("PRAGMA secure_delete = ON"); // deleted keys leave no sealed bytes in free pages
-        // With WAL this still never corrupts the file; it spares a disk flush per market step.
-        exec("PRAGMA synchronous = NORMAL");
+        // Every commit reaches the disk before its request is answered: what the server has
+        // acknowledged survives a power cut, not only a crash of the process. The market step
+        // commits once per tick, so this costs one flush a step rather than one a strategy.
+        exec("PRAGMA synchronous = FULL");
         migrate(m_db, schemaMigrations());
+        // With WAL a reader sees every committed write and never waits for one under way.
+        if (sqlite3_open_v2(file.c_str(), &m_reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + file.string() + " for reading: " +
+                                     (m_reader ? sqlite3_errmsg(m_reader) : "out of memory"));
+        sqlite3_busy_timeout(m_reader, 5000);
     } catch (...) {
-        sqlite3_close(m_db); // the destructor does not run for a constructor that throws
+        // The destructor does not run for a constructor that throws.
+        sqlite3_close(m_reader);
+        sqlite3_close(m_db);
         throw;
     }
 }
 
 Database::~Database()
 {
+    sqlite3_close(m_reader);
     sqlite3_close(m_db);
 }
 
@@ -234,10 +245,10 @@ void Database::createSession(const std::string &tokenHash, std::int64_t userId,
 
 std::optional<UserRecord> Database::sessionUser(const std::string &tokenHash, std::int64_t now)
 {
-    const std::lock_guard lock(m_mutex);
-    Statement st(m_db, "SELECT users.id, users.username FROM sessions "
-                       "JOIN users ON users.id = sessions.user_id "
-                       "WHERE sessions.token_hash = ? AND sessions.expires_at > ?");
+    const std::lock_guard lock(m_readMutex);
+    Statement st(m_reader, "SELECT users.id, users.username FROM sessions "
+                           "JOIN users ON users.id = sessions.user_id "
+                           "WHERE sessions.token_hash = ? AND sessions.expires_at > ?");
     st.bindBlob(1, tokenHash).bind(2, now);
     if (!st.step())
         return std::nullopt;
@@ -295,8 +306,8 @@ std::vector<KeyRecord> Database::listKeys(std::int64_t userId)
 
 std::optional<KeyRecord> Database::findKey(std::int64_t keyId)
 {
-    const std::lock_guard lock(m_mutex);
-    Statement st(m_db, (std::string(kKeyColumns) + "WHERE id = ?").c_str());
+    const std::lock_guard lock(m_readMutex);
+    Statement st(m_reader, (std::string(kKeyColumns) + "WHERE id = ?").c_str());
     st.bind(1, keyId);
     if (!st.step())
         return std::nullopt;
@@ -359,6 +370,31 @@ bool Database::saveStrategy(BotKind kind, const StrategyRow &row, const std::vec
 {
     const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db);
+    if (!writeStrategy(kind, row, fills))
+        return false;
+    transaction.commit();
+    return true;
+}
+
+std::vector<std::string> Database::saveStrategies(BotKind kind,
+                                                  const std::vector<StrategySave> &saves)
+{
+    std::vector<std::string> gone;
+    if (saves.empty())
+        return gone;
+    const std::lock_guard lock(m_mutex);
+    Transaction transaction(m_db);
+    for (const StrategySave &save : saves) {
+        if (!writeStrategy(kind, save.row, save.fills))
+            gone.push_back(save.row.strategyKey);
+    }
+    transaction.commit();
+    return gone;
+}
+
+bool Database::writeStrategy(BotKind kind, const StrategyRow &row,
+                             const std::vector<FillRow> &fills)
+{
     Statement update(m_db, "UPDATE " + std::string(strategiesTable(kind)) +
                                " SET config = ?, status = ?, state = ? "
                                "WHERE strategy_key = ?");
@@ -390,7 +426,6 @@ bool Database::saveStrategy(BotKind kind, const StrategyRow &row, const std::vec
         prune.bind(3, first.keyId).bindText(4, first.market).bind(5, kFillsKept);
         prune.step();
     }
-    transaction.commit();
     return true;
 }
 
@@ -420,6 +455,13 @@ std::vector<FillRow> Database::fills(BotKind kind, std::int64_t keyId, const std
                                st.real(5), st.real(6), st.integer(7)});
     }
     return rows;
+}
+
+bool Database::hasExchangeKeys()
+{
+    const std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT EXISTS (SELECT 1 FROM exchange_keys)");
+    return st.step() && st.integer(0) != 0;
 }
 
 std::vector<KeyRecord> Database::listExchangeKeys(const std::string &exchange)
@@ -515,6 +557,31 @@ bool Database::saveWhaleOiStrategy(const WhaleOiStrategyRow &row,
 {
     const std::lock_guard lock(m_mutex);
     Transaction transaction(m_db);
+    if (!writeWhaleOiStrategy(row, trades))
+        return false;
+    transaction.commit();
+    return true;
+}
+
+std::vector<std::string> Database::saveWhaleOiStrategies(
+    const std::vector<std::pair<WhaleOiStrategyRow, std::vector<WhaleOiTradeRow>>> &saves)
+{
+    std::vector<std::string> gone;
+    if (saves.empty())
+        return gone;
+    const std::lock_guard lock(m_mutex);
+    Transaction transaction(m_db);
+    for (const auto &[row, trades] : saves) {
+        if (!writeWhaleOiStrategy(row, trades))
+            gone.push_back(row.strategyKey);
+    }
+    transaction.commit();
+    return gone;
+}
+
+bool Database::writeWhaleOiStrategy(const WhaleOiStrategyRow &row,
+                                    const std::vector<WhaleOiTradeRow> &trades)
+{
     Statement update(m_db, "UPDATE whaleoi_strategies SET status = ?, forced = ?, state = ? "
                            "WHERE strategy_key = ?");
     update.bind(1, row.status).bind(2, row.forced ? 1 : 0).bindText(3, row.state);
@@ -537,7 +604,6 @@ bool Database::saveWhaleOiStrategy(const WhaleOiStrategyRow &row,
         insert.bindReal(17, trade.entryFunding);
         insert.step();
     }
-    transaction.commit();
     return true;
 }
 

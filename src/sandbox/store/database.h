@@ -1,6 +1,8 @@
 // The sandbox's SQLite store: users, sessions, exchange keys, grid and DCA strategies and their
 // fills, and the Whale OI bot's settings, strategies and closed trades.
-// One connection, used by one request at a time, so callers on any worker thread may share it.
+// One connection for writes, used by one request at a time, so callers on any worker thread may
+// share it; the reads every request makes (its session, its key) go through a second, read-only
+// connection, so that they never wait for a market step's writes.
 // Opening brings the schema of an older state folder up to date (schema.h).
 #pragma once
 
@@ -9,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -69,6 +72,13 @@ struct FillRow
     double price = 0;
     double amount = 0;         // coins
     std::int64_t filledAt = 0; // milliseconds since the epoch
+};
+
+// One strategy to store with the fills it made since it was last stored.
+struct StrategySave
+{
+    StrategyRow row;
+    std::vector<FillRow> fills;
 };
 
 // A Whale OI strategy as stored: one per key and symbol, its positions and LiqFade state as a
@@ -147,10 +157,17 @@ public:
     // Stores the strategy's config, status and state together with its new fills. False when
     // the strategy is gone (deleted with its key); nothing is stored then.
     bool saveStrategy(BotKind kind, const StrategyRow &row, const std::vector<FillRow> &fills);
+    // Stores many strategies with their new fills in one transaction, as saveStrategy would one
+    // by one; returns the keys of those that are gone (deleted with their key).
+    [[nodiscard]] std::vector<std::string> saveStrategies(BotKind kind,
+                                                          const std::vector<StrategySave> &saves);
     bool deleteStrategy(BotKind kind, const std::string &strategyKey);
     // The newest `limit` fills of one bot on one key and market, newest first.
     [[nodiscard]] std::vector<FillRow> fills(BotKind kind, std::int64_t keyId,
                                              const std::string &market, int limit);
+
+    // True while any user has an exchange key, that is, while sealed secrets are stored.
+    [[nodiscard]] bool hasExchangeKeys();
 
     // Every key of one exchange ("binance", "okx"), of every user, in id order.
     [[nodiscard]] std::vector<KeyRecord> listExchangeKeys(const std::string &exchange);
@@ -164,6 +181,10 @@ public:
     // strategy is gone (deleted with its key); nothing is stored then.
     bool saveWhaleOiStrategy(const WhaleOiStrategyRow &row,
                              const std::vector<WhaleOiTradeRow> &trades);
+    // Stores many strategies with their closed trades in one transaction, as saveWhaleOiStrategy
+    // would one by one; returns the keys of those that are gone.
+    [[nodiscard]] std::vector<std::string> saveWhaleOiStrategies(
+        const std::vector<std::pair<WhaleOiStrategyRow, std::vector<WhaleOiTradeRow>>> &saves);
     bool deleteWhaleOiStrategy(const std::string &strategyKey);
     // The newest `limit` closed trades of a key, newest first.
     [[nodiscard]] std::vector<WhaleOiTradeRow> whaleOiTrades(std::int64_t keyId, int limit);
@@ -174,9 +195,16 @@ public:
 
 private:
     void exec(const char *sql);
+    // The statements of saveStrategy and saveWhaleOiStrategy, inside a transaction the caller
+    // holds.
+    bool writeStrategy(BotKind kind, const StrategyRow &row, const std::vector<FillRow> &fills);
+    bool writeWhaleOiStrategy(const WhaleOiStrategyRow &row,
+                              const std::vector<WhaleOiTradeRow> &trades);
 
     std::mutex m_mutex;
     sqlite3 *m_db = nullptr;
+    std::mutex m_readMutex;
+    sqlite3 *m_reader = nullptr; // read-only: sessionUser and findKey
 };
 
 } // namespace sandbox

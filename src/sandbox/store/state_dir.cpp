@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -56,30 +57,83 @@ void writeAll(int fd, std::string_view text, const std::filesystem::path &file)
     }
 }
 
+std::filesystem::path tempNameFor(const std::filesystem::path &file)
+{
+    return file.parent_path() /
+           (file.filename().string() + ".tmp-" + crypto::toHex(crypto::randomBytes(8)));
+}
+
+// Writes `text` to a new owner-only file at `temp` and flushes it to the disk.
+void writeFlushed(const std::filesystem::path &temp, std::string_view text)
+{
+    Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.get() < 0)
+        failErrno("cannot create", temp);
+    writeAll(out.get(), text, temp);
+    if (::fsync(out.get()) != 0)
+        failErrno("cannot sync", temp);
+}
+
+// A rename or link lasts only once the folder is on disk too.
+void syncFolderOf(const std::filesystem::path &file)
+{
+    Fd dir(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 || ::fsync(dir.get()) != 0)
+        failErrno("cannot sync", file.parent_path());
+}
+
 // Writes `text` to a temporary file beside `file` and renames it into place.
 void replaceAtomically(const std::filesystem::path &file, std::string_view text)
 {
-    const std::filesystem::path temp = file.parent_path() / (file.filename().string() + ".tmp-" +
-                                                             crypto::toHex(crypto::randomBytes(8)));
+    const std::filesystem::path temp = tempNameFor(file);
     try {
-        {
-            Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            if (out.get() < 0)
-                failErrno("cannot create", temp);
-            writeAll(out.get(), text, temp);
-            if (::fsync(out.get()) != 0)
-                failErrno("cannot sync", temp);
-        }
+        writeFlushed(temp, text);
         if (::rename(temp.c_str(), file.c_str()) != 0)
             failErrno("cannot rename into", file);
     } catch (...) {
         ::unlink(temp.c_str());
         throw;
     }
-    // The rename itself lasts only once the folder is on disk too.
-    Fd dir(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0 || ::fsync(dir.get()) != 0)
-        failErrno("cannot sync", file.parent_path());
+    syncFolderOf(file);
+}
+
+// Writes `text` to a temporary file beside `file` and links it into place unless `file` exists
+// by then (another start made it first): false then, and `file` is left as it is.
+bool createAtomically(const std::filesystem::path &file, std::string_view text)
+{
+    const std::filesystem::path temp = tempNameFor(file);
+    bool created = true;
+    try {
+        writeFlushed(temp, text);
+        if (::link(temp.c_str(), file.c_str()) != 0) {
+            if (errno == EEXIST)
+                created = false;
+            else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)
+                // A file system without hard links: a rename, which would replace a file made
+                // meanwhile, is the best it offers.
+                replaceAtomically(file, text);
+            else
+                failErrno("cannot link into", file);
+        }
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    ::unlink(temp.c_str());
+    if (created)
+        syncFolderOf(file);
+    return created;
+}
+
+// Temporary files of `file` that a crash left behind: whole or not, nothing uses them.
+void removeLeftovers(const std::filesystem::path &file)
+{
+    const std::string prefix = file.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+        if (entry.path().filename().string().starts_with(prefix))
+            std::filesystem::remove(entry.path(), ec);
+    }
 }
 
 } // namespace
@@ -91,32 +145,34 @@ void prepareStateDir(const std::filesystem::path &dir)
         failErrno("cannot restrict", dir);
 }
 
-std::string loadOrCreateSecret(const std::filesystem::path &file, std::size_t size)
+std::string loadOrCreateSecret(const std::filesystem::path &file, std::size_t size,
+                               const std::function<bool()> &mayReplaceShort)
 {
-    Fd created(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (created.get() >= 0) {
-        const std::string secret = crypto::randomBytes(size);
-        try {
-            writeAll(created.get(), secret, file);
-        } catch (...) {
-            ::unlink(file.c_str());
-            throw;
-        }
-        if (::fsync(created.get()) != 0)
-            failErrno("cannot sync", file);
-        return secret;
-    }
-    if (errno != EEXIST)
-        failErrno("cannot create", file);
-
+    removeLeftovers(file);
     Fd existing(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (existing.get() < 0)
-        failErrno("cannot open", file);
+    if (existing.get() < 0) {
+        if (errno != ENOENT)
+            failErrno("cannot open", file);
+        const std::string secret = crypto::randomBytes(size);
+        if (createAtomically(file, secret))
+            return secret;
+        // Another start made it meanwhile: its secret is the one.
+        return loadOrCreateSecret(file, size, mayReplaceShort);
+    }
     struct stat info
     {};
     if (::fstat(existing.get(), &info) != 0)
         failErrno("cannot inspect", file);
-    if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) != size)
+    const auto length = static_cast<std::size_t>(info.st_size);
+    if (S_ISREG(info.st_mode) && length < size && mayReplaceShort()) {
+        std::fprintf(stderr,
+                     "%s was never written whole (%zu of %zu bytes); a new one replaces it\n",
+                     file.c_str(), length, size);
+        const std::string secret = crypto::randomBytes(size);
+        replaceAtomically(file, secret);
+        return secret;
+    }
+    if (!S_ISREG(info.st_mode) || length != size)
         throw std::runtime_error(file.string() + " is not a " + std::to_string(size) +
                                  "-byte key file");
     if ((info.st_mode & 077) != 0 && ::fchmod(existing.get(), 0600) != 0)

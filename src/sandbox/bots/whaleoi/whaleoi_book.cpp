@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <set>
+#include <utility>
 
 namespace sandbox {
 
@@ -309,7 +310,8 @@ void WhaleOiBook::onMarketStep(const MarketSnapshot &market)
             dropKey(keyId);
     }
 
-    std::vector<std::int64_t> vanished;
+    // Everything the step changed is stored in one transaction: one disk flush a step.
+    std::vector<std::pair<WhaleOiStrategyRow, std::vector<WhaleOiTradeRow>>> changedRows;
     for (auto &[keyId, strategies] : m_strategies) {
         const WhaleOiSettings &settings = settingsOf(keyId);
         for (auto &[symbol, strategy] : strategies) {
@@ -341,11 +343,15 @@ void WhaleOiBook::onMarketStep(const MarketSnapshot &market)
                           strategy.liqFade.phase != phase ||
                           strategy.liqFade.phase == LiqFadePhase::Armed;
             }
-            if (changed && !save(strategy, trades)) {
-                vanished.push_back(keyId);
-                break;
-            }
+            if (changed)
+                changedRows.emplace_back(rowOf(strategy), std::move(trades));
         }
+    }
+    // A strategy that vanished from the database went with its key.
+    std::set<std::int64_t> vanished;
+    for (const std::string &key : m_db.saveWhaleOiStrategies(changedRows)) {
+        if (const auto where = m_byStrategyKey.find(key); where != m_byStrategyKey.end())
+            vanished.insert(where->second.keyId);
     }
     for (const std::int64_t keyId : vanished)
         dropKey(keyId);
@@ -353,6 +359,12 @@ void WhaleOiBook::onMarketStep(const MarketSnapshot &market)
     const auto keys = m_keys;
     for (const auto &[keyId, userId] : keys)
         track(keyId, userId);
+}
+
+void WhaleOiBook::forgetKey(std::int64_t keyId)
+{
+    const std::lock_guard lock(m_mutex);
+    dropKey(keyId);
 }
 
 Json WhaleOiBook::listItem(const WhaleOiStrategy &strategy) const

@@ -94,8 +94,12 @@ public:
     [[nodiscard]] Reply history(const StrategyOwner &owner);
 
     // Adds the step to the bars, fills and exits positions, runs LiqFade on the closed bars and
-    // lets the tracker follow the new ranking.
+    // lets the tracker follow the new ranking. What the step changed is stored in one
+    // transaction.
     void onMarketStep(const MarketSnapshot &market);
+    // Stops following a deleted exchange key and forgets its strategies at once; the database
+    // dropped their rows with the key.
+    void forgetKey(std::int64_t keyId);
 
     [[nodiscard]] std::size_t symbolCount() const { return m_market.size(); }
 

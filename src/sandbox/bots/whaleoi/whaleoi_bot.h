@@ -16,6 +16,7 @@ public:
 
     void addRoutes(BotService &bots) override;
     void onMarketStep(const MarketSnapshot &market) override;
+    void dropKey(std::int64_t keyId) override { m_book.forgetKey(keyId); }
 
 private:
     WhaleOiBook m_book;
