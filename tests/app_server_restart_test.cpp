@@ -10,6 +10,8 @@
 #include "update_support.h"
 
 #include "core/models/strategy_kind.h"
+#include "core/models/whaleoi_monitor.h"
+#include "core/services/bn_api.h"
 #include "core/services/cf_api.h"
 #include "core/services/okx_api.h"
 #include "core/utils/api_feedback.h"
@@ -86,6 +88,7 @@ private:
     QTemporaryDir m_state;
     QTemporaryDir m_cookies;
     std::unique_ptr<SandboxProcess> m_sandbox;
+    ApiKey m_bnKey;
 
     // The sandbox's request log since its last start.
     [[nodiscard]] QString logSinceStart() const
@@ -130,6 +133,7 @@ private Q_SLOTS:
         const QList<ApiKey> keys = ApiKey::listFromJson(await(cf.listKeys()).toArray());
         QCOMPARE(keys.size(), 2);
         const ApiKey okx = keys.at(0).exchange == QLatin1String("okx") ? keys.at(0) : keys.at(1);
+        m_bnKey = keys.at(0).exchange == QLatin1String("okx") ? keys.at(1) : keys.at(0);
         JsonBody config;
         config.insert(QStringLiteral("instId"), QStringLiteral("BTC-USDT-SWAP"))
             .insert(QStringLiteral("instType"), QStringLiteral("SWAP"))
@@ -223,6 +227,13 @@ private Q_SLOTS:
                                          monitor->tickerCards().first()->ticker().opensDetail(),
                                      kStepWaitMs);
             listBar = child<RefreshBar>(monitor, QStringLiteral("whaleoiRefreshBar"));
+            // The tracker drops a gainer it follows once it leaves the top of the ranking, and
+            // the market moves on while the server is away: the detail shows a symbol added by
+            // hand, which stays.
+            const QJsonObject added = await(BnApi().createWhaleOI(
+                m_bnKey.id, whaleOIForceAddBody(m_bnKey.apiKey, m_bnKey.secretKey,
+                                                monitor->tickerCards().first()->ticker().symbol)));
+            QVERIFY2(isApiSuccess(added), qPrintable(apiErrorMessage(added)));
             tap(monitor->tickerCards().first());
             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<WhaleOIDetailPage *>(app.navigator()->top()),
                                      kStepWaitMs);
