@@ -1,6 +1,6 @@
 // The sandbox's limits below the wire: how many strategies a key and a user may hold, what a
-// deleted key leaves of them, the waits after wrong passwords, and the key files a crash of an
-// older sandbox left unfinished.
+// deleted key leaves of them, the waits after wrong passwords, the order in which password checks
+// get their turn, and the key files a crash of an older sandbox left unfinished.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,13 +12,16 @@
 #include "sandbox/bots/grid/grid_book.h"
 #include "sandbox/bots/grid/grid_config.h"
 #include "sandbox/common/refusals.h"
+#include "sandbox/common/turn_queue.h"
 #include "sandbox/market/market_sim.h"
 #include "sandbox/store/database.h"
 #include "sandbox/store/state_dir.h"
 
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace sandbox;
@@ -105,6 +108,7 @@ private slots:
     void signInWaits_data();
     void signInWaits();
     void signInWaitsPerNameAndAddress();
+    void turnsGoFirstComeFirstServed();
 
     void unfinishedKeyFile_data();
     void unfinishedKeyFile();
@@ -260,6 +264,38 @@ void SandboxGuardsTest::signInWaitsPerNameAndAddress()
         slow.failed("demo", "10.0.0.1", now + i * (SignInThrottle::kForgetAfter + 1s));
     QVERIFY(!slow.wait("demo", "10.0.0.1",
                        now + (enough * 2 - 1) * (SignInThrottle::kForgetAfter + 1s)));
+}
+
+// A burst of sign-ins is served in the order it arrived: with a semaphore, a caller that came
+// late could take every freed slot while an early one timed out.
+void SandboxGuardsTest::turnsGoFirstComeFirstServed()
+{
+    TurnQueue turns(1);
+    QVERIFY(turns.acquireFor(0s));
+    // Nobody comes through while the only slot is taken, and a caller that gave up leaves the line.
+    QVERIFY(!turns.acquireFor(20ms));
+    QCOMPARE(turns.waiting(), std::size_t(0));
+
+    std::mutex served;
+    std::string order;
+    std::vector<std::thread> callers;
+    for (const char name : std::string("abcd")) {
+        const std::size_t ahead = turns.waiting();
+        callers.emplace_back([&, name] {
+            if (!turns.acquireFor(10s))
+                return;
+            {
+                const std::lock_guard lock(served);
+                order += name;
+            }
+            turns.release();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(turns.waiting(), ahead + 1, 5000);
+    }
+    turns.release();
+    for (std::thread &caller : callers)
+        caller.join();
+    QCOMPARE(order, std::string("abcd"));
 }
 
 void SandboxGuardsTest::unfinishedKeyFile_data()

@@ -56,7 +56,7 @@ Reply AccountService::login(const HttpRequest &req)
     const auto password = stringMember(body, "password");
     if (!username || !password)
         return error(401, "bad credentials");
-    if (!m_hashing.try_acquire_for(kHashingWait))
+    if (!m_hashing.acquireFor(kHashingWait))
         return error(503, refusal::kSignInBusy);
     std::optional<PasswordRecord> record;
     bool right = false;

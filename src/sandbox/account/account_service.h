@@ -4,12 +4,12 @@
 #include "sandbox/account/captcha.h"
 #include "sandbox/account/sessions.h"
 #include "sandbox/account/sign_in_throttle.h"
+#include "sandbox/common/turn_queue.h"
 #include "sandbox/http/router.h"
 #include "sandbox/store/database.h"
 
 #include <chrono>
 #include <cstddef>
-#include <semaphore>
 
 namespace sandbox {
 
@@ -42,7 +42,7 @@ private:
     SignInThrottle m_throttle;
     // Password checks under way: each keeps a core busy for a good part of a second, so more of
     // them than there are cores would only slow them all down and starve every other request.
-    std::counting_semaphore<> m_hashing;
+    TurnQueue m_hashing;
 };
 
 } // namespace sandbox
