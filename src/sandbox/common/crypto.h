@@ -20,6 +20,8 @@ namespace sandbox::crypto {
 
 [[nodiscard]] std::string toHex(std::string_view bytes);
 [[nodiscard]] std::optional<std::string> fromHex(std::string_view hex);
+// The value of one hexadecimal digit, either case, or -1.
+[[nodiscard]] int hexDigitValue(char c);
 
 [[nodiscard]] std::string sha256(std::string_view data);
 [[nodiscard]] std::string hmacSha256(std::string_view key, std::string_view data);

@@ -1,6 +1,8 @@
 // Header lookup, target splitting and percent-decoding of the sandbox's request and reply.
 #include "sandbox/http/http_message.h"
 
+#include "sandbox/common/crypto.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,17 +14,6 @@ namespace {
 char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -135,8 +126,8 @@ std::string percentDecode(std::string_view text, bool plusIsSpace)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
+            const int high = crypto::hexDigitValue(text[i + 1]);
+            const int low = crypto::hexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += 2;
