@@ -1,11 +1,10 @@
 // Draws the application icon's SVG into the PNG sizes of the hicolor icon theme:
 //   torvane_icon_png <svg> <output folder> <name> <size>...
 // writes <output folder>/<size>x<size>/apps/<name>.png for each size.
+#include "app/theme/svg_picture.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
 
 #include <cstdio>
 
@@ -35,12 +34,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "cannot create %s\n", qPrintable(out.filePath(folder)));
             return 1;
         }
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter);
-        painter.end();
+        const QImage image = svgPicture(renderer, size);
         const QString file = out.filePath(folder + QLatin1Char('/') + args.at(3) + ".png");
         if (!image.save(file, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));

@@ -1,8 +1,8 @@
 #include "app/desktop_identity.h"
 
+#include "app/theme/svg_picture.h"
+
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 
@@ -28,13 +28,7 @@ QIcon appIcon()
     if (!renderer.isValid())
         return icon;
     for (const int size : appIconSizes()) {
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(image));
+        icon.addPixmap(QPixmap::fromImage(svgPicture(renderer, size)));
     }
     return icon;
 }
