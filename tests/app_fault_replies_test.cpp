@@ -125,6 +125,23 @@ QByteArray whaleDetail(double close)
     return QJsonDocument(okReply(data)).toJson(QJsonDocument::Compact);
 }
 
+// Serves `good` for `method path` through a route whose replies a test can spoil. The server's
+// handler shares the route, so a late request never finds it gone.
+std::shared_ptr<FaultyRoute> serveFaulty(TestServer &server, const QString &method,
+                                         const QString &path, QByteArray good)
+{
+    auto route = std::make_shared<FaultyRoute>(std::move(good));
+    server.on(method, path, [route](const RecordedRequest &) { return route->reply(); });
+    return route;
+}
+
+// The good OKX funding rates of the funding tests: one swap.
+QByteArray okxSwapRates()
+{
+    return okxRates({{QStringLiteral("BTC-USDT-SWAP"), QStringLiteral("0.0001"), 1700000000000, 8}})
+        .body;
+}
+
 struct GridScreen : KeyedListScreen<GridListPage, StrategyCard>
 {
     GridScreen()
@@ -159,14 +176,12 @@ private Q_SLOTS:
     void gridListKeepsItsCardsAndAnnouncesOnce()
     {
         QFETCH(Fault, fault);
-        // The server's handler shares the route, so a late request never finds it gone.
-        auto route = std::make_shared<FaultyRoute>(
+        auto route = serveFaulty(
+            grid.server, QStringLiteral("POST"), kOkxList,
             QJsonDocument(
                 okReply(QJsonArray{strategyJson(
                     QStringLiteral("o1"), QStringLiteral("BTC-USDT-SWAP"), 1, 300, 200, 1000)}))
                 .toJson(QJsonDocument::Compact));
-        grid.server.on(QStringLiteral("POST"), kOkxList,
-                       [route](const RecordedRequest &) { return route->reply(); });
         // Whatever happens below, no server thread stays held once the test ends.
         const auto releaseAtEnd = qScopeGuard([route]() { route->release(); });
         GridScreen s;
@@ -207,9 +222,7 @@ private Q_SLOTS:
     {
         QFETCH(Fault, fault);
         const QString detail = QStringLiteral("/bnbot/v1/whaleoi/detail");
-        auto route = std::make_shared<FaultyRoute>(whaleDetail(64000));
-        grid.server.on(QStringLiteral("POST"), detail,
-                       [route](const RecordedRequest &) { return route->reply(); });
+        auto route = serveFaulty(grid.server, QStringLiteral("POST"), detail, whaleDetail(64000));
         const auto releaseAtEnd = qScopeGuard([route]() { route->release(); });
         TestWindow w;
         w.show();
@@ -247,12 +260,8 @@ private Q_SLOTS:
     void fundingRatesKeepTheOtherExchange()
     {
         QFETCH(Fault, fault);
-        auto route =
-            std::make_shared<FaultyRoute>(okxRates({{QStringLiteral("BTC-USDT-SWAP"),
-                                                     QStringLiteral("0.0001"), 1700000000000, 8}})
-                                              .body);
         const QString get = QStringLiteral("GET");
-        grid.server.on(get, kOkxRates, [route](const RecordedRequest &) { return route->reply(); });
+        auto route = serveFaulty(grid.server, get, kOkxRates, okxSwapRates());
         const auto releaseAtEnd = qScopeGuard([route]() { route->release(); });
         grid.server.on(get, kBnRates,
                        bnRates({{QStringLiteral("DOGEUSDT"), 0.0005, 1700000000000, 1}}));
@@ -293,15 +302,11 @@ private Q_SLOTS:
     void fundingRatesKeepTheirRowsWhenBothFail()
     {
         QFETCH(Fault, fault);
-        auto okx =
-            std::make_shared<FaultyRoute>(okxRates({{QStringLiteral("BTC-USDT-SWAP"),
-                                                     QStringLiteral("0.0001"), 1700000000000, 8}})
-                                              .body);
-        auto bn = std::make_shared<FaultyRoute>(
-            bnRates({{QStringLiteral("DOGEUSDT"), 0.0005, 1700000000000, 1}}).body);
         const QString get = QStringLiteral("GET");
-        grid.server.on(get, kOkxRates, [okx](const RecordedRequest &) { return okx->reply(); });
-        grid.server.on(get, kBnRates, [bn](const RecordedRequest &) { return bn->reply(); });
+        auto okx = serveFaulty(grid.server, get, kOkxRates, okxSwapRates());
+        auto bn =
+            serveFaulty(grid.server, get, kBnRates,
+                        bnRates({{QStringLiteral("DOGEUSDT"), 0.0005, 1700000000000, 1}}).body);
         const auto releaseAtEnd = qScopeGuard([okx, bn]() {
             okx->release();
             bn->release();
