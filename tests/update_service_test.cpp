@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <openssl/evp.h>
+
 namespace {
 
 const QString kManifest = QStringLiteral("/updates/update.json");
@@ -39,6 +41,50 @@ QStringList filesIn(const QString &dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
+// A fresh Ed25519 key pair, made the way a release key is made.
+class SigningKey
+{
+public:
+    SigningKey()
+    {
+        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        if (!ctx || EVP_PKEY_keygen_init(ctx) != 1 || EVP_PKEY_keygen(ctx, &m_key) != 1)
+            qFatal("cannot generate an Ed25519 key");
+        EVP_PKEY_CTX_free(ctx);
+    }
+    ~SigningKey() { EVP_PKEY_free(m_key); }
+    SigningKey(const SigningKey &) = delete;
+    SigningKey &operator=(const SigningKey &) = delete;
+
+    [[nodiscard]] QByteArray publicKey() const
+    {
+        QByteArray raw(32, '\0');
+        size_t length = static_cast<size_t>(raw.size());
+        if (EVP_PKEY_get_raw_public_key(m_key, reinterpret_cast<unsigned char *>(raw.data()),
+                                        &length) != 1)
+            qFatal("cannot read the public key");
+        return raw;
+    }
+
+    // The base64 text a manifest carries.
+    [[nodiscard]] QString sign(const QByteArray &message) const
+    {
+        QByteArray signature(64, '\0');
+        size_t length = static_cast<size_t>(signature.size());
+        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+        if (!ctx || EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key) != 1 ||
+            EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &length,
+                           reinterpret_cast<const unsigned char *>(message.constData()),
+                           static_cast<size_t>(message.size())) != 1)
+            qFatal("cannot sign");
+        EVP_MD_CTX_free(ctx);
+        return QString::fromLatin1(signature.toBase64());
+    }
+
+private:
+    EVP_PKEY *m_key = nullptr;
+};
+
 } // namespace
 
 class UpdateServiceTest final : public QObject
@@ -49,6 +95,8 @@ class UpdateServiceTest final : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     QStringList m_launched;
     std::optional<QString> m_launchFailure;
+    // The release key of these tests; made once, as generating keys per row adds nothing.
+    std::unique_ptr<SigningKey> m_releaseKey = std::make_unique<SigningKey>();
 
     [[nodiscard]] QString updatesDir() const { return m_dir->path() + QStringLiteral("/updates"); }
     [[nodiscard]] QString settingsFile() const
@@ -457,6 +505,65 @@ private Q_SLOTS:
                  QDir(updatesDir()).exists() ? QStringList{QStringLiteral("updates")}
                                              : QStringList{});
         QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/escaped")));
+    }
+
+    void signedDownloads_data()
+    {
+        QTest::addColumn<bool>("keyConfigured");
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<QString>("signature"); // in the manifest; "" for none
+        QTest::addColumn<QString>("message");   // "" when the installer is kept
+        const QByteArray installer(96 * 1024 + 7, 'i');
+        QByteArray altered = installer;
+        altered[4000] = 'j';
+        const QString good = m_releaseKey->sign(installer);
+        QByteArray badBytes = QByteArray::fromBase64(good.toLatin1());
+        badBytes[10] = static_cast<char>(badBytes[10] ^ 0x01);
+        const QString invalid = QStringLiteral("Update package signature invalid");
+
+        QTest::newRow("valid") << true << installer << good << "";
+        QTest::newRow("missing") << true << installer << "" << invalid;
+        QTest::newRow("altered file") << true << altered << good << invalid;
+        QTest::newRow("altered signature")
+            << true << installer << QString::fromLatin1(badBytes.toBase64()) << invalid;
+        QTest::newRow("signed by another key")
+            << true << installer << SigningKey().sign(installer) << invalid;
+        QTest::newRow("not base64") << true << installer << "not*base64!" << invalid;
+        QTest::newRow("cut short") << true << installer << good.left(40) << invalid;
+        QTest::newRow("no key: unsigned kept") << false << installer << ""
+                                               << "";
+        QTest::newRow("no key: any signature ignored") << false << altered << good << "";
+    }
+
+    void signedDownloads()
+    {
+        QFETCH(bool, keyConfigured);
+        QFETCH(QByteArray, served);
+        QFETCH(QString, signature);
+        QFETCH(QString, message);
+        QJsonObject manifest = parse(R"({"version":"1.7.0","buildNumber":43,
+                                         "windowsUrl":"setup.exe"})");
+        if (!signature.isEmpty())
+            manifest.insert(QStringLiteral("signature"), signature);
+        const AppUpdateInfo info = offered(manifest);
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
+                     CannedReply::raw(200, served, QStringLiteral("application/octet-stream")));
+        AppUpdateConfig c = config();
+        if (keyConfigured)
+            c.updatePublicKey = m_releaseKey->publicKey();
+        AppUpdateService service(c);
+
+        if (message.isEmpty()) {
+            const QString path = await(service.downloadUpdate(info));
+            QFile saved(path);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), served);
+            return;
+        }
+        QCOMPARE(failureOf(service.downloadUpdate(info)), message);
+        QVERIFY2(filesIn(updatesDir()).isEmpty(),
+                 qPrintable(filesIn(updatesDir()).join(QLatin1Char(','))));
+        QVERIFY(m_launched.isEmpty());
     }
 
     void installDownloadedStartsTheFileOrSaysWhyNot()
