@@ -5,6 +5,8 @@ find_package(OpenSSL REQUIRED)
 torvane_add_test(update_service_test SOURCES update_service_test.cpp LIBS OpenSSL::Crypto)
 if(TARGET torvane-sandbox)
     torvane_add_test(update_sandbox_test SOURCES update_sandbox_test.cpp)
+    torvane_add_test(update_signing_test SOURCES update_signing_test.cpp
+        LIBS torvane_sandbox_lib OpenSSL::Crypto)
 endif()
 if(TARGET torvane_app)
     torvane_add_window_test(update_flow_test)
