@@ -1,6 +1,7 @@
 // The update service against a scriptable loopback server: manifests and their fallback, which
 // release is offered, installer URLs, downloads with their checks, and the declined release.
 #include "support/await.h"
+#include "support/release_key.h"
 #include "support/test_server.h"
 
 #include "core/services/app_update_service.h"
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-
-#include <openssl/evp.h>
 
 namespace {
 
@@ -41,50 +40,6 @@ QStringList filesIn(const QString &dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-// A fresh Ed25519 key pair, made the way a release key is made.
-class SigningKey
-{
-public:
-    SigningKey()
-    {
-        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-        if (!ctx || EVP_PKEY_keygen_init(ctx) != 1 || EVP_PKEY_keygen(ctx, &m_key) != 1)
-            qFatal("cannot generate an Ed25519 key");
-        EVP_PKEY_CTX_free(ctx);
-    }
-    ~SigningKey() { EVP_PKEY_free(m_key); }
-    SigningKey(const SigningKey &) = delete;
-    SigningKey &operator=(const SigningKey &) = delete;
-
-    [[nodiscard]] QByteArray publicKey() const
-    {
-        QByteArray raw(32, '\0');
-        size_t length = static_cast<size_t>(raw.size());
-        if (EVP_PKEY_get_raw_public_key(m_key, reinterpret_cast<unsigned char *>(raw.data()),
-                                        &length) != 1)
-            qFatal("cannot read the public key");
-        return raw;
-    }
-
-    // The base64 text a manifest carries.
-    [[nodiscard]] QString sign(const QByteArray &message) const
-    {
-        QByteArray signature(64, '\0');
-        size_t length = static_cast<size_t>(signature.size());
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        if (!ctx || EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key) != 1 ||
-            EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &length,
-                           reinterpret_cast<const unsigned char *>(message.constData()),
-                           static_cast<size_t>(message.size())) != 1)
-            qFatal("cannot sign");
-        EVP_MD_CTX_free(ctx);
-        return QString::fromLatin1(signature.toBase64());
-    }
-
-private:
-    EVP_PKEY *m_key = nullptr;
-};
-
 } // namespace
 
 class UpdateServiceTest final : public QObject
@@ -96,7 +51,7 @@ class UpdateServiceTest final : public QObject
     QStringList m_launched;
     std::optional<QString> m_launchFailure;
     // The release key of these tests; made once, as generating keys per row adds nothing.
-    std::unique_ptr<SigningKey> m_releaseKey = std::make_unique<SigningKey>();
+    ReleaseKey m_releaseKey;
 
     [[nodiscard]] QString updatesDir() const { return m_dir->path() + QStringLiteral("/updates"); }
     [[nodiscard]] QString settingsFile() const
@@ -516,7 +471,7 @@ private Q_SLOTS:
         const QByteArray installer(96 * 1024 + 7, 'i');
         QByteArray altered = installer;
         altered[4000] = 'j';
-        const QString good = m_releaseKey->sign(installer);
+        const QString good = m_releaseKey.sign(installer);
         QByteArray badBytes = QByteArray::fromBase64(good.toLatin1());
         badBytes[10] = static_cast<char>(badBytes[10] ^ 0x01);
         const QString invalid = QStringLiteral("Update package signature invalid");
@@ -527,7 +482,7 @@ private Q_SLOTS:
         QTest::newRow("altered signature")
             << true << installer << QString::fromLatin1(badBytes.toBase64()) << invalid;
         QTest::newRow("signed by another key")
-            << true << installer << SigningKey().sign(installer) << invalid;
+            << true << installer << ReleaseKey().sign(installer) << invalid;
         QTest::newRow("not base64") << true << installer << "not*base64!" << invalid;
         QTest::newRow("cut short") << true << installer << good.left(40) << invalid;
         QTest::newRow("no key: unsigned kept") << false << installer << ""
@@ -550,7 +505,7 @@ private Q_SLOTS:
                      CannedReply::raw(200, served, QStringLiteral("application/octet-stream")));
         AppUpdateConfig c = config();
         if (keyConfigured)
-            c.updatePublicKey = m_releaseKey->publicKey();
+            c.updatePublicKey = m_releaseKey.publicKey();
         AppUpdateService service(c);
 
         if (message.isEmpty()) {

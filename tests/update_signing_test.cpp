@@ -1,6 +1,8 @@
 // Signing an update folder: the manifest gets the installer's checksum and a signature that the
 // client's check accepts with the matching public key, and a folder that cannot be signed is
 // left as it was.
+#include "support/release_key.h"
+
 #include "core/services/update_signature.h"
 
 #include <QCryptographicHash>
@@ -12,10 +14,6 @@
 #include <QTest>
 
 #include "sandbox/http/update_signing.h"
-
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <stdexcept>
 
@@ -36,35 +34,6 @@ void writeFile(const QString &path, const QByteArray &content)
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(path));
 }
-
-// A release key pair: the private key as the PEM file the tool reads, the public key raw.
-struct ReleaseKey
-{
-    QByteArray pem;
-    QByteArray publicKey;
-
-    ReleaseKey()
-    {
-        EVP_PKEY *key = nullptr;
-        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-        if (!ctx || EVP_PKEY_keygen_init(ctx) != 1 || EVP_PKEY_keygen(ctx, &key) != 1)
-            qFatal("cannot generate an Ed25519 key");
-        EVP_PKEY_CTX_free(ctx);
-        BIO *bio = BIO_new(BIO_s_mem());
-        if (!bio || PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
-            qFatal("cannot write the private key");
-        char *data = nullptr;
-        const long size = BIO_get_mem_data(bio, &data);
-        pem = QByteArray(data, static_cast<qsizetype>(size));
-        BIO_free(bio);
-        publicKey = QByteArray(32, '\0');
-        size_t length = 32;
-        if (EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char *>(publicKey.data()),
-                                        &length) != 1)
-            qFatal("cannot read the public key");
-        EVP_PKEY_free(key);
-    }
-};
 
 } // namespace
 
@@ -101,7 +70,7 @@ private Q_SLOTS:
         const QByteArray bytes(70 * 1024 + 3, 's');
         writeFile(folder + QStringLiteral("/update.json"), manifest);
         writeFile(folder + QLatin1Char('/') + installer, bytes);
-        writeFile(dir.path() + QStringLiteral("/key.pem"), m_key.pem);
+        writeFile(dir.path() + QStringLiteral("/key.pem"), m_key.privateKeyPem());
 
         const sandbox::SignedRelease release = sandbox::signUpdateFolder(
             folder.toStdString(), (dir.path() + QStringLiteral("/key.pem")).toStdString());
@@ -121,8 +90,8 @@ private Q_SLOTS:
         const std::optional<QByteArray> signature =
             decodeBase64Text(after.value(QStringLiteral("signature")).toString());
         QVERIFY(signature);
-        QVERIFY(verifyEd25519(m_key.publicKey, bytes, *signature));
-        QVERIFY(!verifyEd25519(ReleaseKey().publicKey, bytes, *signature));
+        QVERIFY(verifyEd25519(m_key.publicKey(), bytes, *signature));
+        QVERIFY(!verifyEd25519(ReleaseKey().publicKey(), bytes, *signature));
     }
 
     void foldersThatCannotBeSignedStayAsTheyWere_data()
@@ -153,7 +122,8 @@ private Q_SLOTS:
         writeFile(folder + QStringLiteral("/update.json"), manifest);
         writeFile(folder + QStringLiteral("/setup.exe"), "installer");
         writeFile(dir.path() + QStringLiteral("/outside.exe"), "outside");
-        writeFile(dir.path() + QStringLiteral("/key.pem"), key.isEmpty() ? m_key.pem : key);
+        writeFile(dir.path() + QStringLiteral("/key.pem"),
+                  key.isEmpty() ? m_key.privateKeyPem() : key);
 
         QVERIFY_THROWS_EXCEPTION(
             std::runtime_error,
