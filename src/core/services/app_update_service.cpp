@@ -300,14 +300,6 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
     const QString name = targetFileName(info.version, info.buildNumber);
     if (!isSecureOrLoopback(info.downloadUrl))
         throw AppUpdateError(kInsecureUrl);
-    // With a release key, a package that comes without a usable signature is not even fetched.
-    QByteArray signature;
-    if (!m_config.updatePublicKey.isEmpty()) {
-        const std::optional<QByteArray> decoded = decodeBase64Text(info.signature);
-        if (!decoded)
-            throw AppUpdateError(kSignatureInvalid);
-        signature = *decoded;
-    }
 
     const QDir folder(m_config.updatesDir);
     if (!folder.mkpath(QStringLiteral(".")))
@@ -392,7 +384,8 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
     // Checked on the saved file, which is mapped rather than held in memory; a package that
     // fails is deleted before anyone can start it.
     if (!m_config.updatePublicKey.isEmpty() &&
-        !verifyFileEd25519(m_config.updatePublicKey, target, signature)) {
+        !verifyFileEd25519(m_config.updatePublicKey, target,
+                           decodeBase64Text(info.signature).value_or(QByteArray()))) {
         QFile::remove(target);
         throw AppUpdateError(kSignatureInvalid);
     }
