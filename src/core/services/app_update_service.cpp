@@ -310,8 +310,9 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
         throw AppUpdateError(
             QStringLiteral("Cannot replace %1").arg(QDir::toNativeSeparators(target)));
 
-    // Written under a temporary name and renamed only once complete and verified, so a failed,
-    // cancelled or tampered download never leaves a file that looks like an installer.
+    // Written under a temporary name and renamed only once complete and its checksum verified, so
+    // a failed, cancelled or tampered download never leaves a file that looks like an installer;
+    // one whose signature fails is removed right after the rename.
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         throw AppUpdateError(QStringLiteral("Cannot write %1: %2")
