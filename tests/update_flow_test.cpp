@@ -1,6 +1,7 @@
 // The update flow on the offscreen platform: the update dialog (normal and forced), the declined
 // release, the checking flag, the progress dialog, the installer start and every failure notice.
 #include "plain_text_checks.h"
+#include "support/release_key.h"
 #include "update_support.h"
 
 #include "app/update/app_update_flow.h"
@@ -435,6 +436,49 @@ private Q_SLOTS:
         QCOMPARE(files.size(), keepsFile ? 1 : 0);
         QVERIFY(m_exits.isEmpty());
         QVERIFY(!AppUpdateFlow::isChecking());
+    }
+
+    // With a release key built in, only a package signed by that key is started; any other is
+    // deleted and the user is told why.
+    void onlyAPackageSignedByTheReleaseKeyStarts_data()
+    {
+        QTest::addColumn<QString>("signedBy"); // "release", "other" or "" for no signature
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("the release key") << "release" << true;
+        QTest::newRow("another key") << "other" << false;
+        QTest::newRow("no signature") << "" << false;
+    }
+
+    void onlyAPackageSignedByTheReleaseKeyStarts()
+    {
+        QFETCH(QString, signedBy);
+        QFETCH(bool, starts);
+        const QByteArray payload("MZ-signed-installer");
+        const ReleaseKey releaseKey;
+        AppUpdateConfig config = updateConfig(m_server->baseUrl(), *m_dir, m_launches);
+        config.updatePublicKey = releaseKey.publicKey();
+        AppUpdateService::configureInstance(config);
+        QJsonObject manifest{{QStringLiteral("version"), QStringLiteral("1.7.0")},
+                             {QStringLiteral("windowsUrl"), QStringLiteral("setup.exe")}};
+        if (signedBy == QLatin1String("release"))
+            manifest.insert(QStringLiteral("signature"), releaseKey.sign(payload));
+        else if (signedBy == QLatin1String("other"))
+            manifest.insert(QStringLiteral("signature"), ReleaseKey().sign(payload));
+        publish(manifest);
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
+                     CannedReply::raw(200, payload, QStringLiteral("application/octet-stream")));
+
+        UpdateHost host;
+        QCoro::Task<> task = startUpdate(host);
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
+        const QStringList files =
+            QDir(m_dir->path() + QStringLiteral("/updates")).entryList(QDir::Files);
+        QCOMPARE(m_launches->started.size(), starts ? 1 : 0);
+        QCOMPARE(files.size(), starts ? 1 : 0);
+        if (!starts) {
+            QCOMPARE(shownNotice(&host.window), QStringLiteral("Update package signature invalid"));
+            QCOMPARE(shownNoticeKind(&host.window), QStringLiteral("error"));
+        }
     }
 
     // An installer cut off half way: nothing of it stays in the updates folder, the release is

@@ -1,6 +1,7 @@
 // The sandbox's update folder: read-only static files under "/updates/" that no request path can
 // leave, its default manifest, and the client's update service running against it.
 #include "support/await.h"
+#include "support/release_key.h"
 #include "support/sandbox_process.h"
 
 #include "core/services/app_update_service.h"
@@ -228,6 +229,50 @@ private Q_SLOTS:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), m_installer);
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("torvane-1.7.0-43.exe"));
+    }
+
+    // Given the release's private key, the sandbox signs its folder on start; a client built with
+    // the matching public key takes the installer, one built with another key refuses it.
+    void aKeyGivenToTheSandboxSignsItsFolder()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/signed");
+        writeFile(folder + QStringLiteral("/update.json"),
+                  R"({"version":"1.7.0","buildNumber":43,"windowsUrl":"setup.exe"})");
+        writeFile(folder + QStringLiteral("/setup.exe"), m_installer);
+        const ReleaseKey key;
+        writeFile(dir.path() + QStringLiteral("/release.pem"), key.privateKeyPem());
+
+        SandboxProcess::Options options;
+        options.extraArguments = {QStringLiteral("--updates"), folder,
+                                  QStringLiteral("--update-key"),
+                                  dir.path() + QStringLiteral("/release.pem")};
+        SandboxProcess sandbox(options);
+        QVERIFY2(sandbox.start(), qPrintable(sandbox.errorString()));
+
+        QTemporaryDir client;
+        AppUpdateConfig config =
+            clientConfig(sandbox.baseUrl(), client.path() + QStringLiteral("/updates"));
+        config.updatePublicKey = key.publicKey();
+        AppUpdateService trusting(config);
+        const std::optional<AppUpdateInfo> info = await(trusting.checkForUpdate());
+        QVERIFY(info);
+        QVERIFY(!info->signature.isEmpty());
+        QFile saved(await(trusting.downloadUpdate(*info)));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), m_installer);
+
+        config.updatePublicKey = ReleaseKey().publicKey();
+        config.updatesDir = client.path() + QStringLiteral("/other");
+        AppUpdateService distrusting(config);
+        try {
+            await(distrusting.downloadUpdate(*info));
+            QFAIL("an installer signed by another key was kept");
+        } catch (const AppUpdateError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Update package signature invalid"));
+        }
+        QVERIFY(QDir(config.updatesDir).entryList(QDir::Files).isEmpty());
+        QVERIFY(sandbox.stop());
     }
 
     void withoutAFolderTheClientsOwnReleaseIsPublished()

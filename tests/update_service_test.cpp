@@ -1,6 +1,7 @@
 // The update service against a scriptable loopback server: manifests and their fallback, which
 // release is offered, installer URLs, downloads with their checks, and the declined release.
 #include "support/await.h"
+#include "support/release_key.h"
 #include "support/test_server.h"
 
 #include "core/services/app_update_service.h"
@@ -49,6 +50,8 @@ class UpdateServiceTest final : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     QStringList m_launched;
     std::optional<QString> m_launchFailure;
+    // The release key of these tests; made once, as generating keys per row adds nothing.
+    ReleaseKey m_releaseKey;
 
     [[nodiscard]] QString updatesDir() const { return m_dir->path() + QStringLiteral("/updates"); }
     [[nodiscard]] QString settingsFile() const
@@ -457,6 +460,65 @@ private Q_SLOTS:
                  QDir(updatesDir()).exists() ? QStringList{QStringLiteral("updates")}
                                              : QStringList{});
         QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/escaped")));
+    }
+
+    void signedDownloads_data()
+    {
+        QTest::addColumn<bool>("keyConfigured");
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<QString>("signature"); // in the manifest; "" for none
+        QTest::addColumn<QString>("message");   // "" when the installer is kept
+        const QByteArray installer(96 * 1024 + 7, 'i');
+        QByteArray altered = installer;
+        altered[4000] = 'j';
+        const QString good = m_releaseKey.sign(installer);
+        QByteArray badBytes = QByteArray::fromBase64(good.toLatin1());
+        badBytes[10] = static_cast<char>(badBytes[10] ^ 0x01);
+        const QString invalid = QStringLiteral("Update package signature invalid");
+
+        QTest::newRow("valid") << true << installer << good << "";
+        QTest::newRow("missing") << true << installer << "" << invalid;
+        QTest::newRow("altered file") << true << altered << good << invalid;
+        QTest::newRow("altered signature")
+            << true << installer << QString::fromLatin1(badBytes.toBase64()) << invalid;
+        QTest::newRow("signed by another key")
+            << true << installer << ReleaseKey().sign(installer) << invalid;
+        QTest::newRow("not base64") << true << installer << "not*base64!" << invalid;
+        QTest::newRow("cut short") << true << installer << good.left(40) << invalid;
+        QTest::newRow("no key: unsigned kept") << false << installer << ""
+                                               << "";
+        QTest::newRow("no key: any signature ignored") << false << altered << good << "";
+    }
+
+    void signedDownloads()
+    {
+        QFETCH(bool, keyConfigured);
+        QFETCH(QByteArray, served);
+        QFETCH(QString, signature);
+        QFETCH(QString, message);
+        QJsonObject manifest = parse(R"({"version":"1.7.0","buildNumber":43,
+                                         "windowsUrl":"setup.exe"})");
+        if (!signature.isEmpty())
+            manifest.insert(QStringLiteral("signature"), signature);
+        const AppUpdateInfo info = offered(manifest);
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
+                     CannedReply::raw(200, served, QStringLiteral("application/octet-stream")));
+        AppUpdateConfig c = config();
+        if (keyConfigured)
+            c.updatePublicKey = m_releaseKey.publicKey();
+        AppUpdateService service(c);
+
+        if (message.isEmpty()) {
+            const QString path = await(service.downloadUpdate(info));
+            QFile saved(path);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), served);
+            return;
+        }
+        QCOMPARE(failureOf(service.downloadUpdate(info)), message);
+        QVERIFY2(filesIn(updatesDir()).isEmpty(),
+                 qPrintable(filesIn(updatesDir()).join(QLatin1Char(','))));
+        QVERIFY(m_launched.isEmpty());
     }
 
     void installDownloadedStartsTheFileOrSaysWhyNot()

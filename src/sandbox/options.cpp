@@ -82,6 +82,8 @@ std::string usage()
            "  --updates DIR          folder served read-only under /updates/ (update.json,\n"
            "                         version.txt, installers); default: \"updates\" in the\n"
            "                         state folder, naming the client's own release\n"
+           "  --update-key FILE      Ed25519 private key (PEM) that signs the release in the\n"
+           "                         update folder on start, as torvane-sign-updates does\n"
            "  --demo-user NAME       demo account, created when missing (default \"demo\");\n"
            "                         letters, digits, '.', '_' and '-'\n"
            "  --demo-password TEXT   password of the demo account for this run (not stored).\n"
@@ -122,7 +124,7 @@ std::variant<Options, Exit> parseOptions(const std::vector<std::string> &args)
                            name == "--demo-password" || name == "--envelope-ttl" ||
                            name == "--market-tick-ms" || name == "--dca-day-seconds" ||
                            name == "--funding-coins";
-        if (!known && name != "--updates")
+        if (!known && name != "--updates" && name != "--update-key")
             return bad("unknown option " + name);
         if (!value) {
             if (i + 1 >= args.size())
@@ -133,6 +135,12 @@ std::variant<Options, Exit> parseOptions(const std::vector<std::string> &args)
             if (value->empty())
                 return bad("--updates needs a folder");
             options.updatesDir = *value;
+            continue;
+        }
+        if (name == "--update-key") {
+            if (value->empty())
+                return bad("--update-key needs a key file");
+            options.updateKey = *value;
             continue;
         }
         if (name == "--listen") {

@@ -17,6 +17,8 @@ struct Options
     std::filesystem::path stateDir;
     // The static update folder served under "/updates/"; without it, one in the state folder.
     std::optional<std::filesystem::path> updatesDir;
+    // The release's Ed25519 private key (PEM); given, the update folder is signed on start.
+    std::optional<std::filesystem::path> updateKey;
     std::string demoUser = "demo";
     std::optional<std::string> demoPassword;
     std::chrono::seconds envelopeTtl{60};

@@ -16,6 +16,7 @@
 #include "sandbox/http/http_server.h"
 #include "sandbox/http/router.h"
 #include "sandbox/http/update_folder.h"
+#include "sandbox/http/update_signing.h"
 #include "sandbox/market/funding_market.h"
 #include "sandbox/market/market_clock.h"
 #include "sandbox/market/market_sim.h"
@@ -29,6 +30,16 @@ namespace sandbox {
 namespace {
 
 constexpr std::uint64_t kFundingSeed = 0x746f7276616e65ULL;
+
+// The folder served under "/updates/", its release signed first when a key was given.
+std::filesystem::path preparedUpdates(const Options &options)
+{
+    const std::filesystem::path folder =
+        options.updatesDir ? *options.updatesDir : UpdateFolder::prepareDefault(options.stateDir);
+    if (options.updateKey)
+        signUpdateFolder(folder, *options.updateKey);
+    return folder;
+}
 
 } // namespace
 
@@ -52,8 +63,7 @@ struct SandboxServer::Parts
         , simulations(bots)
         // The market moves on its own thread and hands every step to the bots.
         , clock(options.marketTick, [this] { simulations.onMarketStep(market.step(unixNowMs())); })
-        , updates(options.updatesDir ? *options.updatesDir
-                                     : UpdateFolder::prepareDefault(options.stateDir))
+        , updates(preparedUpdates(options))
         , http([this](const HttpRequest &req, HttpResponse &res) { respond(req, res); })
     {}
 

@@ -1,6 +1,7 @@
 #include "core/services/app_update_service.h"
 
 #include "core/build_config.h"
+#include "core/services/update_signature.h"
 #include "core/utils/json_text.h"
 #include "core/utils/url_policy.h"
 
@@ -28,6 +29,7 @@ const QString kManifestFailed = QStringLiteral("Failed to load update manifest")
 const QString kVersionTxtFailed = QStringLiteral("Failed to load version.txt");
 const QString kDownloadFailed = QStringLiteral("Failed to download the update package");
 const QString kChecksumMismatch = QStringLiteral("Update package checksum mismatch");
+const QString kSignatureInvalid = QStringLiteral("Update package signature invalid");
 const QString kTooLarge = QStringLiteral("Update package exceeds the 1 GiB limit");
 const QString kInsecureUrl = QStringLiteral("Update package URL must use https");
 const QString kConnectTimedOut = QStringLiteral("Connection timed out");
@@ -83,6 +85,8 @@ AppUpdateConfig AppUpdateConfig::fromBuild()
     config.running =
         AppVersionInfo{QString::fromUtf8(BuildConfig::appVersion), BuildConfig::appBuild};
     config.launcher = systemLauncher();
+    config.updatePublicKey =
+        decodeBase64Text(QString::fromLatin1(BuildConfig::updatePublicKey)).value_or(QByteArray());
     return config;
 }
 
@@ -287,6 +291,7 @@ QCoro::Task<std::optional<AppUpdateInfo>> AppUpdateService::checkForUpdate()
     info.downloadUrl = downloadUrl;
     info.force = manifestBool(manifest.value(QLatin1String("force")));
     info.sha256 = jsonText(manifest.value(QLatin1String("sha256"))).trimmed().toLower();
+    info.signature = jsonText(manifest.value(QLatin1String("signature"))).trimmed();
     co_return info;
 }
 
@@ -305,8 +310,9 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
         throw AppUpdateError(
             QStringLiteral("Cannot replace %1").arg(QDir::toNativeSeparators(target)));
 
-    // Written under a temporary name and renamed only once complete and verified, so a failed,
-    // cancelled or tampered download never leaves a file that looks like an installer.
+    // Written under a temporary name and renamed only once complete and its checksum verified, so
+    // a failed, cancelled or tampered download never leaves a file that looks like an installer;
+    // one whose signature fails is removed right after the rename.
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         throw AppUpdateError(QStringLiteral("Cannot write %1: %2")
@@ -376,6 +382,14 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
     if (!file.commit())
         throw AppUpdateError(QStringLiteral("Cannot save %1: %2")
                                  .arg(QDir::toNativeSeparators(target), file.errorString()));
+    // Checked on the saved file, which is mapped rather than held in memory; a package that
+    // fails is deleted before anyone can start it.
+    if (!m_config.updatePublicKey.isEmpty() &&
+        !verifyFileEd25519(m_config.updatePublicKey, target,
+                           decodeBase64Text(info.signature).value_or(QByteArray()))) {
+        QFile::remove(target);
+        throw AppUpdateError(kSignatureInvalid);
+    }
     co_return target;
 }
 

@@ -32,6 +32,9 @@ struct AppUpdateConfig
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds receiveTimeout{120000};
     qint64 maxDownloadBytes = 1024LL * 1024 * 1024;
+    // The raw 32-byte Ed25519 key that signs installers. When set, an installer is kept only with
+    // a valid signature; when empty, the manifest's checksum is the only check.
+    QByteArray updatePublicKey;
     Launcher launcher;
 
     // The build's update server and version, the per-user updates folder and the platform's

@@ -29,6 +29,8 @@ struct AppUpdateInfo
     bool force = false;
     // The expected SHA-256 of the installer in lower-case hex; empty when the manifest has none.
     QString sha256;
+    // The base64 Ed25519 signature of the installer's bytes; empty when the manifest has none.
+    QString signature;
 
     [[nodiscard]] QString releaseId() const;
 };
