@@ -1,6 +1,6 @@
 // The funding history screen against a scripted bot service: records newest first with their
 // statistics and distribution bars, the body's states, the current rate, and the request's
-// percent-encoded instrument id.
+// percent-encoded instrument id, and the export of the records through the save dialog.
 #include "app_funding_support.h"
 
 #include "app/funding/funding_history_page.h"
@@ -11,8 +11,13 @@
 #include "app/widgets/header_bar.h"
 #include "app/widgets/navigator.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QStackedWidget>
 
 namespace {
@@ -99,6 +104,58 @@ PaintedBar paintedBar(QListView *list, int row)
     return bar;
 }
 
+// A home folder of the test's own, with a documents folder, for as long as it lives.
+struct TemporaryHome
+{
+    TemporaryHome()
+    {
+        saved(home, "HOME");
+        saved(config, "XDG_CONFIG_HOME");
+        qputenv("HOME", dir.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral(".config")).toUtf8());
+        QDir(dir.path()).mkpath(QStringLiteral("Documents"));
+    }
+    ~TemporaryHome()
+    {
+        restore(home, "HOME");
+        restore(config, "XDG_CONFIG_HOME");
+    }
+    Q_DISABLE_COPY_MOVE(TemporaryHome)
+
+    [[nodiscard]] QString documents() const { return dir.filePath(QStringLiteral("Documents")); }
+
+    static void saved(std::optional<QByteArray> &value, const char *name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            value = qgetenv(name);
+    }
+    static void restore(const std::optional<QByteArray> &value, const char *name)
+    {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+
+    QTemporaryDir dir;
+    std::optional<QByteArray> home;
+    std::optional<QByteArray> config;
+};
+
+// Presses the export button of `host`'s screen and returns the save dialog it opens.
+QFileDialog *openSaveDialog(QWidget &window, QWidget *page)
+{
+    QTest::mouseClick(child<QAbstractButton>(page, QStringLiteral("exportButton")), Qt::LeftButton);
+    QFileDialog *dialog = nullptr;
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = window.findChild<QFileDialog *>(QStringLiteral("csvSaveDialog"))) &&
+                dialog->isVisible(),
+            kWaitMs);
+    }();
+    return dialog;
+}
+
 } // namespace
 
 class FundingHistoryTest final : public QObject
@@ -122,6 +179,8 @@ private Q_SLOTS:
     void requestIdIsPercentEncoded_data();
     void requestIdIsPercentEncoded();
     void backClosesTheScreen();
+    void exportWritesTheRecordsNewestFirst();
+    void cancelledExportWritesNothing();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -255,6 +314,7 @@ void FundingHistoryTest::noRecords()
         rateRow(QStringLiteral("OKX"), QStringLiteral("BTC-USDT-SWAP"), QStringLiteral("0.0001")));
     QTRY_COMPARE_WITH_TIMEOUT(host.state(), QStringLiteral("emptyState"), kWaitMs);
     QVERIFY(!host.statisticsShown());
+    QVERIFY(!child<QAbstractButton>(host.page, QStringLiteral("exportButton"))->isEnabled());
     QCOMPARE(
         child<QLabel>(child(host.page, QStringLiteral("emptyState")), QStringLiteral("stateText"))
             ->text(),
@@ -382,6 +442,55 @@ void FundingHistoryTest::backClosesTheScreen()
     QVERIFY(!result.has_value());
     // The reply that arrives after closing is dropped.
     QTRY_VERIFY_WITH_TIMEOUT(!host.page, kWaitMs);
+}
+
+void FundingHistoryTest::exportWritesTheRecordsNewestFirst()
+{
+    const TemporaryHome home;
+    m_server->on(GET, kBnHistory,
+                 historyReply({{1710374400000, QStringLiteral("0.0001")},
+                               {1710403200000, QStringLiteral("-0.0003")},
+                               {1710432000000, QStringLiteral("0.0005")}}));
+    Host host(rateRow(QStringLiteral("BN"), QStringLiteral("BTCUSDT"), QStringLiteral("0.0002")));
+    QTRY_COMPARE_WITH_TIMEOUT(host.state(), QStringLiteral("tableState"), kWaitMs);
+
+    QFileDialog *dialog = openSaveDialog(host.window, host.page);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog->directory().absolutePath(), home.documents());
+    auto *name = child<QLineEdit>(dialog, QStringLiteral("fileNameEdit"));
+    QCOMPARE(name->text(), QStringLiteral("BTCUSDT-funding-history.csv"));
+
+    const QString path = QDir(home.documents()).filePath(QStringLiteral("rates.csv"));
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("rates"));
+    QTest::mouseClick(child<QDialogButtonBox>(dialog, QStringLiteral("buttonBox"))
+                          ->button(QDialogButtonBox::Save),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), kWaitMs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArrayLiteral("\xEF\xBB\xBF") +
+                                 QStringLiteral("时间,费率\r\n"
+                                                "2024-03-15T00:00:00+08:00,0.0005\r\n"
+                                                "2024-03-14T16:00:00+08:00,-0.0003\r\n"
+                                                "2024-03-14T08:00:00+08:00,0.0001\r\n")
+                                     .toUtf8());
+}
+
+void FundingHistoryTest::cancelledExportWritesNothing()
+{
+    const TemporaryHome home;
+    m_server->on(GET, kOkxHistory, historyReply({{1710374400000, QStringLiteral("0.0001")}}));
+    Host host(
+        rateRow(QStringLiteral("OKX"), QStringLiteral("BTC-USDT-SWAP"), QStringLiteral("0.0001")));
+    QTRY_COMPARE_WITH_TIMEOUT(host.state(), QStringLiteral("tableState"), kWaitMs);
+
+    QPointer<QFileDialog> dialog = openSaveDialog(host.window, host.page);
+    QVERIFY(dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWaitMs);
+    QCOMPARE(QDir(home.documents()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_MAIN(FundingHistoryTest)

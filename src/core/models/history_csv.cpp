@@ -10,16 +10,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A time given in milliseconds since the epoch; records without one (0) leave the field empty.
-QString epochTime(qint64 ms, const QTimeZone &zone)
+QString epochTime(qint64 ms, const std::optional<QTimeZone> &zone)
 {
     if (ms == 0)
         return {};
-    return csvTime(QDateTime::fromMSecsSinceEpoch(ms, zone));
+    return csvTime(zone ? QDateTime::fromMSecsSinceEpoch(ms, *zone)
+                        : QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
 }
 
 // A Whale OI time as sent: an ISO 8601 text moves into `zone`; a text that does not read as a
 // time is kept as it came, anything else leaves the field empty.
-QString sentTime(const QJsonValue &value, const QTimeZone &zone)
+QString sentTime(const QJsonValue &value, const std::optional<QTimeZone> &zone)
 {
     if (!value.isString())
         return {};
@@ -27,7 +28,7 @@ QString sentTime(const QJsonValue &value, const QTimeZone &zone)
     const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
         return text;
-    return csvTime(time.toTimeZone(zone));
+    return csvTime(zone ? time.toTimeZone(*zone) : time.toLocalTime());
 }
 
 // A figure kept in the text form it arrived in: "-" (absent) leaves the field empty, and an
@@ -46,7 +47,7 @@ QString sentFigure(const QString &text)
 } // namespace
 
 QByteArray orderHistoryCsv(const QList<OrderInfo> &orders, double quantityFactor,
-                           const QTimeZone &zone)
+                           const std::optional<QTimeZone> &zone)
 {
     CsvWriter csv({u"时间"_s, u"方向"_s, u"价格"_s, u"数量"_s});
     for (const OrderInfo &order : orders) {
@@ -56,7 +57,7 @@ QByteArray orderHistoryCsv(const QList<OrderInfo> &orders, double quantityFactor
     return csv.bytes();
 }
 
-QByteArray whaleOITradesCsv(const QList<WhaleOITrade> &trades, const QTimeZone &zone)
+QByteArray whaleOITradesCsv(const QList<WhaleOITrade> &trades, const std::optional<QTimeZone> &zone)
 {
     CsvWriter csv({u"合约"_s, u"方向"_s, u"盈亏 (USDT)"_s, u"开仓时间"_s, u"平仓时间"_s, u"持仓"_s,
                    u"开仓价"_s, u"平仓价"_s, u"开仓OI"_s, u"开仓CVD"_s, u"开仓资金费"_s,
@@ -72,7 +73,8 @@ QByteArray whaleOITradesCsv(const QList<WhaleOITrade> &trades, const QTimeZone &
     return csv.bytes();
 }
 
-QByteArray fundingHistoryCsv(const QList<FundingHistoryRecord> &records, const QTimeZone &zone)
+QByteArray fundingHistoryCsv(const QList<FundingHistoryRecord> &records,
+                             const std::optional<QTimeZone> &zone)
 {
     CsvWriter csv({u"时间"_s, u"费率"_s});
     for (const FundingHistoryRecord &record : records)
