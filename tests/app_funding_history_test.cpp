@@ -2,6 +2,7 @@
 // statistics and distribution bars, the body's states, the current rate, and the request's
 // percent-encoded instrument id, and the export of the records through the save dialog.
 #include "app_funding_support.h"
+#include "support/export_dialog.h"
 
 #include "app/funding/funding_history_page.h"
 #include "app/funding/funding_row_delegate.h"
@@ -11,13 +12,8 @@
 #include "app/widgets/header_bar.h"
 #include "app/widgets/navigator.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemModelTester>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QListView>
-#include <QPushButton>
 #include <QStackedWidget>
 
 namespace {
@@ -102,58 +98,6 @@ PaintedBar paintedBar(QListView *list, int row)
     bar.green = middle.green() > middle.red() + 30;
     bar.red = middle.red() > middle.green() + 30;
     return bar;
-}
-
-// A home folder of the test's own, with a documents folder, for as long as it lives.
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        saved(home, "HOME");
-        saved(config, "XDG_CONFIG_HOME");
-        qputenv("HOME", dir.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral(".config")).toUtf8());
-        QDir(dir.path()).mkpath(QStringLiteral("Documents"));
-    }
-    ~TemporaryHome()
-    {
-        restore(home, "HOME");
-        restore(config, "XDG_CONFIG_HOME");
-    }
-    Q_DISABLE_COPY_MOVE(TemporaryHome)
-
-    [[nodiscard]] QString documents() const { return dir.filePath(QStringLiteral("Documents")); }
-
-    static void saved(std::optional<QByteArray> &value, const char *name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            value = qgetenv(name);
-    }
-    static void restore(const std::optional<QByteArray> &value, const char *name)
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-
-    QTemporaryDir dir;
-    std::optional<QByteArray> home;
-    std::optional<QByteArray> config;
-};
-
-// Presses the export button of `host`'s screen and returns the save dialog it opens.
-QFileDialog *openSaveDialog(QWidget &window, QWidget *page)
-{
-    QTest::mouseClick(child<QAbstractButton>(page, QStringLiteral("exportButton")), Qt::LeftButton);
-    QFileDialog *dialog = nullptr;
-    [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (dialog = window.findChild<QFileDialog *>(QStringLiteral("csvSaveDialog"))) &&
-                dialog->isVisible(),
-            kWaitMs);
-    }();
-    return dialog;
 }
 
 } // namespace
@@ -454,19 +398,15 @@ void FundingHistoryTest::exportWritesTheRecordsNewestFirst()
     Host host(rateRow(QStringLiteral("BN"), QStringLiteral("BTCUSDT"), QStringLiteral("0.0002")));
     QTRY_COMPARE_WITH_TIMEOUT(host.state(), QStringLiteral("tableState"), kWaitMs);
 
-    QFileDialog *dialog = openSaveDialog(host.window, host.page);
+    QFileDialog *dialog = openSaveDialog(host.page);
     QVERIFY(dialog);
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(dialog->directory().absolutePath(), home.documents());
-    auto *name = child<QLineEdit>(dialog, QStringLiteral("fileNameEdit"));
-    QCOMPARE(name->text(), QStringLiteral("BTCUSDT-funding-history.csv"));
+    QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("fileNameEdit"))->text(),
+             QStringLiteral("BTCUSDT-funding-history.csv"));
 
     const QString path = QDir(home.documents()).filePath(QStringLiteral("rates.csv"));
-    name->clear();
-    QTest::keyClicks(name, QStringLiteral("rates"));
-    QTest::mouseClick(child<QDialogButtonBox>(dialog, QStringLiteral("buttonBox"))
-                          ->button(QDialogButtonBox::Save),
-                      Qt::LeftButton);
+    saveAs(dialog, QStringLiteral("rates"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), kWaitMs);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -486,7 +426,7 @@ void FundingHistoryTest::cancelledExportWritesNothing()
         rateRow(QStringLiteral("OKX"), QStringLiteral("BTC-USDT-SWAP"), QStringLiteral("0.0001")));
     QTRY_COMPARE_WITH_TIMEOUT(host.state(), QStringLiteral("tableState"), kWaitMs);
 
-    QPointer<QFileDialog> dialog = openSaveDialog(host.window, host.page);
+    QPointer<QFileDialog> dialog = openSaveDialog(host.page);
     QVERIFY(dialog);
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWaitMs);
