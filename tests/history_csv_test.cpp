@@ -171,15 +171,15 @@ void HistoryCsvTest::exports_data()
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("grid and DCA orders") << orderHistoryCsv(orders(), 1, beijing)
+    QTest::newRow("grid and DCA orders") << orderHistoryCsv(orders(), {}, beijing)
                                          << u"时间,方向,价格,数量\r\n"
                                             "2024-03-14T08:00:00+08:00,买入,65000.5,0.001\r\n"
                                             "2024-03-14T08:00:00.123+08:00,卖出,0.00000012,2\r\n"
                                             ",卖出,1,1\r\n"_s;
-    QTest::newRow("OKX contract orders scale the amount")
-        << orderHistoryCsv(orders().mid(1, 1), 0.5, beijing)
+    QTest::newRow("quantities as the cards count them")
+        << orderHistoryCsv(orders().mid(1, 1), {0.5}, beijing)
         << u"时间,方向,价格,数量\r\n"
-           "2024-03-14T08:00:00.123+08:00,卖出,0.00000012,1\r\n"_s;
+           "2024-03-14T08:00:00.123+08:00,卖出,0.00000012,0.5\r\n"_s;
     QTest::newRow("Whale OI closed trades")
         << whaleOITradesCsv(trades(), beijing)
         << u"合约,方向,盈亏 (USDT),开仓时间,平仓时间,持仓,开仓价,平仓价,开仓OI,开仓CVD,"

@@ -46,13 +46,15 @@ QString sentFigure(const QString &text)
 
 } // namespace
 
-QByteArray orderHistoryCsv(const QList<OrderInfo> &orders, double quantityFactor,
+QByteArray orderHistoryCsv(const QList<OrderInfo> &orders, const QList<double> &quantities,
                            const std::optional<QTimeZone> &zone)
 {
     CsvWriter csv({u"时间"_s, u"方向"_s, u"价格"_s, u"数量"_s});
-    for (const OrderInfo &order : orders) {
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        const OrderInfo &order = orders.at(i);
         csv.addRow({epochTime(order.epochMs(), zone), order.side == u"buy" ? u"买入"_s : u"卖出"_s,
-                    csvDecimal(order.price()), csvDecimal(order.amount() * quantityFactor)});
+                    csvDecimal(order.price()),
+                    csvDecimal(i < quantities.size() ? quantities.at(i) : order.amount())});
     }
     return csv.bytes();
 }

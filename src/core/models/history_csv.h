@@ -13,10 +13,11 @@
 
 #include <optional>
 
-// Grid or DCA orders in the order given: time, side, price and quantity. `quantityFactor`
-// turns an order amount into the quantity the history cards show (the contract value of an
-// OKX contract strategy, otherwise 1).
-[[nodiscard]] QByteArray orderHistoryCsv(const QList<OrderInfo> &orders, double quantityFactor = 1,
+// Grid or DCA orders in the order given: time, side, price and quantity. `quantities` holds
+// the quantity of each order as the history cards count it (an OKX contract strategy counts
+// amount x contract value); an order beyond its end counts its amount.
+[[nodiscard]] QByteArray orderHistoryCsv(const QList<OrderInfo> &orders,
+                                         const QList<double> &quantities = {},
                                          const std::optional<QTimeZone> &zone = {});
 
 // Closed Whale OI trades in the order given.
