@@ -370,14 +370,43 @@ private Q_SLOTS:
         QCOMPARE(bn.row("paramSymbol")->value(), QStringLiteral("ETH-USDT-SWAP"));
     }
 
+    // Each exchange's file, with the quantities its history cards count.
+    void historyExportsTheOrdersShown_data()
+    {
+        QTest::addColumn<bool>("okx");
+        QTest::addColumn<QString>("instType");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("Binance counts amounts") << false << "SWAP"
+                                                << "BTCUSDT-trade-history.csv"
+                                                << "1";
+        QTest::newRow("OKX swap counts contracts") << true << "SWAP"
+                                                   << "BTC-USDT-SWAP-trade-history.csv"
+                                                   << "0.01";
+        QTest::newRow("OKX spot counts coins") << true << "SPOT"
+                                               << "BTC-USDT-SWAP-trade-history.csv"
+                                               << "1";
+    }
+
     void historyExportsTheOrdersShown()
     {
+        QFETCH(bool, okx);
+        QFETCH(QString, instType);
+        QFETCH(QString, fileName);
+        QFETCH(QString, quantity);
         const TemporaryHome home;
-        grid.onBot(kBnDetail,
-                   okReply(QJsonObject{{QStringLiteral("symbol"), QStringLiteral("BTCUSDT")},
-                                       {QStringLiteral("currentAsk"), 100}}));
-        grid.onBot(QStringLiteral("/bnbot/v1/grid/history"), okReply(orders(2)));
-        DetailScreen s(false, passedStrategy(1));
+        grid.onBot(okx ? kOkxDetail : kBnDetail,
+                   okReply(QJsonObject{
+                       {QStringLiteral("symbol"), QStringLiteral("BTCUSDT")},
+                       {QStringLiteral("currentAsk"), 100},
+                       {QStringLiteral("ctVal"), 0.01},
+                       {QStringLiteral("config"),
+                        QJsonObject{{QStringLiteral("instId"), QStringLiteral("BTC-USDT-SWAP")},
+                                    {QStringLiteral("instType"), instType}}}}));
+        grid.onBot(okx ? QStringLiteral("/okxbot/v1/grid/history")
+                       : QStringLiteral("/bnbot/v1/grid/history"),
+                   okReply(orders(2)));
+        DetailScreen s(okx, passedStrategy(1));
         QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kWaitMs);
         QVERIFY(!s.widget("exportButton")->isVisible());
         tap(s.widget("historyEntry"));
@@ -387,8 +416,7 @@ private Q_SLOTS:
 
         QFileDialog *dialog = openSaveDialog(s.page.data());
         QVERIFY(dialog);
-        QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("fileNameEdit"))->text(),
-                 QStringLiteral("BTCUSDT-trade-history.csv"));
+        QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("fileNameEdit"))->text(), fileName);
         saveAs(dialog, QStringLiteral("trades"));
         const QString path = QDir(home.documents()).filePath(QStringLiteral("trades.csv"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), kWaitMs);
@@ -397,11 +425,13 @@ private Q_SLOTS:
         const auto at = [](qint64 ms) {
             return csvTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
         };
-        QCOMPARE(file.readAll(), QByteArrayLiteral("\xEF\xBB\xBF") +
-                                     (QStringLiteral("时间,方向,价格,数量\r\n") +
-                                      at(1700000000000) + QStringLiteral(",买入,100,1\r\n") +
-                                      at(1700000000000 - 1) + QStringLiteral(",卖出,100,1\r\n"))
-                                         .toUtf8());
+        QCOMPARE(file.readAll(),
+                 QByteArrayLiteral("\xEF\xBB\xBF") +
+                     (QStringLiteral("时间,方向,价格,数量\r\n") + at(1700000000000) +
+                      QStringLiteral(",买入,100,") + quantity + QStringLiteral("\r\n") +
+                      at(1700000000000 - 1) + QStringLiteral(",卖出,100,") + quantity +
+                      QStringLiteral("\r\n"))
+                         .toUtf8());
 
         s.w.navigator->back();
         QVERIFY(!s.widget("exportButton")->isVisible());
