@@ -1,7 +1,8 @@
 // The funding history screen against a scripted bot service: records newest first with their
 // statistics and distribution bars, the body's states, the current rate, and the request's
-// percent-encoded instrument id.
+// percent-encoded instrument id, and the export of the records through the save dialog.
 #include "app_funding_support.h"
+#include "support/export_dialog.h"
 
 #include "app/funding/funding_history_page.h"
 #include "app/funding/funding_row_delegate.h"
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void requestIdIsPercentEncoded_data();
     void requestIdIsPercentEncoded();
     void backClosesTheScreen();
+    void exportWritesTheRecordsNewestFirst();
+    void cancelledExportWritesNothing();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -255,6 +258,7 @@ void FundingHistoryTest::noRecords()
         rateRow(QStringLiteral("OKX"), QStringLiteral("BTC-USDT-SWAP"), QStringLiteral("0.0001")));
     QTRY_COMPARE_WITH_TIMEOUT(host.state(), QStringLiteral("emptyState"), kWaitMs);
     QVERIFY(!host.statisticsShown());
+    QVERIFY(!child<QAbstractButton>(host.page, QStringLiteral("exportButton"))->isEnabled());
     QCOMPARE(
         child<QLabel>(child(host.page, QStringLiteral("emptyState")), QStringLiteral("stateText"))
             ->text(),
@@ -382,6 +386,51 @@ void FundingHistoryTest::backClosesTheScreen()
     QVERIFY(!result.has_value());
     // The reply that arrives after closing is dropped.
     QTRY_VERIFY_WITH_TIMEOUT(!host.page, kWaitMs);
+}
+
+void FundingHistoryTest::exportWritesTheRecordsNewestFirst()
+{
+    const TemporaryHome home;
+    m_server->on(GET, kBnHistory,
+                 historyReply({{1710374400000, QStringLiteral("0.0001")},
+                               {1710403200000, QStringLiteral("-0.0003")},
+                               {1710432000000, QStringLiteral("0.0005")}}));
+    Host host(rateRow(QStringLiteral("BN"), QStringLiteral("BTCUSDT"), QStringLiteral("0.0002")));
+    QTRY_COMPARE_WITH_TIMEOUT(host.state(), QStringLiteral("tableState"), kWaitMs);
+
+    QFileDialog *dialog = openSaveDialog(host.page);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog->directory().absolutePath(), home.documents());
+    QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("fileNameEdit"))->text(),
+             QStringLiteral("BTCUSDT-funding-history.csv"));
+
+    const QString path = QDir(home.documents()).filePath(QStringLiteral("rates.csv"));
+    saveAs(dialog, QStringLiteral("rates"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), kWaitMs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArrayLiteral("\xEF\xBB\xBF") +
+                                 QStringLiteral("时间,费率\r\n"
+                                                "2024-03-15T00:00:00+08:00,0.0005\r\n"
+                                                "2024-03-14T16:00:00+08:00,-0.0003\r\n"
+                                                "2024-03-14T08:00:00+08:00,0.0001\r\n")
+                                     .toUtf8());
+}
+
+void FundingHistoryTest::cancelledExportWritesNothing()
+{
+    const TemporaryHome home;
+    m_server->on(GET, kOkxHistory, historyReply({{1710374400000, QStringLiteral("0.0001")}}));
+    Host host(
+        rateRow(QStringLiteral("OKX"), QStringLiteral("BTC-USDT-SWAP"), QStringLiteral("0.0001")));
+    QTRY_COMPARE_WITH_TIMEOUT(host.state(), QStringLiteral("tableState"), kWaitMs);
+
+    QPointer<QFileDialog> dialog = openSaveDialog(host.page);
+    QVERIFY(dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWaitMs);
+    QCOMPARE(QDir(home.documents()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_MAIN(FundingHistoryTest)

@@ -3,7 +3,9 @@
 // quantities, the back handling of the sub-views, the edit screen that closes the detail too, the
 // exchange's accent on the spinners, the controls' place and a slow detail reply.
 #include "app_grid_support.h"
+#include "support/export_dialog.h"
 
+#include "core/utils/csv_writer.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/okx/okx_detail_page.h"
@@ -366,6 +368,73 @@ private Q_SLOTS:
         DetailScreen bn(false, passedStrategy(0, QStringLiteral("ETH-USDT-SWAP")));
         QTRY_COMPARE_WITH_TIMEOUT(bn.text("detailPrice"), QStringLiteral("$250.00"), kWaitMs);
         QCOMPARE(bn.row("paramSymbol")->value(), QStringLiteral("ETH-USDT-SWAP"));
+    }
+
+    // Each exchange's file, with the quantities its history cards count.
+    void historyExportsTheOrdersShown_data()
+    {
+        QTest::addColumn<bool>("okx");
+        QTest::addColumn<QString>("instType");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("Binance counts amounts") << false << "SWAP"
+                                                << "BTCUSDT-trade-history.csv"
+                                                << "1";
+        QTest::newRow("OKX swap counts contracts") << true << "SWAP"
+                                                   << "BTC-USDT-SWAP-trade-history.csv"
+                                                   << "0.01";
+        QTest::newRow("OKX spot counts coins") << true << "SPOT"
+                                               << "BTC-USDT-SWAP-trade-history.csv"
+                                               << "1";
+    }
+
+    void historyExportsTheOrdersShown()
+    {
+        QFETCH(bool, okx);
+        QFETCH(QString, instType);
+        QFETCH(QString, fileName);
+        QFETCH(QString, quantity);
+        const TemporaryHome home;
+        grid.onBot(okx ? kOkxDetail : kBnDetail,
+                   okReply(QJsonObject{
+                       {QStringLiteral("symbol"), QStringLiteral("BTCUSDT")},
+                       {QStringLiteral("currentAsk"), 100},
+                       {QStringLiteral("ctVal"), 0.01},
+                       {QStringLiteral("config"),
+                        QJsonObject{{QStringLiteral("instId"), QStringLiteral("BTC-USDT-SWAP")},
+                                    {QStringLiteral("instType"), instType}}}}));
+        grid.onBot(okx ? QStringLiteral("/okxbot/v1/grid/history")
+                       : QStringLiteral("/bnbot/v1/grid/history"),
+                   okReply(orders(2)));
+        DetailScreen s(okx, passedStrategy(1));
+        QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kWaitMs);
+        QVERIFY(!s.widget("exportButton")->isVisible());
+        tap(s.widget("historyEntry"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            s.page->findChildren<QWidget *>(QStringLiteral("historyCard")).size(), 2, kWaitMs);
+        QVERIFY(s.widget("exportButton")->isVisible());
+
+        QFileDialog *dialog = openSaveDialog(s.page.data());
+        QVERIFY(dialog);
+        QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("fileNameEdit"))->text(), fileName);
+        saveAs(dialog, QStringLiteral("trades"));
+        const QString path = QDir(home.documents()).filePath(QStringLiteral("trades.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), kWaitMs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto at = [](qint64 ms) {
+            return csvTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
+        };
+        QCOMPARE(file.readAll(),
+                 QByteArrayLiteral("\xEF\xBB\xBF") +
+                     (QStringLiteral("时间,方向,价格,数量\r\n") + at(1700000000000) +
+                      QStringLiteral(",买入,100,") + quantity + QStringLiteral("\r\n") +
+                      at(1700000000000 - 1) + QStringLiteral(",卖出,100,") + quantity +
+                      QStringLiteral("\r\n"))
+                         .toUtf8());
+
+        s.w.navigator->back();
+        QVERIFY(!s.widget("exportButton")->isVisible());
     }
 
     void historyPagesByGrowingLimit()

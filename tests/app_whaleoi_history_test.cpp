@@ -3,6 +3,7 @@
 // the wrong shape, the record texts and the statistics' colours as painted, reloading from the
 // refresh icon and a pull, and a long list updated in place.
 #include "app_grid_support.h"
+#include "support/export_dialog.h"
 
 #include "app/theme/app_theme.h"
 #include "app/theme/whaleoi_style.h"
@@ -270,6 +271,46 @@ private Q_SLOTS:
         QCOMPARE(s.at(1, Model::EntryPriceLineRole).toString(), QStringLiteral("开仓价: 100.0"));
         QCOMPARE(s.at(1, Model::ClosePriceLineRole).toString(), QStringLiteral("平仓价: 65000"));
         QCOMPARE(s.at(1, Model::HoldTextRole).toString(), QStringLiteral("持仓 2.5"));
+    }
+
+    void exportWritesTheClosedTrades()
+    {
+        const TemporaryHome home;
+        const QJsonObject record{
+            {QStringLiteral("symbol"), QStringLiteral("A,\"B\"\nC")},
+            {QStringLiteral("side"), QStringLiteral("BUY")},
+            {QStringLiteral("result"), QStringLiteral("sl")},
+            {QStringLiteral("pnlUsdt"), -0.5},
+            {QStringLiteral("entryPrice"), 100.5},
+            {QStringLiteral("closePrice"), QStringLiteral("99.5")},
+            {QStringLiteral("entryTime"), QStringLiteral("2024-03-07T01:05:00Z")},
+            {QStringLiteral("closeTime"), QStringLiteral("2024-03-07T02:10:00Z")},
+            {QStringLiteral("holdTime"), QStringLiteral("1h 5m")},
+            {QStringLiteral("entryOI"), 2500000},
+            {QStringLiteral("entryCVD"), -1234.56},
+            {QStringLiteral("entryFunding"), 0.0001}};
+        server.onBot(kHistory, QJsonObject{{QStringLiteral("code"), 200},
+                                           {QStringLiteral("data"), QJsonArray{record}}});
+        HistoryScreen s;
+        s.waitLoaded();
+
+        QFileDialog *dialog = openSaveDialog(s.page.data());
+        QVERIFY(dialog);
+        QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("fileNameEdit"))->text(),
+                 QStringLiteral("whale-oi-history.csv"));
+        saveAs(dialog, QStringLiteral("trades"));
+        const QString path = QDir(home.documents()).filePath(QStringLiteral("trades.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), kWaitMs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QByteArrayLiteral("\xEF\xBB\xBF") +
+                     QStringLiteral("合约,方向,盈亏 (USDT),开仓时间,平仓时间,持仓,开仓价,平仓价,"
+                                    "开仓OI,开仓CVD,开仓资金费,平仓原因\r\n"
+                                    "\"A,\"\"B\"\"\nC\",做多,-0.5,2024-03-07T09:05:00+08:00,"
+                                    "2024-03-07T10:10:00+08:00,1h 5m,100.5,99.5,2500000,-1234.56,"
+                                    "0.0001,止损\r\n")
+                         .toUtf8());
     }
 
     void anUnreadableEntryTimeShowsNow()

@@ -1,9 +1,11 @@
 #include "app/dca/dca_detail_page.h"
 
+#include "core/models/history_csv.h"
 #include "app/dca/dca_create_page.h"
 #include "app/dca/dca_detail_main.h"
 #include "app/strategy/orders_view.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/csv_export.h"
 
 #include <QJsonValue>
 
@@ -37,6 +39,12 @@ DcaDetailPage::DcaDetailPage(ApiKey key, DCAStrategy passed, QWidget *parent, Ap
     addSubView(m_pending, QStringLiteral("待处理订单"));
     addSubView(m_history, QStringLiteral("成交历史"));
     connect(this, &Screen::finished, m_history, &OrdersView::cancel);
+    setExportAction(m_history, [this]() {
+        exportCsv(this, exportFileName(mainTitle(), QStringLiteral("trade-history")),
+                  [orders = m_history->orders(), quantities = m_history->quantities()] {
+                      return orderHistoryCsv(orders, quantities);
+                  });
+    });
 
     // An editor closed without saving leaves the user on this screen.
     connectControls(

@@ -1,13 +1,16 @@
 #include "app/funding/funding_history_page.h"
 
+#include "core/models/history_csv.h"
 #include "core/utils/api_feedback.h"
 #include "app/funding/funding_row_delegate.h"
 #include "app/funding/funding_states.h"
 #include "app/funding/funding_texts.h"
 #include "app/theme/funding_style.h"
 #include "app/theme/style_sheets.h"
+#include "app/utils/csv_export.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/header_bar.h"
+#include "app/widgets/icon_button.h"
 #include "app/widgets/text_label.h"
 
 #include <QLabel>
@@ -51,6 +54,12 @@ FundingHistoryPage::FundingHistoryPage(FundingRate row, QWidget *parent, ApiClie
     auto *chip = new Chip(m_row.exchange, FundingStyle::get().exchangeChip(m_row.exchange));
     chip->setObjectName(QStringLiteral("exchangeChip"));
     header->addActionWidget(chip);
+    m_export = header->addAction(IconGlyph::Download, QStringLiteral("exportButton"));
+    m_export->setToolTip(QStringLiteral("导出 CSV"));
+    connect(m_export, &QAbstractButton::clicked, this, [this] {
+        exportCsv(this, exportFileName(m_row.instId, QStringLiteral("funding-history")),
+                  [records = m_model->records()] { return fundingHistoryCsv(records); });
+    });
     connect(header, &HeaderBar::backRequested, this, &Screen::back);
     column->addWidget(header);
 
@@ -168,6 +177,7 @@ void FundingHistoryPage::redraw()
 {
     const int records = m_model->rowCount();
     m_stats->setVisible(!m_loading && records > 0);
+    m_export->setEnabled(!m_loading && records > 0);
     setRateLabel(m_avg, m_model->avgRate(), fundingRateText(m_model->avgRate()));
     setRateLabel(m_max, m_model->maxRate(), fundingRateText(m_model->maxRate()));
     setRateLabel(m_min, m_model->minRate(), fundingRateText(m_model->minRate()));

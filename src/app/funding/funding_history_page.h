@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+class IconButton;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -43,6 +44,7 @@ private:
     QString m_error;
 
     FundingHistoryModel *m_model;
+    IconButton *m_export = nullptr;
     QWidget *m_stats = nullptr;
     QLabel *m_avg = nullptr;
     QLabel *m_max = nullptr;

@@ -1,7 +1,9 @@
 #include "app/grid/grid_detail_body.h"
 
+#include "core/models/history_csv.h"
 #include "app/grid/grid_detail_main.h"
 #include "app/strategy/orders_view.h"
+#include "app/utils/csv_export.h"
 
 using namespace std::chrono_literals;
 
@@ -31,6 +33,12 @@ GridDetailBody::GridDetailBody(Exchange exchange, Strategy passed, QWidget *pare
     addSubView(m_pending, QStringLiteral("待处理订单"));
     addSubView(m_history, QStringLiteral("成交历史"));
     connect(this, &Screen::finished, m_history, &OrdersView::cancel);
+    setExportAction(m_history, [this]() {
+        exportCsv(this, exportFileName(mainTitle(), QStringLiteral("trade-history")),
+                  [orders = m_history->orders(), quantities = m_history->quantities()] {
+                      return orderHistoryCsv(orders, quantities);
+                  });
+    });
 
     // Whatever the editor did, the list behind is where the user returns to.
     connectControls(

@@ -5,6 +5,7 @@
 #include "app/utils/notices.h"
 #include "app/widgets/confirm_dialog.h"
 #include "app/widgets/header_bar.h"
+#include "app/widgets/icon_button.h"
 #include "app/widgets/navigator.h"
 
 #include <QPointer>
@@ -62,6 +63,20 @@ void DetailFrame::addSubView(QWidget *view, const QString &title)
     m_views->addWidget(view);
 }
 
+void DetailFrame::setExportAction(QWidget *view, std::function<void()> action)
+{
+    if (!m_export) {
+        m_export = m_header->addAction(IconGlyph::Download, QStringLiteral("exportButton"));
+        m_export->setToolTip(QStringLiteral("导出 CSV"));
+        connect(m_export, &IconButton::clicked, this, [this]() {
+            if (const auto action = m_exports.value(openView()))
+                action();
+        });
+    }
+    m_exports.insert(view, std::move(action));
+    redraw();
+}
+
 void DetailFrame::openSubView(QWidget *view)
 {
     m_open.removeAll(view);
@@ -96,6 +111,8 @@ void DetailFrame::redraw()
     if (m_views->currentWidget() != shown)
         m_views->setCurrentWidget(shown);
     m_header->setTitle(top ? m_titles.value(top) : mainTitle());
+    if (m_export)
+        m_export->setVisible(top && m_exports.contains(top));
     updateViews();
 }
 

@@ -22,6 +22,7 @@
 
 class DetailControls;
 class HeaderBar;
+class IconButton;
 class QStackedWidget;
 class QTimer;
 
@@ -91,6 +92,9 @@ protected:
     void setMainView(QWidget *view);
     void addSubView(QWidget *view, const QString &title);
     void openSubView(QWidget *view);
+    // While `view` is open, the header shows an export button (object name "exportButton")
+    // that runs `action`.
+    void setExportAction(QWidget *view, std::function<void()> action);
 
     // Fetches the record with the id of the acting key. Must not touch the screen after its
     // first await: the frame applies the update only if the screen is still there and no newer
@@ -132,6 +136,8 @@ private:
     QWidget *m_spinner;
     QWidget *m_main = nullptr;
     QHash<QWidget *, QString> m_titles;
+    QHash<QWidget *, std::function<void()>> m_exports;
+    IconButton *m_export = nullptr;
     QList<QWidget *> m_open; // the open sub-views, the top one last
     QTimer *m_reload;
     bool m_firstLoadDone = false;

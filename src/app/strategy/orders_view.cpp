@@ -169,3 +169,12 @@ void OrdersView::redraw()
     m_end->setVisible(!m_hasMore);
     m_end->setText(QStringLiteral("已加载全部 %1 条记录").arg(m_orders.size()));
 }
+
+QList<double> OrdersView::quantities() const
+{
+    QList<double> out;
+    out.reserve(m_orders.size());
+    for (const OrderInfo &order : m_orders)
+        out << (m_quantity ? m_quantity(order) : order.amount());
+    return out;
+}

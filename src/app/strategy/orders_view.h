@@ -51,6 +51,9 @@ public:
     // Drops the replies still on their way, as when the screen closes.
     void cancel() { ++m_generation; }
     [[nodiscard]] int historyLimit() const { return m_limit; }
+    // The orders shown, and each one's quantity as its card counts it.
+    [[nodiscard]] const QList<OrderInfo> &orders() const { return m_orders; }
+    [[nodiscard]] QList<double> quantities() const;
 
 private:
     enum class Kind { pending, history };

@@ -71,6 +71,8 @@ const char *glyphSource(IconGlyph glyph)
         return R"(<path d="M11 3.1A9 9 0 1 0 20.9 13H11z" fill="C"/><path d="M13 1.5A9.5 9.5 0 0 1 22.5 11H13z" fill="C"/>)";
     case IconGlyph::Crosshair:
         return R"(<circle cx="12" cy="12" r="7" fill="none" stroke="C" stroke-width="2"/><circle cx="12" cy="12" r="1.6" fill="C"/><path d="M12 1.5v5M12 17.5v5M1.5 12h5M17.5 12h5" stroke="C" stroke-width="2" stroke-linecap="round"/>)";
+    case IconGlyph::Download:
+        return R"(<path d="M12 3.5v11M7.5 10.5L12 15l4.5-4.5" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/><path d="M4.5 15.5v4h15v-4" fill="none" stroke="C" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)";
     case IconGlyph::Bolt:
         return R"(<path d="M13.5 2.5L4.5 13.5h6.5l-1 8 9-11h-6.5z" fill="C" stroke="C" stroke-width="1.2" stroke-linejoin="round"/>)";
     }

@@ -36,6 +36,7 @@ enum class IconGlyph {
     PieChart,     // no positions or statistics yet
     Bolt,         // automatic entries (LiqFade)
     Crosshair,    // the state of the automatic short entry
+    Download,     // export a history to a file
 };
 
 // The glyph as a pixmap of `px` logical pixels, sharp on high-density screens.

@@ -1,9 +1,11 @@
 #include "app/whaleoi/whaleoi_history_page.h"
 
+#include "core/models/history_csv.h"
 #include "core/services/bn_api.h"
 #include "core/utils/json_member.h"
 #include "app/theme/style_sheets.h"
 #include "app/theme/whaleoi_style.h"
+#include "app/utils/csv_export.h"
 #include "app/whaleoi/whaleoi_history_delegate.h"
 #include "app/whaleoi/whaleoi_history_model.h"
 #include "app/widgets/header_bar.h"
@@ -41,6 +43,12 @@ WhaleOIHistoryPage::WhaleOIHistoryPage(ApiKey key, QWidget *parent, ApiClient &c
     connect(header, &HeaderBar::backRequested, this, [this]() { back(); });
     IconButton *refresh = header->addAction(IconGlyph::Refresh, QStringLiteral("refreshButton"));
     connect(refresh, &IconButton::clicked, this, [this]() { loadData(); });
+    m_export = header->addAction(IconGlyph::Download, QStringLiteral("exportButton"));
+    m_export->setToolTip(QStringLiteral("导出 CSV"));
+    connect(m_export, &IconButton::clicked, this, [this]() {
+        exportCsv(this, QStringLiteral("whale-oi-history.csv"),
+                  [trades = m_trades] { return whaleOITradesCsv(trades); });
+    });
     column->addWidget(header);
 
     m_body = new QStackedWidget;
@@ -73,6 +81,7 @@ WhaleOIHistoryPage::WhaleOIHistoryPage(ApiKey key, QWidget *parent, ApiClient &c
 void WhaleOIHistoryPage::redraw()
 {
     m_body->setCurrentWidget(m_loading ? m_spinnerState : static_cast<QWidget *>(m_list));
+    m_export->setEnabled(!m_trades.isEmpty());
 }
 
 QCoro::Task<> WhaleOIHistoryPage::loadData()

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class IconButton;
 class PullToRefresh;
 class QListView;
 class QStackedWidget;
@@ -43,6 +44,7 @@ private:
     QList<WhaleOITrade> m_trades;
 
     WhaleOIHistoryModel *m_model;
+    IconButton *m_export = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_spinnerState = nullptr;
     QListView *m_list = nullptr;

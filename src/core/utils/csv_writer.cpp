@@ -1,0 +1,74 @@
+#include "core/utils/csv_writer.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+CsvWriter::CsvWriter(const QStringList &header)
+    : m_columns(header.size())
+{
+    appendLine(header);
+}
+
+void CsvWriter::addRow(const QStringList &fields)
+{
+    appendLine(fields);
+}
+
+QByteArray CsvWriter::bytes() const
+{
+    return QByteArrayLiteral("\xEF\xBB\xBF") + m_text.toUtf8();
+}
+
+void CsvWriter::appendLine(const QStringList &fields)
+{
+    const qsizetype columns = std::max(m_columns, fields.size());
+    for (qsizetype i = 0; i < columns; ++i) {
+        if (i > 0)
+            m_text += u',';
+        if (i < fields.size())
+            m_text += csvField(fields.at(i));
+    }
+    m_text += QLatin1StringView("\r\n");
+}
+
+QString csvField(const QString &field)
+{
+    const bool needsQuotes = field.contains(u',') || field.contains(u'"') ||
+                             field.contains(u'\r') || field.contains(u'\n');
+    if (!needsQuotes)
+        return field;
+    QString quoted = field;
+    quoted.replace(u'"', QLatin1StringView("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString csvDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    if (value == 0)
+        return QStringLiteral("0"); // no "-0"
+    // Fixed form without a precision is the shortest text that reads back the same; the
+    // largest double needs 309 digits before the point.
+    std::array<char, 400> buf{};
+    const auto res =
+        std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
+    return QString::fromLatin1(buf.data(), res.ptr - buf.data());
+}
+
+QString csvTime(const QDateTime &time)
+{
+    if (!time.isValid())
+        return {};
+    QString text = time.toString(time.time().msec() != 0 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+                                                         : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    text += offset < 0 ? u'-' : u'+';
+    text += QStringLiteral("%1:%2")
+                .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return text;
+}
