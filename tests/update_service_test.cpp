@@ -462,6 +462,30 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/escaped")));
     }
 
+    // A server that closes the connection before the announced length may or may not make the
+    // network layer report an error, depending on how the close races the last read; repeated so
+    // that the quiet case, the dangerous one, comes up on every run.
+    void aCutOffDownloadIsNeverTakenAsComplete()
+    {
+        const QByteArray installer = QByteArray("MZ") + QByteArray(128 * 1024, 'i');
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
+                     CannedReply::cutOff(200, installer, installer.size() / 2,
+                                         QStringLiteral("application/octet-stream")));
+        AppUpdateInfo info;
+        info.current = AppVersionInfo{QStringLiteral("1.6.8"), 42};
+        info.version = QStringLiteral("1.7.0");
+        info.downloadUrl = QUrl(updatesUrl() + QStringLiteral("setup.exe"));
+        AppUpdateService service(config());
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            QVERIFY2(
+                !failureOf(service.downloadUpdate(info)).isEmpty(),
+                qPrintable(
+                    QStringLiteral("attempt %1 took a cut-off download as complete").arg(attempt)));
+            QVERIFY2(filesIn(updatesDir()).isEmpty(),
+                     qPrintable(filesIn(updatesDir()).join(QLatin1Char(','))));
+        }
+    }
+
     void signedDownloads_data()
     {
         QTest::addColumn<bool>("keyConfigured");

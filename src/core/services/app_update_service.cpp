@@ -353,7 +353,10 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
     connect(reply, &QNetworkReply::metaDataChanged, reply, [&]() {
         status = statusOf(reply);
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        expected = length.isValid() ? length.toLongLong() : -1;
+        // A length counts the bytes on the wire; a body decoded on the way in has another size.
+        const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        const bool decoded = !coding.isEmpty() && coding != "identity";
+        expected = length.isValid() && !decoded ? length.toLongLong() : -1;
         if (status < 400 && expected > limit)
             abortWith(reply, kTooLarge);
     });
@@ -376,6 +379,12 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
     if (reply->error() != QNetworkReply::NoError || status == 0 || status >= 400)
         throw AppUpdateError(
             httpFailureMessage(status, errorBody, descriptionOf(reply), kDownloadFailed));
+    // A connection closed before the announced length can end without an error from the network
+    // layer; such a package is cut off, whatever the status says.
+    if (expected >= 0 && received != expected)
+        throw AppUpdateError(QStringLiteral("Update package incomplete: %1 of %2 bytes received")
+                                 .arg(received)
+                                 .arg(expected));
     if (!info.sha256.isEmpty() &&
         QString::fromLatin1(hash.result().toHex()) != info.sha256.toLower())
         throw AppUpdateError(kChecksumMismatch);
