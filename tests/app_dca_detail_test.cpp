@@ -4,7 +4,9 @@
 // the pending quantities and reloads, the back handling and title of the sub-views, and the edit
 // screen.
 #include "app_grid_support.h"
+#include "support/export_dialog.h"
 
+#include "core/utils/csv_writer.h"
 #include "app/dca/dca_create_page.h"
 #include "app/dca/dca_detail_page.h"
 #include "app/theme/app_theme.h"
@@ -684,6 +686,65 @@ private Q_SLOTS:
         QCOMPARE(server.botCalls(history).value(0),
                  (QJsonObject{{QStringLiteral("instId"), QStringLiteral("ETH-USDT")},
                               {QStringLiteral("limit"), 50}}));
+    }
+
+    // The history's export writes the orders shown, counted as their cards count them; a file
+    // that cannot be written is reported and leaves nothing behind.
+    void historyExport_data()
+    {
+        QTest::addColumn<bool>("okx");
+        QTest::addColumn<QString>("quantity"); // "" when the file cannot be written
+        QTest::newRow("OKX counts contracts") << true << "0.01";
+        QTest::newRow("Binance counts amounts") << false << "1";
+        QTest::newRow("a file that cannot be written") << true << "";
+    }
+
+    void historyExport()
+    {
+        QFETCH(bool, okx);
+        QFETCH(QString, quantity);
+        const TemporaryHome home;
+        const QString path = QDir(home.documents()).filePath(QStringLiteral("trades.csv"));
+        // A link into a folder that does not exist: the name is free, yet nothing can be
+        // written behind it.
+        if (quantity.isEmpty())
+            QVERIFY(QFile::link(home.dir.filePath(QStringLiteral("gone/trades.csv")), path));
+        server.onBot(botPath(okx, "/v1/dca/detail"),
+                     okReply(detailJson(okx ? QJsonObject{{QStringLiteral("ctVal"), 0.01}}
+                                            : QJsonObject{})));
+        server.onBot(botPath(okx, "/v1/dca/history"), okReply(orders(2)));
+        DetailScreen s(okx, 1);
+        QVERIFY(s.loaded());
+        QVERIFY(!s.widget(QStringLiteral("exportButton"))->isVisible());
+        tap(s.widget(QStringLiteral("historyEntry")));
+        QTRY_COMPARE_WITH_TIMEOUT(s.cards("historyCard"), 2, kWaitMs);
+
+        QFileDialog *dialog = openSaveDialog(s.page.data());
+        QVERIFY(dialog);
+        QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("fileNameEdit"))->text(),
+                 market(okx) + QStringLiteral("-trade-history.csv"));
+        ::saveAs(dialog, QStringLiteral("trades"));
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.count(), 1, kWaitMs);
+        if (quantity.isEmpty()) {
+            QVERIFY2(s.w.log.last().startsWith(QStringLiteral("导出失败：")),
+                     qPrintable(s.w.log.last()));
+            QCOMPARE(QDir(home.documents()).entryList(QDir::Files | QDir::Hidden), QStringList());
+            QVERIFY(!QFileInfo::exists(home.dir.filePath(QStringLiteral("gone"))));
+            return;
+        }
+        QCOMPARE(s.w.log.last(), QStringLiteral("已导出到 ") + QDir::toNativeSeparators(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto at = [](qint64 ms) {
+            return csvTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
+        };
+        QCOMPARE(file.readAll(),
+                 QByteArrayLiteral("\xEF\xBB\xBF") +
+                     (QStringLiteral("时间,方向,价格,数量\r\n") + at(1700000000000) +
+                      QStringLiteral(",买入,100,") + quantity + QStringLiteral("\r\n") +
+                      at(1700000000000 - 1000) + QStringLiteral(",卖出,100,") + quantity +
+                      QStringLiteral("\r\n"))
+                         .toUtf8());
     }
 
     // A filled order of 5 at $100 waiting to be sold, as the pending view counts it.

@@ -8,6 +8,7 @@
 #include "app/funding/funding_row_delegate.h"
 #include "app/funding/funding_texts.h"
 #include "app/theme/funding_style.h"
+#include "app/utils/csv_export.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/navigator.h"
@@ -125,6 +126,7 @@ private Q_SLOTS:
     void backClosesTheScreen();
     void exportWritesTheRecordsNewestFirst();
     void cancelledExportWritesNothing();
+    void anExportWhoseWindowClosesEnds();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -430,6 +432,21 @@ void FundingHistoryTest::cancelledExportWritesNothing()
     QVERIFY(dialog);
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWaitMs);
+    QCOMPARE(QDir(home.documents()).entryList(QDir::Files), QStringList());
+}
+
+// The window closed under an open save dialog: the export ends without writing or announcing.
+void FundingHistoryTest::anExportWhoseWindowClosesEnds()
+{
+    const TemporaryHome home;
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QCoro::Task<> task = exportCsv(window.get(), QStringLiteral("rates.csv"),
+                                   []() { return QByteArrayLiteral("never written"); });
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QFileDialog *>(QStringLiteral("csvSaveDialog")),
+                             kWaitMs);
+    window.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
     QCOMPARE(QDir(home.documents()).entryList(QDir::Files), QStringList());
 }
 

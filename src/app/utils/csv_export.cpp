@@ -12,7 +12,6 @@
 #include <QThreadPool>
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 
 #include <memory>
 
@@ -28,6 +27,23 @@ QString writeCsv(const QString &path, const std::function<QByteArray()> &build)
     if (file.write(bytes) != bytes.size() || !file.commit())
         return file.errorString();
     return {};
+}
+
+// The dialog's answer, or "rejected" when it goes away unanswered (its window closed), so the
+// export that waits for it always finishes.
+QFuture<int> answerOf(QFileDialog *dialog)
+{
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    const auto settle = [promise](int code) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(code);
+        promise->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, settle);
+    QObject::connect(dialog, &QObject::destroyed, [settle]() { settle(QDialog::Rejected); });
+    return promise->future();
 }
 
 } // namespace
@@ -59,9 +75,10 @@ QCoro::Task<> exportCsv(QWidget *from, QString fileName, std::function<QByteArra
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(QStringLiteral("csv"));
     dialog->setWindowModality(Qt::WindowModal);
+    QFuture<int> answer = answerOf(dialog);
     dialog->open();
 
-    const auto code = co_await qCoro(dialog.get(), &QDialog::finished);
+    const int code = co_await answer;
     if (!dialog)
         co_return;
     const QStringList chosen = dialog->selectedFiles();
