@@ -391,11 +391,12 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
     if (!file.commit())
         throw AppUpdateError(QStringLiteral("Cannot save %1: %2")
                                  .arg(QDir::toNativeSeparators(target), file.errorString()));
-    // Checked on the saved file, which is mapped rather than held in memory; a package that
-    // fails is deleted before anyone can start it.
+    // Checked on the saved file, which is mapped rather than held in memory, on a worker thread
+    // (a large installer takes seconds); a package that fails is deleted before anyone can
+    // start it.
     if (!m_config.updatePublicKey.isEmpty() &&
-        !verifyFileEd25519(m_config.updatePublicKey, target,
-                           decodeBase64Text(info.signature).value_or(QByteArray()))) {
+        !co_await verifyFileEd25519Off(m_config.updatePublicKey, target,
+                                       decodeBase64Text(info.signature).value_or(QByteArray()))) {
         QFile::remove(target);
         throw AppUpdateError(kSignatureInvalid);
     }

@@ -1,6 +1,11 @@
 #include "core/services/update_signature.h"
 
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <QCoro/QCoroFuture>
 
 #include <openssl/evp.h>
 
@@ -70,4 +75,16 @@ bool verifyFileEd25519(QByteArrayView publicKey, const QString &path, QByteArray
         publicKey, QByteArrayView(reinterpret_cast<const char *>(mapped), size), signature);
     file.unmap(const_cast<uchar *>(mapped));
     return valid;
+}
+
+QCoro::Task<bool> verifyFileEd25519Off(QByteArray publicKey, QString path, QByteArray signature)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> verified = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, publicKey, path, signature]() {
+        promise->addResult(verifyFileEd25519(publicKey, path, signature));
+        promise->finish();
+    });
+    co_return co_await verified;
 }

@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 
 // The raw bytes of strict base64 text (surrounding blanks allowed); none when it is not base64.
@@ -20,3 +22,8 @@
 // The same check over the whole content of the file at `path`; false when it cannot be read.
 [[nodiscard]] bool verifyFileEd25519(QByteArrayView publicKey, const QString &path,
                                      QByteArrayView signature);
+
+// verifyFileEd25519 on a worker thread, so checking a large installer leaves the caller's thread
+// free; the arguments are copied for the worker.
+[[nodiscard]] QCoro::Task<bool> verifyFileEd25519Off(QByteArray publicKey, QString path,
+                                                     QByteArray signature);
