@@ -9,6 +9,7 @@
 #include "app/grid/grid_list_page.h"
 #include "app/grid/okx/okx_detail_page.h"
 #include "app/grid/strategy_card.h"
+#include "app/strategy/card_rows.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/bottom_sheet.h"
 #include "app/widgets/chip.h"
@@ -592,6 +593,45 @@ private Q_SLOTS:
             QCOMPARE(cards.last()->strategy().key, longKey(kLongList - 1));
         if (first > 0)
             QVERIFY(!s.card(longKey(0)));
+    }
+
+    // A narrower window measures the cards again: titles that fitted on one line and now need
+    // two get cards tall enough for both lines, on either exchange's cards.
+    void aNarrowerWindowMeasuresTheCardsAgain()
+    {
+        const auto titled = [](const QString &key, const QString &market, double profit) {
+            QJsonObject json = strategyJson(key, market, 1);
+            QJsonObject config = json.value(QStringLiteral("config")).toObject();
+            config.insert(QStringLiteral("profitRatio"), profit);
+            json.insert(QStringLiteral("config"), config);
+            return json;
+        };
+        grid.onBot(kOkxList,
+                   okReply(QJsonArray{titled(QStringLiteral("o1"), "BTC-USDT", 0.004),
+                                      titled(QStringLiteral("o2"), "SOL-USDT-SWAP", 0.0125)}));
+        grid.onBot(kBnList,
+                   okReply(QJsonArray{titled(QStringLiteral("b1"), "BTCUSDT", 0.004),
+                                      titled(QStringLiteral("b2"), "1000PEPEUSDT", 0.0125)}));
+        ListScreen s;
+        s.useKeys(true, true);
+        s.w.window.resize(700, 1400);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.page->cards().size(), 4, kWaitMs);
+        for (StrategyCard *card : s.page->cards()) {
+            auto *title = child<CardTitle>(card, QStringLiteral("cardTitle"));
+            QCOMPARE(title->height(), title->fontMetrics().lineSpacing());
+        }
+
+        s.w.window.resize(300, 1400);
+        int twoLines = 0;
+        for (StrategyCard *card : s.page->cards()) {
+            auto *title = child<CardTitle>(card, QStringLiteral("cardTitle"));
+            QTRY_COMPARE_WITH_TIMEOUT(card->width(), s.list()->viewport()->width(), kWaitMs);
+            QCOMPARE(card->height(), card->heightForWidth(card->width()));
+            QCOMPARE(title->height(), title->heightForWidth(title->width()));
+            twoLines += title->height() > title->fontMetrics().lineSpacing() ? 1 : 0;
+        }
+        QVERIFY(twoLines >= 2);
     }
 
     void aRecycledCardActsOnTheStrategyItShows()

@@ -205,6 +205,10 @@ int StrategyCardSizer::height(const Strategy &strategy, const QList<StrategyCard
             m_probe->setStrategy(strategy, tags);
         const int full = m_probe->heightForWidth(width);
         m_probe->resize(width, full);
+        // The probe is never shown, so a resize alone does not lay it out again: once laid out
+        // at another width, activate() would keep the children where they were and the title
+        // would be measured at the old width.
+        m_probe->layout()->invalidate();
         m_probe->layout()->activate();
         measures.titleWidth = m_probe->m_title->width();
         rest = measures.rest.insert(chips,
