@@ -595,8 +595,9 @@ private Q_SLOTS:
             QVERIFY(!s.card(longKey(0)));
     }
 
-    // A narrower window measures the cards again: titles that fitted on one line and now need
-    // two get cards tall enough for both lines, on either exchange's cards.
+    // Each card is as tall as its own content at every width a narrowing window passes: titles
+    // that fitted on one line and then need two get both lines, and a card whose title fits is
+    // not given the room of one measured before it, on either exchange's cards.
     void aNarrowerWindowMeasuresTheCardsAgain()
     {
         const auto titled = [](const QString &key, const QString &market, double profit) {
@@ -622,13 +623,21 @@ private Q_SLOTS:
             QCOMPARE(title->height(), title->fontMetrics().lineSpacing());
         }
 
-        s.w.window.resize(300, 1400);
+        // Narrower step by step, through the widths where a title just fits and just does not.
+        for (int width = 440; width >= 300; width -= 4) {
+            s.w.window.resize(width, 1400);
+            QTRY_COMPARE_WITH_TIMEOUT(s.page->cards().first()->width(),
+                                      s.list()->viewport()->width(), kWaitMs);
+            for (StrategyCard *card : s.page->cards()) {
+                auto *title = child<CardTitle>(card, QStringLiteral("cardTitle"));
+                const QString at = QStringLiteral("%1 at %2").arg(card->objectName()).arg(width);
+                QVERIFY2(card->height() == card->heightForWidth(card->width()), qPrintable(at));
+                QVERIFY2(title->height() == title->heightForWidth(title->width()), qPrintable(at));
+            }
+        }
         int twoLines = 0;
         for (StrategyCard *card : s.page->cards()) {
             auto *title = child<CardTitle>(card, QStringLiteral("cardTitle"));
-            QTRY_COMPARE_WITH_TIMEOUT(card->width(), s.list()->viewport()->width(), kWaitMs);
-            QCOMPARE(card->height(), card->heightForWidth(card->width()));
-            QCOMPARE(title->height(), title->heightForWidth(title->width()));
             twoLines += title->height() > title->fontMetrics().lineSpacing() ? 1 : 0;
         }
         QVERIFY(twoLines >= 2);

@@ -45,6 +45,11 @@ private:
     // Everything cut off in the window now, each finding headed by where it was seen.
     static QStringList look(const TorvaneApp &app, const QString &where)
     {
+        // Layouts settle on posted requests, each of which may post one for its parent.
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
         QStringList out;
         for (const QString &finding : cutOffParts(&app))
             out << where + QStringLiteral(": ") + finding;
@@ -201,7 +206,7 @@ private Q_SLOTS:
         found << look(app, QStringLiteral("grid detail"));
         app.navigator()->back();
 
-        QCOMPARE(found, QStringList());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 };
 

@@ -117,7 +117,10 @@ inline QStringList cutOffParts(const QWidget *window)
 
         // A layout given less than its minimum overlaps or cuts what it holds.
         if (const QLayout *layout = widget->layout(); layout && layout->isEnabled()) {
-            const QSize minimum = layout->totalMinimumSize();
+            QSize minimum = layout->totalMinimumSize();
+            // A layout whose height follows its width needs that height at the width it has.
+            if (layout->hasHeightForWidth())
+                minimum.setHeight(layout->totalHeightForWidth(widget->width()));
             if (minimum.width() > widget->width() + 1 || minimum.height() > widget->height() + 1)
                 out << QStringLiteral("%1: squeezed to %2×%3 below its minimum %4×%5")
                            .arg(nameOf(widget))
