@@ -2,8 +2,12 @@
 # Builds the screenshot program (CMake preset "dev", in build) and takes pictures of the window's
 # screens on the offscreen platform against a scripted loopback server.
 # Usage: scripts/screenshots.sh [OUTPUT_DIR [SET...]] | --list | --publish UPDATES_DIR
+#        scripts/screenshots.sh --sizes [OUTPUT_DIR [SET...]]
 # Every set when none is named; the pictures go to OUTPUT_DIR (default build/screenshots), named
 # <set>-<number>-<scene>.png. They are not kept in git.
+# --sizes takes every picture three times, each in a folder of OUTPUT_DIR named after its size: at
+# 360 × 640 (a phone), 1280 × 800 (a laptop) and 1280 × 800 drawn at twice the pixels (2560 × 1600,
+# a high-density screen at 200 %).
 # --publish takes the four pictures the desktop metainfo names and copies them into
 # UPDATES_DIR/screenshots/ (the folder published next to update.json) under the metainfo's names.
 set -euo pipefail
@@ -38,6 +42,17 @@ funding-rates funding-*-rate-desc.png
 LIST
     echo "Metainfo screenshots in $target"
     exit 0
+fi
+if [ "${1:-}" = "--sizes" ]; then
+    shift
+    out=${1:-$root/build/screenshots}
+    shift || true
+    status=0
+    "$program" --size 360x640 "$out/360x640" "$@" || status=1
+    "$program" --size 1280x800 "$out/1280x800" "$@" || status=1
+    "$program" --size 1280x800 --scale 2 "$out/2560x1600" "$@" || status=1
+    echo "Screenshots in $out/360x640, $out/1280x800 and $out/2560x1600"
+    exit $status
 fi
 out=${1:-$root/build/screenshots}
 shift || true

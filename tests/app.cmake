@@ -4,6 +4,13 @@ if(TARGET torvane_app)
     foreach(name widgets chart_style gates gate_offline login api_page strategy strategy_list)
         torvane_add_window_test(app_${name}_test)
     endforeach()
+    # The painted pieces on a screen of twice the pixels per unit, as a 4K screen at 200 %.
+    torvane_add_window_test(app_high_dpi_test)
+    set_property(TEST app_high_dpi_test APPEND PROPERTY ENVIRONMENT QT_SCALE_FACTOR=2)
+    # The whole window at a phone's size and at large screens' sizes, against the sandbox.
+    if(TARGET torvane-sandbox)
+        torvane_add_window_test(app_window_sizes_test)
+    endif()
 
     add_executable(torvane_screenshots
         screenshots/main.cpp

@@ -9,6 +9,7 @@
 #include "app/grid/grid_list_page.h"
 #include "app/grid/okx/okx_detail_page.h"
 #include "app/grid/strategy_card.h"
+#include "app/strategy/card_rows.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/bottom_sheet.h"
 #include "app/widgets/chip.h"
@@ -592,6 +593,54 @@ private Q_SLOTS:
             QCOMPARE(cards.last()->strategy().key, longKey(kLongList - 1));
         if (first > 0)
             QVERIFY(!s.card(longKey(0)));
+    }
+
+    // Each card is as tall as its own content at every width a narrowing window passes: titles
+    // that fitted on one line and then need two get both lines, and a card whose title fits is
+    // not given the room of one measured before it, on either exchange's cards.
+    void aNarrowerWindowMeasuresTheCardsAgain()
+    {
+        const auto titled = [](const QString &key, const QString &market, double profit) {
+            QJsonObject json = strategyJson(key, market, 1);
+            QJsonObject config = json.value(QStringLiteral("config")).toObject();
+            config.insert(QStringLiteral("profitRatio"), profit);
+            json.insert(QStringLiteral("config"), config);
+            return json;
+        };
+        grid.onBot(kOkxList,
+                   okReply(QJsonArray{titled(QStringLiteral("o1"), "BTC-USDT", 0.004),
+                                      titled(QStringLiteral("o2"), "SOL-USDT-SWAP", 0.0125)}));
+        grid.onBot(kBnList,
+                   okReply(QJsonArray{titled(QStringLiteral("b1"), "BTCUSDT", 0.004),
+                                      titled(QStringLiteral("b2"), "1000PEPEUSDT", 0.0125)}));
+        ListScreen s;
+        s.useKeys(true, true);
+        s.w.window.resize(700, 1400);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.page->cards().size(), 4, kWaitMs);
+        for (StrategyCard *card : s.page->cards()) {
+            auto *title = child<CardTitle>(card, QStringLiteral("cardTitle"));
+            QCOMPARE(title->height(), title->fontMetrics().lineSpacing());
+        }
+
+        // Narrower step by step, through the widths where a title just fits and just does not.
+        for (int width = 440; width >= 300; width -= 4) {
+            s.w.window.resize(width, 1400);
+            QTRY_COMPARE_WITH_TIMEOUT(s.page->cards().first()->width(),
+                                      s.list()->viewport()->width(), kWaitMs);
+            for (StrategyCard *card : s.page->cards()) {
+                auto *title = child<CardTitle>(card, QStringLiteral("cardTitle"));
+                const QString at = QStringLiteral("%1 at %2").arg(card->objectName()).arg(width);
+                QVERIFY2(card->height() == card->heightForWidth(card->width()), qPrintable(at));
+                QVERIFY2(title->height() == title->heightForWidth(title->width()), qPrintable(at));
+            }
+        }
+        int twoLines = 0;
+        for (StrategyCard *card : s.page->cards()) {
+            auto *title = child<CardTitle>(card, QStringLiteral("cardTitle"));
+            twoLines += title->height() > title->fontMetrics().lineSpacing() ? 1 : 0;
+        }
+        QVERIFY(twoLines >= 2);
     }
 
     void aRecycledCardActsOnTheStrategyItShows()

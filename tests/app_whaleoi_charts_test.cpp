@@ -1,11 +1,13 @@
 // The Whale OI chart card as a widget: every kind painted with a full day of bars and with too
 // little, the title in its corner, the picture following new bars and a new width in place, and
-// the DI reference lines kept inside the card.
+// the DI reference lines kept inside the card, and hairlines on whole device pixels at every pixel
+// ratio.
 #include "app/theme/chart_style.h"
 #include "app/whaleoi/whaleoi_chart_card.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -213,6 +215,47 @@ private Q_SLOTS:
         const QImage image = f.picture();
         QVERIFY(marks(image, QRect(300, upper - 1, 280, 3)) > 0);
         QCOMPARE(marks(image, QRect(300, upper - 8, 280, 4)), 0);
+    }
+
+    // Grid rows fall between pixels; the lines still cover whole device pixels at full strength,
+    // as many as the hairline's width at the ratio, not a blur over one more.
+    void hairlinesCoverWholePixels_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("a plain screen") << 1.0;
+        QTest::newRow("a screen at 150%") << 1.5;
+        QTest::newRow("a screen at 200%") << 2.0;
+    }
+
+    void hairlinesCoverWholePixels()
+    {
+        QFETCH(qreal, ratio);
+        const ChartStyle &style = ChartStyle::get();
+        const QSize size(200, 100);
+        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::black);
+        ChartGeometry geometry;
+        geometry.lines.append({QLineF(10, 40.3, 190, 40.3), Qt::white, style.hairlineWidth});
+        geometry.lines.append({QLineF(120.6, 5, 120.6, 95), Qt::white, style.hairlineWidth});
+        {
+            QPainter painter(&image);
+            paintChartGeometry(painter, geometry, style);
+        }
+        const int covered = std::max(1, int(std::lround(style.hairlineWidth * ratio)));
+        // Down a column through the horizontal line, then along a row through the vertical one.
+        const auto lit = [&image](QPoint from, QPoint step) {
+            QList<QRgb> out;
+            for (QPoint p = from; image.rect().contains(p); p += step) {
+                if (image.pixel(p) != qRgb(0, 0, 0))
+                    out << image.pixel(p);
+            }
+            return out;
+        };
+        const QList<QRgb> across = lit(QPoint(qRound(50 * ratio), 0), QPoint(0, 1));
+        const QList<QRgb> down = lit(QPoint(0, qRound(70 * ratio)), QPoint(1, 0));
+        QCOMPARE(across, QList<QRgb>(covered, qRgb(255, 255, 255)));
+        QCOMPARE(down, QList<QRgb>(covered, qRgb(255, 255, 255)));
     }
 };
 

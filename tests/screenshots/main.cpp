@@ -1,6 +1,8 @@
 // Takes pictures of the window's screens on the offscreen platform against a scripted loopback
-// server, into one folder: torvane_screenshots OUTPUT_DIR [SET...], every set when none is named;
-// --list names the sets. scripts/screenshots.sh builds and runs it.
+// server, into one folder: torvane_screenshots [--size WxH] [--scale N] OUTPUT_DIR [SET...], every
+// set when none is named; --list names the sets. --size takes every picture at that window size
+// (in device-independent pixels), --scale draws at that device pixel ratio, so --size 1280x800
+// --scale 2 gives pictures of 2560 × 1600 pixels. scripts/screenshots.sh builds and runs it.
 #include "screenshots/shots.h"
 
 #include "core/services/app_update_service.h"
@@ -45,8 +47,20 @@ const ShotSet kSets[] = {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: torvane_screenshots OUTPUT_DIR [SET...] | --list\n");
+    std::fprintf(stderr, "usage: torvane_screenshots [--size WxH] [--scale N] OUTPUT_DIR [SET...]"
+                         " | --list\n");
     return 2;
+}
+
+// "WxH" as a size, or an invalid size.
+QSize parseSize(const QByteArray &text)
+{
+    const QList<QByteArray> parts = text.split('x');
+    bool wideOk = false;
+    bool tallOk = false;
+    const QSize size =
+        parts.size() == 2 ? QSize(parts.at(0).toInt(&wideOk), parts.at(1).toInt(&tallOk)) : QSize();
+    return wideOk && tallOk && !size.isEmpty() ? size : QSize();
 }
 
 } // namespace
@@ -58,10 +72,32 @@ int main(int argc, char *argv[])
             std::printf("%-16s %s\n", set.name, set.what);
         return 0;
     }
-    if (argc < 2)
+    QSize windowSize;
+    int first = 1;
+    while (first + 1 < argc && argv[first][0] == '-') {
+        const QByteArray option(argv[first]);
+        const QByteArray value(argv[first + 1]);
+        if (option == "--size") {
+            windowSize = parseSize(value);
+            if (!windowSize.isValid())
+                return usage();
+        } else if (option == "--scale") {
+            bool ok = false;
+            const double scale = value.toDouble(&ok);
+            if (!ok || scale < 1 || scale > 4)
+                return usage();
+            // The offscreen platform has no per-screen ratio to set: Qt's own scaling gives its
+            // windows a backing store of that many pixels per device-independent pixel.
+            qputenv("QT_SCALE_FACTOR", value);
+        } else {
+            return usage();
+        }
+        first += 2;
+    }
+    if (argc <= first)
         return usage();
     QStringList wanted;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = first + 1; i < argc; ++i) {
         const QString name = QString::fromLocal8Bit(argv[i]);
         if (std::none_of(std::begin(kSets), std::end(kSets),
                          [&name](const ShotSet &set) { return name == QLatin1String(set.name); })) {
@@ -85,9 +121,9 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AppTheme::dark().apply(app);
-    const QString outDir = QString::fromLocal8Bit(argv[1]);
+    const QString outDir = QString::fromLocal8Bit(argv[first]);
     if (!QDir().mkpath(outDir)) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        std::fprintf(stderr, "cannot make %s\n", argv[first]);
         return 2;
     }
 
@@ -105,7 +141,7 @@ int main(int argc, char *argv[])
                   200, QJsonObject{{QStringLiteral("version"), updates.running.version},
                                    {QStringLiteral("buildNumber"), updates.running.buildNumber}}));
 
-    Shots shots(outDir, grid);
+    Shots shots(outDir, grid, windowSize);
     for (const ShotSet &set : kSets) {
         if (!wanted.isEmpty() && !wanted.contains(QLatin1String(set.name)))
             continue;

@@ -5,15 +5,30 @@
 
 #include <cstdio>
 
+void Shots::settle(QWidget &window, int settleMs, bool wholeHeight)
+{
+    if (m_windowSize.isValid()) {
+        window.resize(m_windowSize.width(),
+                      wholeHeight ? window.sizeHint().height() : m_windowSize.height());
+    }
+    QTest::qWait(settleMs);
+}
+
 void Shots::save(QWidget &window, const QString &name, int settleMs)
 {
-    QTest::qWait(settleMs);
+    settle(window, settleMs);
+    write(window.grab(), name);
+}
+
+void Shots::saveWholeHeight(QWidget &window, const QString &name, int settleMs)
+{
+    settle(window, settleMs, true);
     write(window.grab(), name);
 }
 
 void Shots::saveWithPopups(QWidget &window, const QString &name, int settleMs)
 {
-    QTest::qWait(settleMs);
+    settle(window, settleMs);
     QPixmap picture = window.grab();
     QPainter painter(&picture);
     for (QWidget *popup : QApplication::topLevelWidgets()) {

@@ -16,9 +16,12 @@
 class Shots final
 {
 public:
-    Shots(QString outDir, GridServer &server)
+    // `windowSize`: when valid, every picture is taken of its window at this size, whatever size
+    // the set gave it (the sizes check of the window, from a phone to a large screen).
+    Shots(QString outDir, GridServer &server, QSize windowSize = {})
         : m_outDir(std::move(outDir))
         , m_server(server)
+        , m_windowSize(windowSize)
     {}
 
     // Starts a set: its pictures are named "<set>-<number>-<name>.png", numbered from 01.
@@ -39,6 +42,8 @@ public:
     // The same with the pop-ups open over the window (drop-down lists, menus), which are windows
     // of their own that a picture of the window leaves out.
     void saveWithPopups(QWidget &window, const QString &name, int settleMs = 400);
+    // The same for a window as tall as its content: only the width follows the size asked for.
+    void saveWholeHeight(QWidget &window, const QString &name, int settleMs = 400);
 
     // Waits until `done` holds; counts a failure when it does not within kWaitMs.
     template <typename Done> bool waitUntil(Done done)
@@ -58,11 +63,14 @@ public:
     [[nodiscard]] int failures() const { return m_failures; }
 
 private:
+    // Brings the window to the size asked for on the command line, if any, and lets it settle.
+    void settle(QWidget &window, int settleMs, bool wholeHeight = false);
     void write(const QPixmap &picture, const QString &name);
 
     QString m_outDir;
     GridServer &m_server;
     QString m_set;
+    QSize m_windowSize;
     int m_number = 0;
     int m_failures = 0;
 };

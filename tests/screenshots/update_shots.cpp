@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -95,7 +96,10 @@ void shootUpdate(Shots &shots)
         delete host.screen;
         auto *page = new MePage(&host.window);
         host.screen = page;
-        page->resize(host.window.size());
+        // In a layout, so that the page follows the window to any size it is pictured at.
+        auto *column = new QVBoxLayout(&host.window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(page);
         page->show();
         auto *name = child<ElidedLabel>(page, QStringLiteral("profileName"));
         shots.waitUntil([page, name]() {

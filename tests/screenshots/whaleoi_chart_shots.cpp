@@ -75,7 +75,7 @@ void shootColumn(Shots &shots, const QList<Chart> &charts, const QString &name)
     column->addStretch();
     window.resize(420, 24 + 250 * int(charts.size()) - 10);
     window.show();
-    shots.save(window, name, 100);
+    shots.saveWholeHeight(window, name, 100);
 }
 
 } // namespace

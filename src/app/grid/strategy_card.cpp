@@ -203,9 +203,14 @@ int StrategyCardSizer::height(const Strategy &strategy, const QList<StrategyCard
                                                      StrategyCard::Action{}, tags);
         else
             m_probe->setStrategy(strategy, tags);
+        // The probe is never shown, so its children count as hidden: a new text does not reach
+        // its layouts, which would answer from what they measured for the last strategy, and a
+        // resize does not lay it out again. Both are done here by hand.
+        m_probe->layout()->invalidate();
+        m_probe->layout()->activate();
         const int full = m_probe->heightForWidth(width);
         m_probe->resize(width, full);
-        m_probe->layout()->activate();
+        m_probe->layout()->setGeometry(m_probe->rect());
         measures.titleWidth = m_probe->m_title->width();
         rest = measures.rest.insert(chips,
                                     full - m_probe->m_title->heightForWidth(measures.titleWidth));

@@ -180,6 +180,9 @@ AppTheme::AppTheme()
                            .radius = 8};
     dialogRadius = 14;
     animationMs = 200;
+    // Cards, forms and charts are laid out for a phone's width; on a large window a column about
+    // twice that wide keeps figures next to their labels instead of a screen's width apart.
+    contentMaxWidth = 800;
 }
 
 ChipStyle AppTheme::tintChip(const QColor &role, qreal alpha, TextRole text) const

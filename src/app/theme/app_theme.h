@@ -197,6 +197,7 @@ public:
     CaptchaStyle captcha;       // the captcha preview of the login screen
     int dialogRadius;           // confirmation dialogs and the top corners of sheets
     int animationMs;            // cross-fades between screens and theme changes
+    int contentMaxWidth;        // the widest the column of screens grows; wider windows centre it
 
     // A chip in a role colour on the same colour at `alpha` (exchange tags, section heads).
     [[nodiscard]] ChipStyle tintChip(const QColor &role, qreal alpha,

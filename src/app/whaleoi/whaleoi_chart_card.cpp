@@ -68,6 +68,29 @@ void usePen(QPainter &painter, const QColor &colour, qreal width)
     painter.setPen(next);
 }
 
+// A horizontal or vertical line moved to the nearest place where it covers whole device pixels,
+// with its width rounded to whole device pixels: grid rows fall between pixels, and anti-aliasing
+// would spread a one-pixel line over two rows at half strength. `ratio` is the device's pixels
+// per unit. Other lines are left as they are.
+ChartLine onPixelGrid(const ChartLine &line, qreal ratio)
+{
+    const QLineF &l = line.line;
+    const bool across = l.y1() == l.y2();
+    if (!across && l.x1() != l.x2())
+        return line;
+    const qreal covered = std::max<qreal>(1, std::round(line.width * ratio));
+    // An odd number of device pixels is centred on a pixel's middle, an even one on its edge.
+    const qreal offset = std::fmod(covered, 2) == 1 ? 0.5 : 0.0;
+    const auto snap = [ratio, offset](qreal v) {
+        return (std::round(v * ratio - offset) + offset) / ratio;
+    };
+    ChartLine out = line;
+    out.width = covered / ratio;
+    out.line = across ? QLineF(l.x1(), snap(l.y1()), l.x2(), snap(l.y2()))
+                      : QLineF(snap(l.x1()), l.y1(), snap(l.x2()), l.y2());
+    return out;
+}
+
 } // namespace
 
 void paintChartGeometry(QPainter &painter, const ChartGeometry &geometry, const ChartStyle &style)
@@ -76,7 +99,9 @@ void paintChartGeometry(QPainter &painter, const ChartGeometry &geometry, const 
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
 
-    for (const ChartLine &line : geometry.lines) {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    for (const ChartLine &original : geometry.lines) {
+        const ChartLine line = onPixelGrid(original, ratio);
         usePen(painter, line.colour, line.width);
         painter.drawLine(line.line);
     }

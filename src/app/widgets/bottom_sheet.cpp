@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -78,6 +79,19 @@ private:
     std::function<void()> m_onTap;
 };
 
+// The sheet's rows scroll when they are taller than the sheet may grow; until then the area asks
+// for the whole height of its rows, so that a short sheet shows them all without a scroll bar.
+class SheetScroll final : public QScrollArea
+{
+public:
+    SheetScroll() = default;
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+    }
+};
+
 } // namespace
 
 BottomSheet::BottomSheet(QWidget *opener, const QString &title)
@@ -101,8 +115,22 @@ BottomSheet::BottomSheet(QWidget *opener, const QString &title)
     heading->setContentsMargins(16, 8, 16, 6);
     heading->setWordWrap(true);
     column->addWidget(heading);
+    auto *scroll = new SheetScroll;
+    scroll->setObjectName(QStringLiteral("sheetScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(scrollAreaSheet(theme.colors));
+    auto *rows = new QWidget;
+    rows->setObjectName(QStringLiteral("sheetRows"));
+    rows->setLayout(m_content);
+    m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(2);
-    column->addLayout(m_content);
+    scroll->setWidget(rows);
+    // The rows lie on the sheet's own fill: neither the area nor the rows paint a background.
+    scroll->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
 }
 
 void BottomSheet::placePanel()

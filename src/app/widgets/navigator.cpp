@@ -1,20 +1,24 @@
 #include "app/widgets/navigator.h"
 
+#include "app/theme/app_theme.h"
 #include "app/widgets/modal_overlay.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QStackedLayout>
 
 #include <utility>
 
 Navigator::Navigator(QWidget *root, QWidget *parent)
     : QWidget(parent)
-    , m_layout(new QStackedLayout(this))
+    , m_column(new QWidget(this))
+    , m_layout(new QStackedLayout(m_column))
     , m_root(root)
 {
     setObjectName(QStringLiteral("navigator"));
+    m_column->setObjectName(QStringLiteral("screenColumn"));
     m_layout->addWidget(root);
     qApp->installEventFilter(this);
 }
@@ -30,7 +34,7 @@ Navigator::~Navigator()
     }
     // Screens already closed wait for their deferred deletion as children: QWidget's destructor
     // deletes them, and their signals must not reach this half-destroyed navigator.
-    for (QObject *child : children())
+    for (QObject *child : m_column->children())
         disconnect(child, nullptr, this, nullptr);
 }
 
@@ -61,7 +65,7 @@ QCoro::Task<Screen::Result> Navigator::open(const QWidget *from, Screen *screen)
 QCoro::Task<Screen::Result> Navigator::push(Screen *screen)
 {
     const Completion<Screen::Result> done = screen->completion();
-    screen->setParent(this);
+    screen->setParent(m_column);
     m_screens.append(screen);
     m_layout->addWidget(screen);
     m_layout->setCurrentWidget(screen);
@@ -81,6 +85,23 @@ void Navigator::remove(Screen *screen)
     QWidget *current = m_screens.isEmpty() ? m_root : m_screens.last();
     m_layout->setCurrentWidget(current);
     current->setFocus(Qt::OtherFocusReason);
+}
+
+QSize Navigator::sizeHint() const
+{
+    return m_column->sizeHint();
+}
+
+QSize Navigator::minimumSizeHint() const
+{
+    return m_column->minimumSizeHint();
+}
+
+void Navigator::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int width = qMin(event->size().width(), AppTheme::dark().contentMaxWidth);
+    m_column->setGeometry((event->size().width() - width) / 2, 0, width, event->size().height());
 }
 
 void Navigator::back()
