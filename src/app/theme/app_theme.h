@@ -166,6 +166,16 @@ struct StatRowStyle
     TextRole labelRole;
 };
 
+// The line that says a screen's figures are stale: under its refresh bar, or at the top of a
+// detail screen's body.
+struct StaleMarkerStyle
+{
+    QColor text;
+    TextRole role;
+    int hPadding;
+    int vPadding;
+};
+
 // The captcha picture the login screen draws itself: a light panel, dark text, coloured decoys.
 struct CaptchaStyle
 {
@@ -194,9 +204,10 @@ public:
     NoticeStyle notice;         // the transient notice above the bottom edge
     SummaryBarStyle summaryBar; // the figures above the grid list and in the grid detail
     StatRowStyle statRow;       // the label/value lines of the detail screens
-    CaptchaStyle captcha;       // the captcha preview of the login screen
-    int dialogRadius;           // confirmation dialogs and the top corners of sheets
-    int animationMs;            // cross-fades between screens and theme changes
+    StaleMarkerStyle staleMarker; // "数据已过期，最后更新 …" on screens that reload by themselves
+    CaptchaStyle captcha; // the captcha preview of the login screen
+    int dialogRadius;     // confirmation dialogs and the top corners of sheets
+    int animationMs;      // cross-fades between screens and theme changes
 
     // A chip in a role colour on the same colour at `alpha` (exchange tags, section heads).
     [[nodiscard]] ChipStyle tintChip(const QColor &role, qreal alpha,

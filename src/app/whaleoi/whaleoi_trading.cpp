@@ -149,6 +149,7 @@ QCoro::Task<> WhaleOITradingPanel::handleOpen(QString side)
         this, ConfirmRequest{.title = QStringLiteral("确认开仓"),
                              .text = QStringLiteral("确定要以市价一键开") + word +
                                      QStringLiteral("吗？\n将按全局设置投入金额并设置跟踪止损。"),
+                             .note = m_context.staleNotice ? m_context.staleNotice() : QString(),
                              .cancelLabel = QStringLiteral("取消"),
                              .confirmLabel = QStringLiteral("确定"),
                              .destructive = !isLong,
@@ -426,6 +427,7 @@ QCoro::Task<> WhaleOIPositionsSection::closePosition(qint64 orderId)
     const bool yes = co_await confirmAction(
         this, ConfirmRequest{.title = QStringLiteral("平仓确认"),
                              .text = QStringLiteral("确定要市价平掉该仓位吗？"),
+                             .note = m_context.staleNotice ? m_context.staleNotice() : QString(),
                              .cancelLabel = QStringLiteral("取消"),
                              .confirmLabel = QStringLiteral("确定平仓"),
                              .destructive = true,

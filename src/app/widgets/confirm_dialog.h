@@ -16,6 +16,9 @@ struct ConfirmRequest
 {
     QString title;
     QString text;
+    // A line under the question in the amber colour, for what the user must know before
+    // answering (figures that are out of date); none when empty. Object name "dialogNote".
+    QString note = {};
     QString cancelLabel;
     QString confirmLabel;
     bool destructive = true; // the "yes" button in the loss colour, else the accent colour
