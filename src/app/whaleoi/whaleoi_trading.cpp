@@ -149,11 +149,11 @@ QCoro::Task<> WhaleOITradingPanel::handleOpen(QString side)
         this, ConfirmRequest{.title = QStringLiteral("确认开仓"),
                              .text = QStringLiteral("确定要以市价一键开") + word +
                                      QStringLiteral("吗？\n将按全局设置投入金额并设置跟踪止损。"),
-                             .note = m_context.staleNotice ? m_context.staleNotice() : QString(),
                              .cancelLabel = QStringLiteral("取消"),
                              .confirmLabel = QStringLiteral("确定"),
                              .destructive = !isLong,
-                             .confirmColour = isLong ? t.profit : t.loss});
+                             .confirmColour = isLong ? t.profit : t.loss,
+                             .note = m_context.staleNotice ? m_context.staleNotice() : QString()});
     // Only one open at a time, even when two confirmations were answered.
     if (!self || !yes || m_opening)
         co_return;
@@ -427,14 +427,14 @@ QCoro::Task<> WhaleOIPositionsSection::closePosition(qint64 orderId)
     const bool yes = co_await confirmAction(
         this, ConfirmRequest{.title = QStringLiteral("平仓确认"),
                              .text = QStringLiteral("确定要市价平掉该仓位吗？"),
-                             .note = m_context.staleNotice ? m_context.staleNotice() : QString(),
                              .cancelLabel = QStringLiteral("取消"),
                              .confirmLabel = QStringLiteral("确定平仓"),
                              .destructive = true,
                              .confirmColour = t.loss,
                              .cancelColour = t.dim,
                              .panelFill = t.card.fill,
-                             .titleRole = TextRole::subtitle});
+                             .titleRole = TextRole::subtitle,
+                             .note = m_context.staleNotice ? m_context.staleNotice() : QString()});
     if (!self || !yes || m_closing.contains(orderId))
         co_return;
     setClosing(orderId, true);
