@@ -204,10 +204,13 @@ public:
     NoticeStyle notice;         // the transient notice above the bottom edge
     SummaryBarStyle summaryBar; // the figures above the grid list and in the grid detail
     StatRowStyle statRow;       // the label/value lines of the detail screens
-    StaleMarkerStyle staleMarker; // "数据已过期，最后更新 …" on screens that reload by themselves
-    CaptchaStyle captcha; // the captcha preview of the login screen
-    int dialogRadius;     // confirmation dialogs and the top corners of sheets
-    int animationMs;      // cross-fades between screens and theme changes
+    CaptchaStyle captcha;       // the captcha preview of the login screen
+    int dialogRadius;           // confirmation dialogs and the top corners of sheets
+    int animationMs;            // cross-fades between screens and theme changes
+
+    // "数据已过期，最后更新 …" under the refresh bar (or a detail screen's header) of the screens
+    // that reload by themselves
+    StaleMarkerStyle staleMarker;
 
     // A chip in a role colour on the same colour at `alpha` (exchange tags, section heads).
     [[nodiscard]] ChipStyle tintChip(const QColor &role, qreal alpha,
