@@ -1,8 +1,9 @@
 // The main window while its server goes away and comes back: the sandbox is stopped with every
 // tab shown and a detail screen open, and started again on the same port and state folder once
-// every screen has reloaded in vain. Nothing crashes, every screen keeps what it showed, a screen
-// that reports failed reloads does so once for the outage, and all of them recover on their own
-// next reload, without a new sign-in.
+// every screen has reloaded in vain. Nothing crashes, every screen keeps what it showed and dates
+// it once the outage has lasted more than two of its periods, a screen that reports failed reloads
+// does so once for the outage, and all of them recover on their own next reload, without a new
+// sign-in.
 #include "support/await.h"
 #include "support/sandbox_process.h"
 #include "support/sandbox_session.h"
@@ -30,6 +31,7 @@
 #include "app/whaleoi/whaleoi_list_page.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/refresh_bar.h"
+#include "app/widgets/stale_marker.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -48,12 +50,12 @@ constexpr auto kOutage = 3 * kPeriod + 1500ms;
 // A step that waits for the sandbox or for the screens' next reloads.
 constexpr int kStepWaitMs = 30000;
 
-// What a screen shows: the text of every label on it.
+// What a screen shows: the text of every label on it, but for the line that dates stale figures.
 QStringList labelTexts(const QWidget *root)
 {
     QStringList out;
     for (const QWidget *widget : root->findChildren<QWidget *>()) {
-        if (!widget->isVisibleTo(root))
+        if (!widget->isVisibleTo(root) || qobject_cast<const StaleMarker *>(widget->parent()))
             continue;
         if (const auto *label = qobject_cast<const QLabel *>(widget))
             out << label->objectName() + QLatin1Char('=') + label->text();
@@ -253,6 +255,17 @@ private Q_SLOTS:
         child<QTimer>(detail.data(), QStringLiteral("detailRefreshTimer"))->setInterval(kPeriod);
         QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kStepWaitMs);
         QCOMPARE(log.all(), QStringList());
+        // The screens whose figures are dated as stale.
+        const auto dated = [&]() {
+            QStringList out;
+            for (QWidget *screen : {list.data(), detail.data(), static_cast<QWidget *>(funding)}) {
+                auto *marker = child<StaleMarker>(screen, QStringLiteral("staleMarker"));
+                if (marker && marker->isVisibleTo(screen))
+                    out << screen->objectName();
+            }
+            return out;
+        };
+        QCOMPARE(dated(), QStringList());
 
         // The server goes away. What the screens show once the replies in flight are handled is
         // the last good data; it must outlast the outage.
@@ -276,6 +289,8 @@ private Q_SLOTS:
         QVERIFY(list && detail);
         QCOMPARE(app.navigator()->top(), detail.data());
         QCOMPARE(shown(), lastGood);
+        QCOMPARE(dated(),
+                 (QStringList{list->objectName(), detail->objectName(), funding->objectName()}));
         QVERIFY(home());
 
         // Back on the same address with the same state: the session and the strategy are
@@ -310,6 +325,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(labelTexts(detail) != lastGood.at(1), kStepWaitMs);
         if (hub == StrategyType::whaleoi)
             QTRY_VERIFY_WITH_TIMEOUT(labelTexts(list) != lastGood.at(0), kStepWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(dated(), QStringList(), kStepWaitMs);
 
         // The reloads that came through ended the outage for every screen: the next one is
         // announced again.

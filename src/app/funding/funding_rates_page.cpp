@@ -1,6 +1,7 @@
 #include "app/funding/funding_rates_page.h"
 
 #include "core/utils/api_feedback.h"
+#include "core/utils/stale_clock.h"
 #include "app/funding/funding_history_page.h"
 #include "app/funding/funding_row_delegate.h"
 #include "app/funding/funding_states.h"
@@ -11,6 +12,7 @@
 #include "app/widgets/header_bar.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/pull_to_refresh.h"
+#include "app/widgets/stale_marker.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -51,6 +53,7 @@ QComboBox *sortSelector()
 FundingRatesPage::FundingRatesPage(QWidget *parent)
     : QWidget(parent)
     , m_model(new FundingRatesModel(this))
+    , m_staleClock(new StaleClock(this))
 {
     setObjectName(QStringLiteral("fundingRatesPage"));
     auto *column = new QVBoxLayout(this);
@@ -77,6 +80,7 @@ FundingRatesPage::FundingRatesPage(QWidget *parent)
     m_refreshBar = new RefreshBar(
         kRefreshInterval, [this]() { load(); }, &m_refreshController);
     column->addWidget(m_refreshBar);
+    column->addWidget(new StaleMarker(*m_staleClock, this));
     column->addWidget(hairlineRule());
     column->addWidget(buildSearchBox());
 
@@ -173,6 +177,7 @@ QCoro::Task<> FundingRatesPage::load()
             m_searchIndex = FundingSearch(m_rates);
             m_loading = false;
             m_failureAnnounced = false;
+            m_staleClock->succeeded();
             redraw();
             m_refreshController.reset();
             co_return;
@@ -185,6 +190,7 @@ QCoro::Task<> FundingRatesPage::load()
     }
     // The old rows stay; the text shows only while there are none.
     m_error = *failure;
+    m_staleClock->failed(m_refreshBar->interval());
     m_loading = false;
     redraw();
     // A server that is away fails every reload until it is back: one notice for the streak.

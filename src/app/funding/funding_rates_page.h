@@ -17,6 +17,7 @@ class QComboBox;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
+class StaleClock;
 class StateMessage;
 
 class FundingRatesPage final : public QWidget
@@ -60,6 +61,7 @@ private:
 
     FundingRatesModel *m_model;
     RefreshBar *m_refreshBar = nullptr;
+    StaleClock *m_staleClock;
     QComboBox *m_sort = nullptr;
     QLineEdit *m_search = nullptr;
     QAction *m_clearSearch = nullptr;

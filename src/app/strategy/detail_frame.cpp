@@ -1,5 +1,6 @@
 #include "app/strategy/detail_frame.h"
 
+#include "core/utils/stale_clock.h"
 #include "app/strategy/detail_parts.h"
 #include "app/utils/app_scope.h"
 #include "app/utils/notices.h"
@@ -7,6 +8,7 @@
 #include "app/widgets/header_bar.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/navigator.h"
+#include "app/widgets/stale_marker.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -22,6 +24,7 @@ DetailFrame::DetailFrame(Setup setup, ApiClient &client, QWidget *parent)
     , m_views(new QStackedWidget)
     , m_spinner(spinnerPage(QStringLiteral("detailSpinner"), setup.accent))
     , m_reload(new QTimer(this))
+    , m_staleClock(new StaleClock(this))
     , m_quietLoads(setup.quietLoads)
 {
     auto *column = new QVBoxLayout(this);
@@ -30,6 +33,7 @@ DetailFrame::DetailFrame(Setup setup, ApiClient &client, QWidget *parent)
     m_header->showBackButton(setup.backArrowPx);
     connect(m_header, &HeaderBar::backRequested, this, [this]() { back(); });
     column->addWidget(m_header);
+    column->addWidget(new StaleMarker(*m_staleClock, this));
     column->addWidget(m_views, 1);
     m_views->addWidget(m_spinner);
 
@@ -132,6 +136,7 @@ QCoro::Task<> DetailFrame::reload()
     const quint64 ticket = ++m_generation;
     const std::optional<ApiKey> key = actingKey();
     if (!key) {
+        m_staleClock->failed(m_reload->intervalAsDuration());
         announceLoadError(m_profile.missingKeyText);
         co_return;
     }
@@ -143,11 +148,13 @@ QCoro::Task<> DetailFrame::reload()
     if (ticket != m_generation)
         co_return;
     if (!update.ok()) {
+        m_staleClock->failed(m_reload->intervalAsDuration());
         if (!m_quietLoads)
             announceLoadError(*update.error);
         co_return;
     }
     update.records();
+    m_staleClock->succeeded();
     m_firstLoadDone = true;
     redraw();
     m_errorShown = false;

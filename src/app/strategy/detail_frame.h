@@ -25,6 +25,7 @@ class HeaderBar;
 class IconButton;
 class QStackedWidget;
 class QTimer;
+class StaleClock;
 
 class DetailFrame : public Screen
 {
@@ -124,6 +125,8 @@ protected:
     [[nodiscard]] const BotApi &service() const { return m_service.api(); }
     [[nodiscard]] const QString &strategyKey() const { return m_strategyKey; }
     [[nodiscard]] bool isClosed() const { return completion().isDone(); }
+    // How old the record on screen is; the frame shows it under the header while it is stale.
+    [[nodiscard]] const StaleClock &staleClock() const { return *m_staleClock; }
 
 private:
     void announceLoadError(const QString &message);
@@ -140,6 +143,7 @@ private:
     IconButton *m_export = nullptr;
     QList<QWidget *> m_open; // the open sub-views, the top one last
     QTimer *m_reload;
+    StaleClock *m_staleClock;
     bool m_firstLoadDone = false;
     bool m_errorShown = false;
     int m_loadsRunning = 0;

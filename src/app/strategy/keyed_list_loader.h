@@ -89,6 +89,8 @@ public:
     {
         QList<Entry> entries;
         std::optional<QString> announcement; // the error to announce, if any
+        // Some key's list failed: its entries are those of an earlier load.
+        bool failed = false;
     };
 
     KeyedListLoader(Fetch fetch, Before before)
@@ -111,7 +113,8 @@ public:
             co_return std::nullopt; // this loader went with its owner
         if (!m_state.finish(ticket))
             co_return std::nullopt;
-        co_return Loaded{std::move(joined.entries), m_state.announcement(joined.errors)};
+        const bool failed = !joined.errors.isEmpty();
+        co_return Loaded{std::move(joined.entries), m_state.announcement(joined.errors), failed};
     }
 
 private:

@@ -55,7 +55,7 @@ private:
         if (!self || !result)
             co_return;
         m_model->setEntries(std::move(result->entries));
-        loaded(result->announcement);
+        loaded(result->failed, result->announcement);
     }
     [[nodiscard]] bool loadRunning() const override { return m_loader.isRunning(); }
     void supersedeLoads() override { m_loader.supersede(); }

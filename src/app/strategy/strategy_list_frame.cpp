@@ -3,6 +3,7 @@
 #include "core/models/strategy_reply.h"
 #include "core/providers/key_provider.h"
 #include "core/utils/api_feedback.h"
+#include "core/utils/stale_clock.h"
 #include "app/strategy/card_list_view.h"
 #include "app/strategy/keyed_list_loader.h"
 #include "app/theme/app_theme.h"
@@ -16,6 +17,7 @@
 #include "app/widgets/navigator.h"
 #include "app/widgets/pull_to_refresh.h"
 #include "app/widgets/spinner.h"
+#include "app/widgets/stale_marker.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -36,6 +38,8 @@ StrategyListFrame::StrategyListFrame(Setup setup, QWidget *parent)
     , m_accountSheetTitle(std::move(setup.accountSheetTitle))
     , m_column(new QVBoxLayout(this))
     , m_summary(new SummaryBar)
+    , m_staleClock(new StaleClock(this))
+    , m_staleMarker(new StaleMarker(*m_staleClock, this))
     , m_body(new QStackedWidget)
     , m_noKeyState(setup.noKeyState)
     , m_loadingState(new QWidget)
@@ -55,6 +59,8 @@ StrategyListFrame::StrategyListFrame(Setup setup, QWidget *parent)
     m_body->setObjectName(m_name + QStringLiteral("Body"));
     m_summary->hide();
     m_column->addWidget(m_summary);
+    // The countdown goes between the totals and this line when there is a key to load for.
+    m_column->addWidget(m_staleMarker);
     m_column->addWidget(m_body, 1);
 
     m_body->addWidget(m_noKeyState);
@@ -116,6 +122,7 @@ QCoro::Task<> StrategyListFrame::load()
     if (active.isEmpty()) {
         supersedeLoads();
         clearEntries();
+        m_staleClock->reset();
         m_loading = false;
         redraw();
         co_return;
@@ -123,8 +130,12 @@ QCoro::Task<> StrategyListFrame::load()
     co_await loadEntries(active);
 }
 
-void StrategyListFrame::loaded(const std::optional<QString> &error)
+void StrategyListFrame::loaded(bool failed, const std::optional<QString> &error)
 {
+    if (!failed)
+        m_staleClock->succeeded();
+    else if (m_refreshBar)
+        m_staleClock->failed(m_refreshBar->interval());
     m_loading = false;
     redraw();
     m_refreshController.reset();
@@ -152,6 +163,7 @@ void StrategyListFrame::onKeyChanged()
     m_okxKeyId = okxId;
     m_bnKeyId = bnId;
     clearEntries();
+    m_staleClock->reset(); // the figures it dated are gone
     if (okx || bn) {
         m_loading = true;
         redraw();

@@ -27,6 +27,8 @@ class KeyProvider;
 class QAbstractItemModel;
 class QStackedWidget;
 class QVBoxLayout;
+class StaleClock;
+class StaleMarker;
 
 class StrategyListFrame : public QWidget
 {
@@ -79,7 +81,8 @@ protected:
     [[nodiscard]] virtual Screen *createScreenFor(const ApiKey &key) = 0;
 
     // The end of a load whose entries are in the model: shows them, announces `error` if set.
-    void loaded(const std::optional<QString> &error);
+    // `failed`: some of them are kept from an earlier load, as a key's list failed.
+    void loaded(bool failed, const std::optional<QString> &error);
 
     void showEvent(QShowEvent *event) override;
 
@@ -105,6 +108,8 @@ private:
     QVBoxLayout *m_column;
     SummaryBar *m_summary;
     QPointer<RefreshBar> m_refreshBar;
+    StaleClock *m_staleClock;
+    StaleMarker *m_staleMarker;
     QStackedWidget *m_body;
     QWidget *m_noKeyState;
     QWidget *m_loadingState;

@@ -172,6 +172,8 @@ AppTheme::AppTheme()
                                  .valueRole = TextRole::heading};
     statRow = StatRowStyle{
         .label = c.mutedText, .value = c.text, .rule = c.hairline, .labelRole = TextRole::body};
+    staleMarker =
+        StaleMarkerStyle{.text = c.amber, .role = TextRole::small, .hPadding = 16, .vPadding = 4};
     captcha = CaptchaStyle{.panel = QColor::fromRgba(palette::paper),
                            .text = QColor::fromRgba(palette::ink),
                            .decoyGrey = QColor::fromRgba(palette::graphite),

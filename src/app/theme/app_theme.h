@@ -166,6 +166,16 @@ struct StatRowStyle
     TextRole labelRole;
 };
 
+// The line that says a screen's figures are stale: under its refresh bar, or at the top of a
+// detail screen's body.
+struct StaleMarkerStyle
+{
+    QColor text;
+    TextRole role;
+    int hPadding;
+    int vPadding;
+};
+
 // The captcha picture the login screen draws itself: a light panel, dark text, coloured decoys.
 struct CaptchaStyle
 {
@@ -198,6 +208,10 @@ public:
     int dialogRadius;           // confirmation dialogs and the top corners of sheets
     int animationMs;            // cross-fades between screens and theme changes
     int contentMaxWidth;        // the widest the column of screens grows; wider windows centre it
+
+    // "数据已过期，最后更新 …" under the refresh bar (or a detail screen's header) of the screens
+    // that reload by themselves
+    StaleMarkerStyle staleMarker;
 
     // A chip in a role colour on the same colour at `alpha` (exchange tags, section heads).
     [[nodiscard]] ChipStyle tintChip(const QColor &role, qreal alpha,

@@ -1,6 +1,7 @@
 #include "app/whaleoi/whaleoi_detail_page.h"
 
 #include "core/utils/api_feedback.h"
+#include "core/utils/stale_clock.h"
 #include "app/strategy/detail_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/whaleoi_style.h"
@@ -58,9 +59,13 @@ WhaleOIDetailPage::WhaleOIDetailPage(ApiKey key, QString strategyKey, QWidget *p
     const int gap = WhaleOIStyle::get().detail.sectionGap;
     addSection(buildSummaryCard(), gap);
     addSection(buildLiqFadeStatusCard(), gap);
-    const WhaleOITradingContext trading{m_key, this->strategyKey(), &client, [this]() {
-                                            reload();
-                                        }};
+    const WhaleOITradingContext trading{
+        .key = m_key,
+        .strategyKey = this->strategyKey(),
+        .client = &client,
+        .reload = [this]() { reload(); },
+        .staleNotice = [this]() { return staleClock().notice(); },
+    };
     addSection(new WhaleOITradingPanel(trading), gap);
     m_positions = new WhaleOIPositionsSection(trading);
     addSection(m_positions, gap);

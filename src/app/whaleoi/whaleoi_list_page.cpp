@@ -3,6 +3,7 @@
 #include "core/providers/key_provider.h"
 #include "core/utils/api_feedback.h"
 #include "core/utils/number_text.h"
+#include "core/utils/stale_clock.h"
 #include "app/strategy/card_list_view.h"
 #include "app/strategy/detail_parts.h"
 #include "app/theme/app_theme.h"
@@ -18,6 +19,7 @@
 #include "app/widgets/icon_button.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/pull_to_refresh.h"
+#include "app/widgets/stale_marker.h"
 #include "app/widgets/summary_bar.h"
 
 #include <QHBoxLayout>
@@ -170,6 +172,8 @@ WhaleOIListPage::WhaleOIListPage(StrategyType current, StrategySelector::ChangeC
     , m_column(new QVBoxLayout(this))
     , m_gainersTabButton(new QPushButton(QStringLiteral("自动监控榜")))
     , m_positionsTabButton(new QPushButton(QStringLiteral("持仓与统计")))
+    , m_staleClock(new StaleClock(this))
+    , m_staleMarker(new StaleMarker(*m_staleClock, this))
     , m_body(new QStackedWidget)
     , m_tickerModel(new TickerModel(this))
     , m_strategyModel(new StrategyModel(this))
@@ -218,6 +222,8 @@ WhaleOIListPage::WhaleOIListPage(StrategyType current, StrategySelector::ChangeC
     m_summary = new SummaryBar(totalsStyle, {});
     m_summary->setObjectName(QStringLiteral("whaleoiSummary"));
     m_column->addWidget(m_summary);
+    // The countdown goes above this line while there is a key to load for.
+    m_column->addWidget(m_staleMarker);
 
     m_body->setObjectName(QStringLiteral("whaleoiBody"));
     m_column->addWidget(m_body, 1);
@@ -321,6 +327,7 @@ QCoro::Task<> WhaleOIListPage::load()
     if (!key) {
         m_tickers.clear();
         m_strategies.clear();
+        m_staleClock->reset();
         m_loading = false;
         redraw();
         co_return;
@@ -342,6 +349,10 @@ QCoro::Task<> WhaleOIListPage::load()
         m_tickers = std::move(tickerReply.records);
     if (strategyReply.ok())
         m_strategies = std::move(strategyReply.records);
+    if (tickerReply.ok() && strategyReply.ok())
+        m_staleClock->succeeded();
+    else if (m_refreshBar)
+        m_staleClock->failed(m_refreshBar->interval());
     m_loading = false;
     redraw();
     m_refreshController.reset();
@@ -356,6 +367,7 @@ void WhaleOIListPage::onKeyChanged()
     m_lastKeyId = id;
     m_tickers.clear();
     m_strategies.clear();
+    m_staleClock->reset(); // the figures it dated are gone
     if (key) {
         m_loading = true;
         redraw();
@@ -412,7 +424,7 @@ void WhaleOIListPage::showBody(bool hasKey)
             },
             &m_refreshController);
         m_refreshBar->setObjectName(QStringLiteral("whaleoiRefreshBar"));
-        m_column->insertWidget(m_column->indexOf(m_body), m_refreshBar);
+        m_column->insertWidget(m_column->indexOf(m_staleMarker), m_refreshBar);
     } else if (!hasKey && m_refreshBar) {
         delete m_refreshBar;
     }

@@ -27,6 +27,8 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
+class StaleClock;
+class StaleMarker;
 class SummaryBar;
 class WhaleOIStrategyCard;
 class WhaleOITickerCard;
@@ -100,6 +102,8 @@ private:
     QPushButton *m_positionsTabButton;
     SummaryBar *m_summary;
     QPointer<RefreshBar> m_refreshBar;
+    StaleClock *m_staleClock;
+    StaleMarker *m_staleMarker;
     QStackedWidget *m_body;
     QWidget *m_noKeyState;
     QWidget *m_loadingState;

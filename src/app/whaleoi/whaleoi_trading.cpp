@@ -152,7 +152,8 @@ QCoro::Task<> WhaleOITradingPanel::handleOpen(QString side)
                              .cancelLabel = QStringLiteral("取消"),
                              .confirmLabel = QStringLiteral("确定"),
                              .destructive = !isLong,
-                             .confirmColour = isLong ? t.profit : t.loss});
+                             .confirmColour = isLong ? t.profit : t.loss,
+                             .note = m_context.staleNotice ? m_context.staleNotice() : QString()});
     // Only one open at a time, even when two confirmations were answered.
     if (!self || !yes || m_opening)
         co_return;
@@ -432,7 +433,8 @@ QCoro::Task<> WhaleOIPositionsSection::closePosition(qint64 orderId)
                              .confirmColour = t.loss,
                              .cancelColour = t.dim,
                              .panelFill = t.card.fill,
-                             .titleRole = TextRole::subtitle});
+                             .titleRole = TextRole::subtitle,
+                             .note = m_context.staleNotice ? m_context.staleNotice() : QString()});
     if (!self || !yes || m_closing.contains(orderId))
         co_return;
     setClosing(orderId, true);

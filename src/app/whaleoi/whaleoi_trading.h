@@ -30,6 +30,9 @@ struct WhaleOITradingContext
     QString strategyKey; // sent with every request
     ApiClient *client;
     std::function<void()> reload; // starts the screen's reload without waiting for it
+    // The line the open and close confirmations add while the screen's figures are stale
+    // ("数据已过期，最后更新 …"); empty while they are fresh.
+    std::function<QString()> staleNotice = {};
 };
 
 class WhaleOITradingPanel final : public QWidget

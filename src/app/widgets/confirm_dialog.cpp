@@ -38,6 +38,14 @@ public:
         text->setStyleSheet(textColourSheet(theme.colors.mutedText));
         column->addWidget(title);
         column->addWidget(text);
+        if (!request.note.isEmpty()) {
+            auto *note = new TextLabel(request.note);
+            note->setObjectName(QStringLiteral("dialogNote"));
+            note->setFont(theme.font(TextRole::label));
+            note->setWordWrap(true);
+            note->setStyleSheet(textColourSheet(theme.colors.amber));
+            column->addWidget(note);
+        }
         column->addSpacing(6);
 
         auto *buttons = new QHBoxLayout;

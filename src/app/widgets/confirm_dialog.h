@@ -26,6 +26,9 @@ struct ConfirmRequest
     std::optional<QColor> cancelColour = std::nullopt;
     std::optional<QColor> panelFill = std::nullopt;
     std::optional<TextRole> titleRole = std::nullopt;
+    // A line under the question in the amber colour, for what the user must know before
+    // answering (figures that are out of date); none when empty. Object name "dialogNote".
+    QString note = {};
 };
 
 // True only when the "yes" button was pressed; dismissing the dialog in any other way, or the
