@@ -8,6 +8,7 @@
 #include "core/providers/key_provider.h"
 #include "core/services/api_client.h"
 #include "app/utils/app_scope.h"
+#include "app/widgets/keyboard_focus.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/notice_area.h"
 
@@ -107,7 +108,8 @@ private:
     QStringList m_kinds;
 };
 
-// A window with its own key selection, a navigator over `root` and a notice area.
+// A window with its own key selection, a navigator over `root`, a notice area and the window's
+// keyboard habits.
 struct TestWindow
 {
     explicit TestWindow(QWidget *rootPage = nullptr)
@@ -116,6 +118,7 @@ struct TestWindow
         , navigator(new Navigator(root, &window))
         , notices(new NoticeArea(&window))
         , log(notices)
+        , keyboard(new KeyboardFocus(&window))
     {
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
@@ -138,6 +141,7 @@ struct TestWindow
     Navigator *navigator;
     NoticeArea *notices;
     NoticeLog log;
+    KeyboardFocus *keyboard;
 };
 
 // What a screen opened through the navigator handed back, once it has closed.

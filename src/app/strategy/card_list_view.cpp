@@ -1,6 +1,7 @@
 #include "app/strategy/card_list_view.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -36,6 +37,15 @@ CardListView::CardListView(QAbstractItemModel *model, int identityRole, CardBind
     connect(model, &QAbstractItemModel::rowsMoved, this, rowsChanged);
     connect(model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
     connect(model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *, QWidget *now) { reveal(now); });
+}
+
+CardListView::~CardListView()
+{
+    // The cards go after this class's members: a focused card losing the focus then must not
+    // reach reveal().
+    disconnect(m_focusWatch);
 }
 
 void CardListView::detach()
@@ -213,6 +223,48 @@ void CardListView::placeRows(bool rebind)
         if (built.card->isHidden())
             built.card->show();
     }
+    chainCards();
+}
+
+void CardListView::chainCards()
+{
+    // Cards join the window's focus chain where they were built or re-parented, which is not
+    // their row's place: they are put back in row order after the list itself.
+    const QList<QWidget *> order = cards();
+    if (order == m_chained)
+        return;
+    m_chained = order;
+    QWidget *previous = this;
+    for (QWidget *card : order) {
+        setTabOrder(previous, card);
+        previous = card;
+        for (QWidget *inner : card->findChildren<QWidget *>()) {
+            if (inner->focusPolicy() & Qt::TabFocus) {
+                setTabOrder(previous, inner);
+                previous = inner;
+            }
+        }
+    }
+}
+
+void CardListView::reveal(QWidget *focused)
+{
+    if (!focused || !m_model || !viewport()->isAncestorOf(focused))
+        return;
+    QWidget *card = focused;
+    while (card->parentWidget() != viewport())
+        card = card->parentWidget();
+    const int row = rowOf(card);
+    if (row < 0 || static_cast<size_t>(row) + 1 >= m_tops.size())
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int top = m_tops[row];
+    const int bottom = m_tops[row + 1];
+    const int page = viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + page)
+        bar->setValue(std::min(top, bottom - page));
 }
 
 void CardListView::release(QWidget *card)
