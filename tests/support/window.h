@@ -53,6 +53,44 @@ inline void tap(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
+// The widget the keyboard types into in `window`: the focus widget, or the window itself.
+inline QWidget *keyTarget(QWidget *window)
+{
+    QWidget *focused = QApplication::focusWidget();
+    return focused && focused->window() == window->window() ? focused : window;
+}
+
+// Presses a key as the keyboard does: on whatever has the focus.
+inline void press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(keyTarget(window), key, modifiers);
+}
+
+// Types `text` into whatever has the focus.
+inline void typeKeys(QWidget *window, const QString &text)
+{
+    QTest::keyClicks(keyTarget(window), text);
+}
+
+// Presses Tab until `target` has the focus; false when a round of the window never reaches it.
+inline bool tabTo(QWidget *window, const QWidget *target, int limit = 60)
+{
+    for (int i = 0; i < limit && QApplication::focusWidget() != target; ++i)
+        press(window, Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+// The object names of the widgets `presses` Tabs go through, starting from the focus now.
+inline QStringList tabOrder(QWidget *window, int presses)
+{
+    QStringList out;
+    for (int i = 0; i < presses; ++i) {
+        press(window, Qt::Key_Tab);
+        out << keyTarget(window)->objectName();
+    }
+    return out;
+}
+
 // The text of the notice shown in the window of `from`, or "" when none is shown.
 inline QString shownNotice(const QWidget *from)
 {

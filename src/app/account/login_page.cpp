@@ -203,6 +203,8 @@ LoginPage::LoginPage(QWidget *parent)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own: the fields scroll it into view as Tab reaches them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(scrollAreaSheet(theme.colors));
     outer->addWidget(scroll);
 

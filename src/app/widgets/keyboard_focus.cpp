@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -14,8 +15,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace {
 
@@ -31,14 +30,13 @@ bool isEnterKey(const QKeyEvent *event)
 }
 
 // Widgets that show their focus themselves (text fields frame it in the accent colour, item views
-// mark their current row) or that are whole screens and dialogs rather than one control.
+// mark their current row) or that hold a whole area rather than one control (scroll areas,
+// screens, dialogs).
 bool showsFocusItself(const QWidget *widget)
 {
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget) ||
            qobject_cast<const QAbstractSpinBox *>(widget) ||
-           qobject_cast<const QTextEdit *>(widget) ||
-           qobject_cast<const QPlainTextEdit *>(widget) ||
-           qobject_cast<const QAbstractItemView *>(widget) ||
+           qobject_cast<const QAbstractScrollArea *>(widget) ||
            qobject_cast<const Screen *>(widget) || qobject_cast<const ModalOverlay *>(widget);
 }
 
