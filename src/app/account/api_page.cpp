@@ -44,7 +44,7 @@ public:
     {
         const AppTheme &theme = AppTheme::dark();
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus); // a tap runs it without taking the focus from a field
         KeyboardFocus::setRingShape(this, QMargins(), 10);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);

@@ -80,7 +80,7 @@ public:
         setObjectName(QStringLiteral("captchaPreview"));
         setFixedSize(116, 42);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus); // a tap runs it without taking the focus from a field
         KeyboardFocus::setRingShape(this, QMargins(), AppTheme::dark().captcha.radius);
         setToolTip(QStringLiteral("New captcha"));
     }

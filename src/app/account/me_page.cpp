@@ -90,7 +90,7 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         if (m_onTap) {
             setCursor(Qt::PointingHandCursor);
-            setFocusPolicy(Qt::StrongFocus);
+            setFocusPolicy(Qt::TabFocus); // a tap runs it without taking the focus from a field
             KeyboardFocus::setRingShape(this, QMargins(), theme.card.radius);
         }
         auto *row = new QHBoxLayout(this);

@@ -1,7 +1,7 @@
 #include "app/strategy/card_list_view.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
+#include <QFocusEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -37,15 +37,6 @@ CardListView::CardListView(QAbstractItemModel *model, int identityRole, CardBind
     connect(model, &QAbstractItemModel::rowsMoved, this, rowsChanged);
     connect(model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
     connect(model, &QAbstractItemModel::modelReset, this, rowsChanged);
-    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
-                           [this](QWidget *, QWidget *now) { reveal(now); });
-}
-
-CardListView::~CardListView()
-{
-    // The cards go after this class's members: a focused card losing the focus then must not
-    // reach reveal().
-    disconnect(m_focusWatch);
 }
 
 void CardListView::detach()
@@ -78,6 +69,18 @@ void CardListView::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
     relayout(false);
+}
+
+bool CardListView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only Tab scrolls: a tap focuses nothing it does not already show, and scrolling under the
+    // pointer between press and release would turn the tap into a miss.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            reveal(static_cast<QWidget *>(watched));
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void CardListView::scrollContentsBy(int, int)
@@ -237,10 +240,12 @@ void CardListView::chainCards()
     QWidget *previous = this;
     for (QWidget *card : order) {
         setTabOrder(previous, card);
+        card->installEventFilter(this); // once: installing again only moves it to the front
         previous = card;
         for (QWidget *inner : card->findChildren<QWidget *>()) {
             if (inner->focusPolicy() & Qt::TabFocus) {
                 setTabOrder(previous, inner);
+                inner->installEventFilter(this);
                 previous = inner;
             }
         }

@@ -2,7 +2,7 @@
 // around the viewport. Cards scrolled away are re-bound to the rows scrolled in; a card keeps its
 // row's entry (by identity) while that row stays near the viewport, so a reload moves and updates
 // cards in place. Row heights come from the binder, without a card. Tab meets the cards in row
-// order, each followed by its own buttons, and the list scrolls to the card the focus moves into.
+// order, each followed by its own buttons, and the list scrolls to the card Tab moves into.
 #pragma once
 
 #include <QHash>
@@ -49,7 +49,6 @@ public:
     // `model` rows carry their identity in the role `identityRole`.
     CardListView(QAbstractItemModel *model, int identityRole, CardBinder *binder, Margins margins,
                  QWidget *parent = nullptr);
-    ~CardListView() override;
 
     // The cards built, in row order (also those just outside the viewport).
     [[nodiscard]] QList<QWidget *> cards() const;
@@ -61,6 +60,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Built
@@ -92,8 +92,7 @@ private:
     QList<Built> m_built;       // the cards showing rows, in row order
     QList<QWidget *> m_spare;   // built cards showing nothing, hidden
     QList<QWidget *> m_chained; // the cards in the order chainCards last gave them
-    QMetaObject::Connection m_focusWatch;
-    bool m_laying = false; // inside relayout: what it sets off waits for its next round
+    bool m_laying = false;      // inside relayout: what it sets off waits for its next round
     bool m_layAgain = false;
     bool m_rebindAgain = false;
 };

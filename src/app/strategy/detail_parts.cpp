@@ -45,7 +45,7 @@ void DetailCard::setAction(std::function<void()> action)
 {
     m_action = std::move(action);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus); // a tap runs it without taking the focus from a field
     KeyboardFocus::setRingShape(this, QMargins(), AppTheme::dark().card.radius);
 }
 

@@ -24,7 +24,7 @@ TapCard::TapCard(QWidget *parent)
     : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus); // a tap runs it without taking the focus from a field
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     KeyboardFocus::setRingShape(this, QMargins(kMarginX, kMarginY, kMarginX, kMarginY),
                                 AppTheme::dark().card.radius);
