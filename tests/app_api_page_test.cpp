@@ -1,11 +1,12 @@
 // The API keys screen against a scripted account service: sections and counts, selection, the add
-// form's checks and request, and deletion with its confirmation.
+// form's checks and request, deletion with its confirmation, and the same with the keyboard.
 #include "app_account_support.h"
 
 #include "core/providers/key_provider.h"
 #include "app/account/api_page.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/app_scope.h"
+#include "app/widgets/keyboard_focus.h"
 #include "app/widgets/notice_area.h"
 
 #include <QComboBox>
@@ -24,12 +25,15 @@ struct Host
     {
         scope = new AppScope(&window);
         new NoticeArea(&window);
+        new KeyboardFocus(&window);
         page = new ApiPage(&window);
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(page);
         window.resize(400, 760);
         window.show();
+        QApplication::setActiveWindow(&window);
+        Q_UNUSED(QTest::qWaitForWindowExposed(&window));
     }
 
     QLineEdit *field(const QString &name) const { return child<QLineEdit>(page, name); }
@@ -169,6 +173,54 @@ private Q_SLOTS:
         QTest::mouseClick(child(host.page, QStringLiteral("keyRow_3")), Qt::LeftButton);
         QCOMPARE(keys.bnKey()->id, QStringLiteral("3"));
         QCOMPARE(keys.okxKey()->id, QStringLiteral("2"));
+    }
+
+    void keysByKeyboard()
+    {
+        serveKeys({keyJson("1", "okx", "A"), keyJson("2", "binance", "B")});
+        CannedReply slow = CannedReply::json(200, QJsonObject{{"id", 99}});
+        slow.delayMs = 300;
+        m_server.on(QStringLiteral("POST"), kKeys, slow);
+        Host host;
+        QWidget *window = &host.window;
+        QTRY_VERIFY_WITH_TIMEOUT(child(host.page, QStringLiteral("keyRow_2")), kWaitMs);
+        QWidget *row = child(host.page, QStringLiteral("keyRow_2"));
+
+        // Enter on a row selects it; Tab then reaches its delete button, whose question Escape
+        // answers no.
+        QVERIFY(tabTo(window, row));
+        press(window, Qt::Key_Return);
+        QCOMPARE(host.scope->keys().bnKey()->id, QStringLiteral("2"));
+        press(window, Qt::Key_Tab);
+        QCOMPARE(keyTarget(window), child(row, QStringLiteral("deleteKeyButton")));
+        press(window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(child(window, QStringLiteral("confirmDialog")), kWaitMs);
+        press(window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!child(window, QStringLiteral("confirmDialog")), kWaitMs);
+
+        // The add button opens the form on its name field; Enter in the last field saves once,
+        // however often it is pressed while the key is on its way.
+        QVERIFY(tabTo(window, child(host.page, QStringLiteral("toggleFormButton"))));
+        press(window, Qt::Key_Space);
+        QVERIFY(host.page->isFormShown());
+        QCOMPARE(keyTarget(window), host.field(QStringLiteral("nameField")));
+        typeKeys(window, QStringLiteral("Main"));
+        QCOMPARE(tabOrder(window, 4),
+                 (QStringList{QStringLiteral("apiKeyField"), QStringLiteral("secretKeyField"),
+                              QStringLiteral("passphraseField"), QStringLiteral("saveKeyButton")}));
+        QVERIFY(tabTo(window, host.field(QStringLiteral("apiKeyField"))));
+        typeKeys(window, QStringLiteral("AK"));
+        press(window, Qt::Key_Tab);
+        typeKeys(window, QStringLiteral("SK"));
+        press(window, Qt::Key_Tab);
+        typeKeys(window, QStringLiteral("PP"));
+        press(window, Qt::Key_Return);
+        press(window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(host.page), QStringLiteral("API key saved"), kWaitMs);
+        QCOMPARE(posts().size(), 1);
+        const QJsonObject body = bodyOf(posts().first());
+        QCOMPARE(body.value("name").toString(), QStringLiteral("Main"));
+        QCOMPARE(body.value("passphrase").toString(), QStringLiteral("PP"));
     }
 
     void formChecks_data()

@@ -138,6 +138,7 @@ private Q_SLOTS:
     void theCountClosesTheScrollingList();
     void countdownReloadsWhileHidden();
     void tapOpensHistoryAndBackReturns();
+    void theKeyboardOpensARowsHistoryAndComesBack();
     void backArrowGoesToTheRootOfTheWindow();
 
 private:
@@ -619,6 +620,31 @@ void FundingRatesTest::tapOpensHistoryAndBackReturns()
     QCOMPARE(host.search()->text(), QStringLiteral("btc-usdt-swap"));
     // Opening a history does not reload the rates.
     QCOMPARE(m_server->requestsTo(kOkxRates).size(), 1);
+}
+
+void FundingRatesTest::theKeyboardOpensARowsHistoryAndComesBack()
+{
+    m_server->on(GET, kOkxHistory, historyReply({{1700000000000, QStringLiteral("0.0001")}}));
+    Host host;
+    QApplication::setActiveWindow(&host.window);
+    QTRY_COMPARE_WITH_TIMEOUT(host.state(), QStringLiteral("listState"), kWaitMs);
+    QWidget *window = &host.window;
+    QVERIFY(tabTo(window, host.search()));
+    typeKeys(window, QStringLiteral("usdt-swap"));
+    QVERIFY(host.page->model()->rateCount() > 1);
+    QVERIFY(tabTo(window, host.list()));
+    QCOMPARE(host.list()->currentIndex().row(), 0);
+    press(window, Qt::Key_Down);
+    const QString second = host.page->model()->rateAt(1).instId;
+    press(window, Qt::Key_Return);
+    QCOMPARE(host.navigator->depth(), 1);
+    auto *history = qobject_cast<FundingHistoryPage *>(host.navigator->top());
+    QVERIFY(history);
+    QCOMPARE(history->row().instId, second);
+    QTRY_VERIFY_WITH_TIMEOUT(!history->isLoading(), kWaitMs);
+    press(window, Qt::Key_Escape);
+    QCOMPARE(host.navigator->depth(), 0);
+    QCOMPARE(host.search()->text(), QStringLiteral("usdt-swap"));
 }
 
 void FundingRatesTest::backArrowGoesToTheRootOfTheWindow()

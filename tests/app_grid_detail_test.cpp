@@ -554,20 +554,28 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(s.w.navigator->depth(), 0, kWaitMs);
     }
 
-    // The header's arrow and Escape step back through the views one at a time, then close.
+    // The header's arrow and Escape step back through the views one at a time, then close. The
+    // keyboard alone opens a view too: Tab to its card, then Enter or Space.
     void backClosesOneViewAtATime_data()
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<int>("view");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("escape");
+        QTest::addColumn<int>("openKey"); // 0: a tap
         const auto pending = static_cast<int>(GridDetailBody::View::pending);
         const auto history = static_cast<int>(GridDetailBody::View::history);
         QTest::newRow("pending, by the arrow")
-            << "pendingEntry" << pending << "待处理订单" << false;
-        QTest::newRow("pending, by Escape") << "pendingEntry" << pending << "待处理订单" << true;
-        QTest::newRow("history, by the arrow") << "historyEntry" << history << "成交历史" << false;
-        QTest::newRow("history, by Escape") << "historyEntry" << history << "成交历史" << true;
+            << "pendingEntry" << pending << "待处理订单" << false << 0;
+        QTest::newRow("pending, by Escape")
+            << "pendingEntry" << pending << "待处理订单" << true << 0;
+        QTest::newRow("history, by the arrow")
+            << "historyEntry" << history << "成交历史" << false << 0;
+        QTest::newRow("history, by Escape") << "historyEntry" << history << "成交历史" << true << 0;
+        QTest::newRow("pending, keyboard only")
+            << "pendingEntry" << pending << "待处理订单" << true << int(Qt::Key_Return);
+        QTest::newRow("history, keyboard only")
+            << "historyEntry" << history << "成交历史" << true << int(Qt::Key_Space);
     }
 
     void backClosesOneViewAtATime()
@@ -576,6 +584,7 @@ private Q_SLOTS:
         QFETCH(int, view);
         QFETCH(QString, title);
         QFETCH(bool, escape);
+        QFETCH(int, openKey);
         grid.onBot(kBnDetail, okReply(QJsonObject{{QStringLiteral("currentAsk"), 100}}));
         grid.onBot(QStringLiteral("/bnbot/v1/grid/history"), okReply(orders(3)));
         DetailScreen s(false, passedStrategy(1));
@@ -583,12 +592,19 @@ private Q_SLOTS:
         auto *header = child<HeaderBar>(s.page.data(), QString());
         const QString mainTitle = header->title();
         const auto goBack = [&]() {
-            if (escape)
+            if (escape && openKey)
+                press(&s.w.window, Qt::Key_Escape);
+            else if (escape)
                 QTest::keyClick(s.w.navigator, Qt::Key_Escape);
             else
                 tap(child(header, QStringLiteral("backButton")));
         };
-        tap(s.widget(entry.toLatin1().constData()));
+        if (openKey) {
+            QVERIFY(tabTo(&s.w.window, s.widget(entry.toLatin1().constData())));
+            press(&s.w.window, static_cast<Qt::Key>(openKey));
+        } else {
+            tap(s.widget(entry.toLatin1().constData()));
+        }
         QCOMPARE(static_cast<int>(s.page->view()), view);
         QCOMPARE(header->title(), title);
         goBack();

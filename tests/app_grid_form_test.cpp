@@ -1,5 +1,6 @@
 // The grid create and edit forms of both exchanges: what they require, the config object they
-// send, the OKX instrument type, the edit pre-fill, and failures that keep the form.
+// send, the OKX instrument type, the edit pre-fill, failures that keep the form, and the form
+// filled and sent with the keyboard alone.
 #include "app_grid_support.h"
 #include "plain_text_checks.h"
 
@@ -162,6 +163,50 @@ private Q_SLOTS:
                                      : QStringLiteral("/bnbot/v1/grid/create"))
                      .size(),
                  1);
+    }
+
+    void createWithTheKeyboardAlone()
+    {
+        FormScreen s(true);
+        QWidget *window = &s.w.window;
+        QVERIFY(tabTo(window, s.field("instField")));
+        typeKeys(window, QStringLiteral("BTC-USDT"));
+        // Reading order: the market, its type, then the pairs left to right, then the button.
+        const QStringList order = tabOrder(window, 10);
+        QCOMPARE(order,
+                 (QStringList{QStringLiteral("instTypeField"), QStringLiteral("basePriceField"),
+                              QStringLiteral("stepRatioField"), QStringLiteral("profitRatioField"),
+                              QStringLiteral("stepAmountField"), QStringLiteral("minPriceField"),
+                              QStringLiteral("maxPriceField"), QStringLiteral("orderNumField"),
+                              QStringLiteral("feeRatioField"), QStringLiteral("submitButton")}));
+        // Tab selects what a field holds: typing replaces it.
+        for (const auto &[name, text] :
+             {std::pair{"basePriceField", "100"}, std::pair{"stepRatioField", "0.5"},
+              std::pair{"minPriceField", "80"}, std::pair{"maxPriceField", "120"},
+              std::pair{"orderNumField", "2"}}) {
+            QVERIFY(tabTo(window, s.field(name)));
+            typeKeys(window, QString::fromLatin1(text));
+        }
+        press(window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
+        QCOMPARE(s.outcome->result, std::optional(QStringLiteral("策略已创建")));
+        QCOMPARE(
+            FormScreen::lastSigned(grid),
+            QByteArray(R"({"key_id":"okx-1","data":{"config":)"
+                       R"({"instId":"BTC-USDT","instType":"SPOT","basePrice":100.0,)"
+                       R"("stepRatio":0.005,"profitRatio":0.002,"stepAmount":0.0002,)"
+                       R"("maxPrice":120.0,"minPrice":80.0,"orderNum":2,"feeRatio":0.0002}}})"));
+    }
+
+    void escapeLeavesTheFormUnsent()
+    {
+        FormScreen s(false);
+        QVERIFY(tabTo(&s.w.window, s.field("instField")));
+        typeKeys(&s.w.window, QStringLiteral("ETHUSDT"));
+        press(&s.w.window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
+        QVERIFY(!s.outcome->result);
+        QVERIFY(grid.server.requestsTo(kSign).isEmpty());
     }
 
     void requiredFields_data()

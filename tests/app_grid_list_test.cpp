@@ -1,8 +1,8 @@
 // The grid list: both keys merged and sorted, the totals, the error announced once per failure
 // streak, pause and start from a card, the account sheet, the way back from a detail screen, the
 // reaction to a change of keys, overlapping loads, drags that start on a card, one card per
-// strategy, and a long list whose cards are built only around what it shows and re-used as it
-// scrolls.
+// strategy, a long list whose cards are built only around what it shows and re-used as it
+// scrolls, and the same paths with the keyboard alone.
 #include "app_grid_support.h"
 
 #include "app/grid/binance/bn_create_page.h"
@@ -346,6 +346,90 @@ private Q_SLOTS:
         QCOMPARE(grid.botCalls(QStringLiteral("/okxbot/v1/grid/start")).size(), 1);
         QTest::qWait(100);
         QCOMPARE(grid.server.requestsTo(kOkxList).size(), listedAgain);
+    }
+
+    void theKeyboardOpensACardPausesItAndComesBack()
+    {
+        auto paused = std::make_shared<std::atomic<bool>>(false);
+        grid.onBot(kOkxList, [paused](const QString &, const QJsonObject &) {
+            return CannedReply::json(
+                200,
+                okReply(QJsonArray{
+                    strategyJson(QStringLiteral("run"), QStringLiteral("BTC-USDT-SWAP"),
+                                 *paused ? 0 : 1, 10),
+                    strategyJson(QStringLiteral("rest"), QStringLiteral("ETH-USDT-SWAP"), 0, 5)}));
+        });
+        grid.onBot(QStringLiteral("/okxbot/v1/grid/stop"),
+                   [paused](const QString &, const QJsonObject &) {
+                       *paused = true;
+                       return CannedReply::json(200, okReply());
+                   });
+        ListScreen s;
+        s.useKeys(true, false);
+        s.w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 2, kWaitMs);
+        QWidget *window = &s.w.window;
+        StrategyCard *run = s.card(QStringLiteral("run"));
+        QWidget *toggle = child(run, QStringLiteral("toggleButton"));
+
+        // Tab meets each card and then its own toggle, in the order of the list.
+        QVERIFY(tabTo(window, run));
+        QCOMPARE(s.w.keyboard->ringTarget(), run);
+        QCOMPARE(tabOrder(window, 3),
+                 (QStringList{QStringLiteral("toggleButton"), QStringLiteral("strategyCard_rest"),
+                              QStringLiteral("toggleButton")}));
+        QCOMPARE(keyTarget(window)->parentWidget(), s.card(QStringLiteral("rest")));
+
+        // Enter opens the focused card; Escape comes back.
+        QVERIFY(tabTo(window, run));
+        press(window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OkxDetailPage *>(s.w.navigator->top()), kWaitMs);
+        press(window, Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.navigator->depth(), 0, kWaitMs);
+
+        // Enter on the toggle asks; Escape keeps the strategy running.
+        QVERIFY(tabTo(window, toggle));
+        press(window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kWaitMs);
+        press(window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kWaitMs);
+        QTest::qWait(100);
+        QCOMPARE(grid.server.requestsTo(QStringLiteral("/okxbot/v1/grid/stop")).size(), 0);
+        QCOMPARE(QApplication::focusWidget(), toggle); // back where the question came from
+
+        // Space asks again; Enter pauses.
+        press(window, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kWaitMs);
+        press(window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("策略已暂停"), kWaitMs);
+        QCOMPARE(grid.botCalls(QStringLiteral("/okxbot/v1/grid/stop")),
+                 QList<QJsonObject>{(QJsonObject{{QStringLiteral("key"), QStringLiteral("run")}})});
+        QTRY_VERIFY_WITH_TIMEOUT(!s.card(QStringLiteral("run"))->isRunning(), kWaitMs);
+    }
+
+    // Tab walks a list longer than the window card by card, scrolling to each.
+    void tabScrollsTheLongListToTheFocusedCard()
+    {
+        grid.onBot(kOkxList, okReply(longList(kLongList)));
+        ListScreen s;
+        s.useKeys(true, false);
+        s.w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(s.card(longKey(0)), kWaitMs);
+        QWidget *window = &s.w.window;
+        QVERIFY(tabTo(window, s.card(longKey(0))));
+        for (int row = 1; row <= 30; ++row) {
+            press(window, Qt::Key_Tab); // the toggle of the card before
+            press(window, Qt::Key_Tab);
+            QWidget *card = s.card(longKey(row));
+            QVERIFY2(card, qPrintable(longKey(row)));
+            QCOMPARE(QApplication::focusWidget(), card);
+            const QRect shown(card->mapTo(s.list()->viewport(), QPoint(0, 0)), card->size());
+            QVERIFY2(s.list()->viewport()->rect().contains(shown), qPrintable(longKey(row)));
+        }
+        QVERIFY(s.scrollBar()->value() > 0);
+        press(window, Qt::Key_Tab, Qt::ShiftModifier);
+        press(window, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), s.card(longKey(29)));
     }
 
     void backFromADetailReloadsWithoutANotice()

@@ -1,11 +1,13 @@
 // The login screen against a scripted account service: the captcha picture, the checks before a
-// request, what is sent, the error box and the fresh captcha after a failure.
+// request, what is sent, the error box and the fresh captcha after a failure, and the keyboard
+// alone from the first field to a session.
 #include "app_account_support.h"
 
 #include "core/providers/auth_provider.h"
 #include "app/account/login_page.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/app_scope.h"
+#include "app/widgets/keyboard_focus.h"
 #include "app/widgets/notice_area.h"
 
 #include <QLineEdit>
@@ -24,11 +26,14 @@ struct Host
     {
         new AppScope(&window);
         new NoticeArea(&window);
+        keyboard = new KeyboardFocus(&window);
         page = new LoginPage(&window);
         auto *column = new QVBoxLayout(&window);
         column->addWidget(page);
         window.resize(400, 720);
         window.show();
+        QApplication::setActiveWindow(&window);
+        Q_UNUSED(QTest::qWaitForWindowExposed(&window));
     }
 
     QLineEdit *field(const QString &name) const { return child<QLineEdit>(page, name); }
@@ -36,6 +41,7 @@ struct Host
     QLabel *errorBox() const { return child<QLabel>(page, QStringLiteral("loginError")); }
 
     QWidget window;
+    KeyboardFocus *keyboard;
     LoginPage *page;
 };
 
@@ -241,6 +247,41 @@ private Q_SLOTS:
         QTest::mouseClick(child(host.page, QStringLiteral("captchaPreview")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(host.page->captchaToken(), QStringLiteral("t2"), kWaitMs);
         QVERIFY(host.field(QStringLiteral("captchaField"))->text().isEmpty());
+    }
+
+    void signingInWithTheKeyboardAlone()
+    {
+        Host host;
+        QTRY_VERIFY_WITH_TIMEOUT(host.page->captchaToken() == QLatin1String("t1"), kWaitMs);
+        QVERIFY(tabTo(&host.window, host.field(QStringLiteral("usernameField"))));
+        QCOMPARE(tabOrder(&host.window, 5),
+                 (QStringList{QStringLiteral("passwordField"), QStringLiteral("captchaField"),
+                              QStringLiteral("captchaPreview"), QStringLiteral("signInButton"),
+                              QStringLiteral("usernameField")}));
+        typeKeys(&host.window, QStringLiteral("demo"));
+        press(&host.window, Qt::Key_Return); // on to the password
+        typeKeys(&host.window, QStringLiteral("pw"));
+        press(&host.window, Qt::Key_Tab);
+        typeKeys(&host.window, QStringLiteral("AB12"));
+        press(&host.window, Qt::Key_Tab);
+        QCOMPARE(host.keyboard->ringTarget(), child(host.page, QStringLiteral("captchaPreview")));
+        press(&host.window, Qt::Key_Space); // a fresh captcha clears the code typed for the old
+        QTRY_COMPARE_WITH_TIMEOUT(host.page->captchaToken(), QStringLiteral("t2"), kWaitMs);
+        QVERIFY(host.field(QStringLiteral("captchaField"))->text().isEmpty());
+        press(&host.window, Qt::Key_Tab, Qt::ShiftModifier);
+        typeKeys(&host.window, QStringLiteral("CD34"));
+        press(&host.window, Qt::Key_Tab);
+        press(&host.window, Qt::Key_Tab);
+        QCOMPARE(keyTarget(&host.window), host.button());
+        press(&host.window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(authProvider(host.page).isLoggedIn(), kWaitMs);
+        const QList<RecordedRequest> sent = m_server.requestsTo(QStringLiteral("/cfapi/login"));
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject body = bodyOf(sent.first());
+        QCOMPARE(body.value("username").toString(), QStringLiteral("demo"));
+        QCOMPARE(body.value("password").toString(), QStringLiteral("pw"));
+        QCOMPARE(body.value("captcha_token").toString(), QStringLiteral("t2"));
+        QCOMPARE(body.value("captcha_code").toString(), QStringLiteral("CD34"));
     }
 
     void aRunningSignInCannotBeSentTwice()

@@ -1,5 +1,6 @@
 // The Me tab on the offscreen platform against a loopback server: the profile card, the version
-// panel (also with the update server out of reach), the manual update check and signing out.
+// panel (also with the update server out of reach), the manual update check and signing out,
+// also with the keyboard alone.
 #include "support/await.h"
 #include "update_support.h"
 
@@ -9,6 +10,7 @@
 #include "app/update/app_update_flow.h"
 #include "app/utils/app_scope.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/keyboard_focus.h"
 
 #include <QJsonObject>
 #include <QPushButton>
@@ -165,6 +167,46 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(), QStringLiteral("1.6.8+42  ·  服务器 1.7.0"),
                                   kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!AppUpdateFlow::isChecking(), kWaitMs);
+    }
+
+    void theKeyboardChecksForUpdatesAndSignsOut()
+    {
+        m_server.on(QStringLiteral("POST"), QStringLiteral("/cfapi/logout"),
+                    CannedReply::json(200, QJsonObject{{QStringLiteral("ok"), true}}));
+        MeHost host;
+        auto *keyboard = new KeyboardFocus(&host.window);
+        QApplication::setActiveWindow(&host.window);
+        QWidget *window = &host.window;
+        QTRY_COMPARE_WITH_TIMEOUT(host.versionLine(),
+                                  QStringLiteral("1.6.8+42  ·  服务器 1.6.8+42"), kWaitMs);
+        QWidget *tile = child(window, QStringLiteral("checkUpdateTile"));
+        QVERIFY(tabTo(window, tile));
+        QCOMPARE(keyboard->ringTarget(), tile);
+        press(window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(window), QStringLiteral("当前已是最新版本"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!AppUpdateFlow::isChecking(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!host.page->isRefreshingVersion(), kWaitMs);
+
+        // The offer keeps the keyboard on itself: a stray Enter starts nothing. Tab reaches its
+        // buttons, and only those.
+        publish(QStringLiteral("1.7.0"), 0);
+        press(window, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(host.isOpen(QStringLiteral("updateDialog")), kWaitMs);
+        press(window, Qt::Key_Return);
+        QVERIFY(host.isOpen(QStringLiteral("updateDialog")));
+        QCOMPARE(tabOrder(window, 3), (QStringList{QStringLiteral("updateLaterButton"),
+                                                   QStringLiteral("updateNowButton"),
+                                                   QStringLiteral("updateLaterButton")}));
+        press(window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!host.isOpen(QStringLiteral("updateDialog")), kWaitMs);
+        QVERIFY(m_launches->started.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!AppUpdateFlow::isChecking(), kWaitMs);
+
+        QTRY_VERIFY_WITH_TIMEOUT(host.scope->auth().isLoggedIn(), kWaitMs);
+        QVERIFY(tabTo(window, child(window, QStringLiteral("signOutButton"))));
+        press(window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!host.scope->auth().isLoggedIn(), kWaitMs);
+        QCOMPARE(m_server.requestsTo(QStringLiteral("/cfapi/logout")).size(), 1);
     }
 
     void aManualCheckDuringTheAutomaticOneIsRefused()

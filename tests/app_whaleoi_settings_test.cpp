@@ -213,6 +213,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("topN");
         QTest::addColumn<bool>("switchOn");
         QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("byKeyboard"); // Tab, typing, Space on the switch, Enter
         const QByteArray rest =
             R"("orderAmount":10.0,"stopLoss":2.0,"liqFade":{"enabled":%1,"orderAmount":10.0,)"
             R"("stopLossPct":20.0,"trailingCallback":10.0,"minLiqRatio":0.0001,)"
@@ -220,13 +221,16 @@ private Q_SLOTS:
             R"("maxArmedBars":30,"min24hVolume":100000000.0}})";
         QTest::newRow("\"abc\" sends the default 30, switch off still sends LiqFade")
             << QStringLiteral("abc") << false
-            << QByteArray(R"({"topN":30,)") + QByteArray(rest).replace("%1", "false");
+            << QByteArray(R"({"topN":30,)") + QByteArray(rest).replace("%1", "false") << false;
         QTest::newRow("\" 25 \" sends 25")
             << QStringLiteral(" 25 ") << true
-            << QByteArray(R"({"topN":25,)") + QByteArray(rest).replace("%1", "true");
+            << QByteArray(R"({"topN":25,)") + QByteArray(rest).replace("%1", "true") << false;
         QTest::newRow("no bounds: 0 goes out as typed")
             << QStringLiteral("0") << false
-            << QByteArray(R"({"topN":0,)") + QByteArray(rest).replace("%1", "false");
+            << QByteArray(R"({"topN":0,)") + QByteArray(rest).replace("%1", "false") << false;
+        QTest::newRow("the keyboard alone")
+            << QStringLiteral("25") << true
+            << QByteArray(R"({"topN":25,)") + QByteArray(rest).replace("%1", "true") << true;
     }
 
     void saveSendsTheSettings()
@@ -234,15 +238,28 @@ private Q_SLOTS:
         QFETCH(QString, topN);
         QFETCH(bool, switchOn);
         QFETCH(QByteArray, sent);
+        QFETCH(bool, byKeyboard);
         // A screen that never loaded sends its initial texts (0.0001 as shown).
         server.onBot(kGet, QJsonObject{{QStringLiteral("code"), 1}});
         SettingsScreen s;
         s.waitLoaded();
-        s.type(S::topN, topN);
-        if (switchOn)
-            tap(s.liqFadeSwitch());
-        QCOMPARE(s.save()->text(), QStringLiteral("保存全局配置"));
-        tap(s.save());
+        QWidget *window = &s.w.window;
+        if (byKeyboard) {
+            QVERIFY(tabTo(window, s.field(S::topN)));
+            typeKeys(window, topN); // Tab selected the text: typing replaces it
+            QVERIFY(tabTo(window, s.liqFadeSwitch()));
+            QCOMPARE(s.w.keyboard->ringTarget(), s.liqFadeSwitch());
+            press(window, Qt::Key_Space);
+            QVERIFY(s.liqFadeSwitch()->isChecked());
+            QVERIFY(tabTo(window, s.field(S::topN)));
+            press(window, Qt::Key_Return);
+        } else {
+            s.type(S::topN, topN);
+            if (switchOn)
+                tap(s.liqFadeSwitch());
+            QCOMPARE(s.save()->text(), QStringLiteral("保存全局配置"));
+            tap(s.save());
+        }
         QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
         QCOMPARE(s.outcome->result, std::optional(QStringLiteral("全局设置已生效")));
         QCOMPARE(lastSaved(server), R"({"key_id":"bn-1","data":)" + sent + "}");

@@ -1,5 +1,6 @@
 // The shared pieces of the window: notices, the confirmation dialog, the bottom sheet, the
-// navigator of pushed screens, pull-to-refresh and elided labels.
+// navigator of pushed screens, pull-to-refresh and elided labels; the keys of the dialogs and
+// sheets, and the ring that shows where Tab went.
 #include "app_account_support.h"
 #include "plain_text_checks.h"
 
@@ -8,12 +9,15 @@
 #include "app/widgets/bottom_sheet.h"
 #include "app/widgets/confirm_dialog.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/keyboard_focus.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/notice_area.h"
 #include "app/widgets/pull_to_refresh.h"
 #include "app/widgets/stat_row.h"
 #include "app/widgets/summary_bar.h"
 
+#include <QHash>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,12 +32,14 @@
 
 namespace {
 
-// A window like the real one: a navigator over a root page, and a notice area.
+// A window like the real one: a navigator over a root page, a notice area and the window's
+// keyboard habits.
 struct Window
 {
     Window()
         : root(new QWidget)
         , navigator(new Navigator(root, &window))
+        , keyboard(new KeyboardFocus(&window))
     {
         new NoticeArea(&window);
         auto *column = new QVBoxLayout(&window);
@@ -48,7 +54,25 @@ struct Window
     QWidget window;
     QWidget *root;
     Navigator *navigator;
+    KeyboardFocus *keyboard;
 };
+
+// Presses the keys a row of a table names, one after the other: "Return", "Enter", "Escape",
+// "Space", "Tab", "Backtab" (Shift+Tab).
+void pressAll(QWidget *window, const QString &keys)
+{
+    static const QHash<QString, QPair<Qt::Key, Qt::KeyboardModifiers>> named = {
+        {QStringLiteral("Return"), {Qt::Key_Return, Qt::NoModifier}},
+        {QStringLiteral("Enter"), {Qt::Key_Enter, Qt::KeypadModifier}},
+        {QStringLiteral("Escape"), {Qt::Key_Escape, Qt::NoModifier}},
+        {QStringLiteral("Space"), {Qt::Key_Space, Qt::NoModifier}},
+        {QStringLiteral("Tab"), {Qt::Key_Tab, Qt::NoModifier}},
+        {QStringLiteral("Backtab"), {Qt::Key_Tab, Qt::ShiftModifier}}};
+    for (const QString &key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QVERIFY2(named.contains(key), qPrintable(key));
+        press(window, named.value(key).first, named.value(key).second);
+    }
+}
 
 // A pushed screen whose back action hands back a text of its own.
 class BackCountingScreen final : public Screen
@@ -179,6 +203,66 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!child(&w.window, QStringLiteral("confirmDialog")), kWaitMs);
     }
 
+    void confirmationByKeyboard_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Enter confirms what was just asked for") << "Return" << true;
+        QTest::newRow("the keypad's Enter too") << "Enter" << true;
+        QTest::newRow("Space on the focused confirm") << "Space" << true;
+        QTest::newRow("Escape cancels") << "Escape" << false;
+        QTest::newRow("Shift+Tab reaches cancel") << "Backtab Return" << false;
+        QTest::newRow("Tab reaches cancel") << "Tab Space" << false;
+        QTest::newRow("Tab goes round the two buttons only") << "Tab Tab Return" << true;
+    }
+
+    void confirmationByKeyboard()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, answer);
+        Window w;
+        auto *field = new QLineEdit(w.root); // what had the focus before the dialog opened
+        field->show();
+        field->setFocus();
+        auto outcome = start(confirmAction(
+            w.root, ConfirmRequest{QStringLiteral("暂停策略"), QStringLiteral("确认暂停 A 吗？"),
+                                   QStringLiteral("取消"), QStringLiteral("暂停"), true}));
+        auto *dialog = child(&w.window, QStringLiteral("confirmDialog"));
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(QApplication::focusWidget(), child(dialog, QStringLiteral("dialogConfirm")));
+        pressAll(&w.window, keys);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, kWaitMs);
+        QCOMPARE(outcome->value, answer);
+        QVERIFY(field->text().isEmpty()); // no key went through to the screen below
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field, kWaitMs);
+    }
+
+    void aHeldEnterDoesNotAnswerTheDialogItOpened()
+    {
+        Window w;
+        auto *ask = new QPushButton(QStringLiteral("暂停"), w.root);
+        ask->show();
+        std::shared_ptr<Outcome<bool>> outcome;
+        connect(ask, &QPushButton::clicked, ask, [&]() {
+            outcome = start(confirmAction(w.root, ConfirmRequest{QStringLiteral("暂停策略"),
+                                                                 QStringLiteral("确认暂停 A 吗？"),
+                                                                 QStringLiteral("取消"),
+                                                                 QStringLiteral("暂停"), true}));
+        });
+        ask->setFocus(Qt::TabFocusReason);
+        QTest::keyPress(ask, Qt::Key_Return); // the press opens the dialog
+        QVERIFY(outcome);
+        // The key is still held: its repeats reach the dialog's focused confirm button.
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                         true);
+        QApplication::sendEvent(keyTarget(&w.window), &repeat);
+        QVERIFY(!outcome->done);
+        QTest::keyRelease(keyTarget(&w.window), Qt::Key_Return);
+        press(&w.window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, kWaitMs);
+        QCOMPARE(outcome->value, false);
+    }
+
     void aConfirmationForAClosedScreenAnswersNo()
     {
         Window w;
@@ -271,6 +355,75 @@ private Q_SLOTS:
             QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, kWaitMs);
         QCOMPARE(outcome->value, tapped >= 0 ? std::optional<int>(tapped) : std::nullopt);
+    }
+
+    void sheetByKeyboard_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("chosen"); // -1: closed without a choice
+        QTest::newRow("Enter takes the first row") << "Return" << 0;
+        QTest::newRow("Tab and Space take the second") << "Tab Space" << 1;
+        QTest::newRow("Tab goes round the rows only") << "Tab Tab Enter" << 0;
+        QTest::newRow("Shift+Tab from the first reaches the last") << "Backtab Return" << 1;
+        QTest::newRow("Escape closes without a choice") << "Escape" << -1;
+    }
+
+    void sheetByKeyboard()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, chosen);
+        Window w;
+        auto outcome = start(chooseFromSheet(
+            w.root, QStringLiteral("选择要创建策略的账户"),
+            {SheetChoice{QStringLiteral("OKX main"), QStringLiteral("ab12****"), {}, {}},
+             SheetChoice{QStringLiteral("BN main"), QStringLiteral("cd34****"), {}, {}}}));
+        auto *sheet = child(&w.window, QStringLiteral("bottomSheet"));
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(QApplication::focusWidget(), child(sheet, QStringLiteral("sheetRow0")));
+        pressAll(&w.window, keys);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, kWaitMs);
+        QCOMPARE(outcome->value, chosen >= 0 ? std::optional<int>(chosen) : std::nullopt);
+    }
+
+    // The ring marks what Tab reached; a text field frames itself, and a click shows no ring.
+    void theRingFollowsTab()
+    {
+        Window w;
+        auto *column = new QVBoxLayout(w.root);
+        auto *field = new QLineEdit;
+        field->setObjectName(QStringLiteral("field"));
+        auto *button = new QPushButton(QStringLiteral("保存"));
+        button->setObjectName(QStringLiteral("button"));
+        column->addWidget(field);
+        column->addWidget(button);
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), kWaitMs);
+        QVERIFY(tabTo(&w.window, field));
+        QCOMPARE(w.keyboard->ringTarget(), nullptr);
+        press(&w.window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QCOMPARE(w.keyboard->ringTarget(), button);
+        const QImage shot = button->grab().toImage();
+        const QColor accent = AppTheme::dark().focusRing.colour;
+        QCOMPARE(shot.pixelColor(shot.width() / 2, 1).rgb(), accent.rgb());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QCOMPARE(w.keyboard->ringTarget(), nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(w.keyboard->ringTarget(), nullptr);
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        Window w;
+        auto *button = new QPushButton(QStringLiteral("保存"), w.root);
+        button->show();
+        QSignalSpy clicks(button, &QPushButton::clicked);
+        QVERIFY(tabTo(&w.window, button));
+        press(&w.window, Qt::Key_Return);
+        press(&w.window, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicks.size(), 2);
+        button->setEnabled(false);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicks.size(), 2);
     }
 
     void aPushedScreenHandsItsTextBack()

@@ -10,6 +10,7 @@
 #include "app/theme/style_sheets.h"
 #include "app/update/app_update_flow.h"
 #include "app/utils/app_scope.h"
+#include "app/widgets/keyboard_focus.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/notice_area.h"
 #include "app/widgets/spinner.h"
@@ -43,6 +44,7 @@ TorvaneApp::TorvaneApp(QWidget *parent)
 {
     setObjectName(QStringLiteral("torvaneApp"));
     setWindowTitle(QStringLiteral("Torvane"));
+    new KeyboardFocus(this);
     setMinimumSize(360, 640);
     resize(440, 820);
     setAutoFillBackground(true);

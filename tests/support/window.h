@@ -8,6 +8,7 @@
 #include "core/providers/key_provider.h"
 #include "core/services/api_client.h"
 #include "app/utils/app_scope.h"
+#include "app/widgets/keyboard_focus.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/notice_area.h"
 
@@ -50,6 +51,44 @@ template <typename T = QWidget> T *child(const QObject *root, const QString &nam
 inline void tap(QWidget *widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// The widget the keyboard types into in `window`: the focus widget, or the window itself.
+inline QWidget *keyTarget(QWidget *window)
+{
+    QWidget *focused = QApplication::focusWidget();
+    return focused && focused->window() == window->window() ? focused : window;
+}
+
+// Presses a key as the keyboard does: on whatever has the focus.
+inline void press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(keyTarget(window), key, modifiers);
+}
+
+// Types `text` into whatever has the focus.
+inline void typeKeys(QWidget *window, const QString &text)
+{
+    QTest::keyClicks(keyTarget(window), text);
+}
+
+// Presses Tab until `target` has the focus; false when a round of the window never reaches it.
+inline bool tabTo(QWidget *window, const QWidget *target, int limit = 60)
+{
+    for (int i = 0; i < limit && QApplication::focusWidget() != target; ++i)
+        press(window, Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+// The object names of the widgets `presses` Tabs go through, starting from the focus now.
+inline QStringList tabOrder(QWidget *window, int presses)
+{
+    QStringList out;
+    for (int i = 0; i < presses; ++i) {
+        press(window, Qt::Key_Tab);
+        out << keyTarget(window)->objectName();
+    }
+    return out;
 }
 
 // The text of the notice shown in the window of `from`, or "" when none is shown.
@@ -107,7 +146,8 @@ private:
     QStringList m_kinds;
 };
 
-// A window with its own key selection, a navigator over `root` and a notice area.
+// A window with its own key selection, a navigator over `root`, a notice area and the window's
+// keyboard habits.
 struct TestWindow
 {
     explicit TestWindow(QWidget *rootPage = nullptr)
@@ -116,6 +156,7 @@ struct TestWindow
         , navigator(new Navigator(root, &window))
         , notices(new NoticeArea(&window))
         , log(notices)
+        , keyboard(new KeyboardFocus(&window))
     {
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
@@ -138,6 +179,7 @@ struct TestWindow
     Navigator *navigator;
     NoticeArea *notices;
     NoticeLog log;
+    KeyboardFocus *keyboard;
 };
 
 // What a screen opened through the navigator handed back, once it has closed.

@@ -14,12 +14,14 @@
 #include "app/widgets/elided_label.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/icon_button.h"
+#include "app/widgets/keyboard_focus.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/text_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -42,6 +44,8 @@ public:
     {
         const AppTheme &theme = AppTheme::dark();
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus); // a tap runs it without taking the focus from a field
+        KeyboardFocus::setRingShape(this, QMargins(), 10);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 10, 8, 10);
@@ -100,6 +104,15 @@ protected:
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_onSelect();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (KeyboardFocus::isActivationKey(event)) {
+            m_onSelect();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:
@@ -282,8 +295,11 @@ QWidget *ApiPage::buildForm()
     m_passphraseField = formField(QStringLiteral("Passphrase"), m_passphrase);
     column->addWidget(m_passphraseField);
 
-    for (QLineEdit *field : {m_name, m_apiKey, m_secretKey, m_passphrase})
+    for (QLineEdit *field : {m_name, m_apiKey, m_secretKey, m_passphrase}) {
         field->setFont(theme.font(TextRole::body));
+        // Enter in any field saves, as the button under the form does.
+        connect(field, &QLineEdit::returnPressed, this, [this]() { addKey(); });
+    }
 
     auto *save = new QPushButton(QStringLiteral("Save"));
     save->setObjectName(QStringLiteral("saveKeyButton"));
@@ -407,11 +423,15 @@ QCoro::Task<> ApiPage::addKey()
         showErrorNotice(this, QStringLiteral("OKX passphrase is required"));
         co_return;
     }
+    if (m_adding)
+        co_return;
     const QString name = m_name->text().isEmpty() ? defaultKeyName(apiKey) : m_name->text();
+    m_adding = true;
     const QJsonObject reply = co_await m_api.addKey(
         apiKey, m_formExchange, name, okx ? m_passphrase->text() : QString(), secretKey);
     if (!self)
         co_return;
+    m_adding = false;
     if (!hasValue(reply, QLatin1StringView("id"))) {
         showErrorNotice(this, apiErrorMessage(reply, QStringLiteral("Failed to save API key")));
         co_return;

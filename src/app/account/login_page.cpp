@@ -6,9 +6,11 @@
 #include "app/theme/icons.h"
 #include "app/theme/style_sheets.h"
 #include "app/utils/app_scope.h"
+#include "app/widgets/keyboard_focus.h"
 #include "app/widgets/text_label.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -78,6 +80,8 @@ public:
         setObjectName(QStringLiteral("captchaPreview"));
         setFixedSize(116, 42);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus); // a tap runs it without taking the focus from a field
+        KeyboardFocus::setRingShape(this, QMargins(), AppTheme::dark().captcha.radius);
         setToolTip(QStringLiteral("New captcha"));
     }
 
@@ -102,6 +106,15 @@ protected:
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_onTap();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (KeyboardFocus::isActivationKey(event)) {
+            m_onTap();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
     void paintEvent(QPaintEvent *) override
@@ -190,6 +203,8 @@ LoginPage::LoginPage(QWidget *parent)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own: the fields scroll it into view as Tab reaches them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(scrollAreaSheet(theme.colors));
     outer->addWidget(scroll);
 

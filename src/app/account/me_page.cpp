@@ -10,9 +10,11 @@
 #include "app/utils/notices.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/header_bar.h"
+#include "app/widgets/keyboard_focus.h"
 #include "app/widgets/text_label.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -86,8 +88,11 @@ public:
     {
         const AppTheme &theme = AppTheme::dark();
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        if (m_onTap)
+        if (m_onTap) {
             setCursor(Qt::PointingHandCursor);
+            setFocusPolicy(Qt::TabFocus); // a tap runs it without taking the focus from a field
+            KeyboardFocus::setRingShape(this, QMargins(), theme.card.radius);
+        }
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 14, 12, 14);
         row->setSpacing(14);
@@ -135,6 +140,15 @@ protected:
         if (m_onTap && event->button() == Qt::LeftButton &&
             rect().contains(event->position().toPoint()))
             m_onTap();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_onTap && KeyboardFocus::isActivationKey(event)) {
+            m_onTap();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "app/utils/notices.h"
 #include "app/widgets/drop_down.h"
 #include "app/widgets/header_bar.h"
+#include "app/widgets/keyboard_focus.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/pull_to_refresh.h"
 #include "app/widgets/stale_marker.h"
@@ -151,10 +152,12 @@ QWidget *FundingRatesPage::buildList()
     m_list->setCursor(Qt::PointingHandCursor);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(listViewSheet(theme.colors));
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+    const auto openRow = [this](const QModelIndex &index) {
         if (index.isValid() && !FundingRatesModel::isCountLine(index))
             openHistory(m_model->rateAt(index.row()));
-    });
+    };
+    connect(m_list, &QListView::clicked, this, openRow);
+    KeyboardFocus::onEnter(m_list, openRow);
     m_pull = new PullToRefresh(m_list, [this]() { return load(); });
     column->addWidget(m_list, 1);
     return page;

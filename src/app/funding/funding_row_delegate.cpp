@@ -4,6 +4,7 @@
 #include "app/funding/funding_rates_model.h"
 #include "app/theme/funding_style.h"
 #include "app/widgets/chip.h"
+#include "app/widgets/keyboard_focus.h"
 
 #include <QHash>
 #include <QPainter>
@@ -241,6 +242,11 @@ void FundingRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(row, style.rowHover);
     painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), style.rowLine);
+    if (option.state & QStyle::State_HasFocus) {
+        const qreal inset = AppTheme::dark().focusRing.width / 2 + 1;
+        KeyboardFocus::paintRing(*painter, QRectF(row).adjusted(inset, inset, -inset, -inset),
+                                 AppTheme::dark().focusRing.radius);
+    }
 
     const QList<QRect> cells =
         splitColumns(row.adjusted(style.padX, 0, -style.padX, -1), rateColumnWeights());

@@ -1,6 +1,7 @@
 #include "app/strategy/card_list_view.h"
 
 #include <QAbstractItemModel>
+#include <QFocusEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -68,6 +69,18 @@ void CardListView::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
     relayout(false);
+}
+
+bool CardListView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only Tab scrolls: a tap focuses nothing it does not already show, and scrolling under the
+    // pointer between press and release would turn the tap into a miss.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            reveal(static_cast<QWidget *>(watched));
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void CardListView::scrollContentsBy(int, int)
@@ -213,6 +226,50 @@ void CardListView::placeRows(bool rebind)
         if (built.card->isHidden())
             built.card->show();
     }
+    chainCards();
+}
+
+void CardListView::chainCards()
+{
+    // Cards join the window's focus chain where they were built or re-parented, which is not
+    // their row's place: they are put back in row order after the list itself.
+    const QList<QWidget *> order = cards();
+    if (order == m_chained)
+        return;
+    m_chained = order;
+    QWidget *previous = this;
+    for (QWidget *card : order) {
+        setTabOrder(previous, card);
+        card->installEventFilter(this); // once: installing again only moves it to the front
+        previous = card;
+        for (QWidget *inner : card->findChildren<QWidget *>()) {
+            if (inner->focusPolicy() & Qt::TabFocus) {
+                setTabOrder(previous, inner);
+                inner->installEventFilter(this);
+                previous = inner;
+            }
+        }
+    }
+}
+
+void CardListView::reveal(QWidget *focused)
+{
+    if (!focused || !m_model || !viewport()->isAncestorOf(focused))
+        return;
+    QWidget *card = focused;
+    while (card->parentWidget() != viewport())
+        card = card->parentWidget();
+    const int row = rowOf(card);
+    if (row < 0 || static_cast<size_t>(row) + 1 >= m_tops.size())
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int top = m_tops[row];
+    const int bottom = m_tops[row + 1];
+    const int page = viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + page)
+        bar->setValue(std::min(top, bottom - page));
 }
 
 void CardListView::release(QWidget *card)

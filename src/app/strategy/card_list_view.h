@@ -1,7 +1,8 @@
 // A scrolling column of cards over a list model that builds cards only for the rows in and just
 // around the viewport. Cards scrolled away are re-bound to the rows scrolled in; a card keeps its
 // row's entry (by identity) while that row stays near the viewport, so a reload moves and updates
-// cards in place. Row heights come from the binder, without a card.
+// cards in place. Row heights come from the binder, without a card. Tab meets the cards in row
+// order, each followed by its own buttons, and the list scrolls to the card Tab moves into.
 #pragma once
 
 #include <QHash>
@@ -59,6 +60,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Built
@@ -75,6 +77,8 @@ private:
     void placeRows(bool rebind);
     void updateScrollRange();
     void release(QWidget *card);
+    void chainCards();
+    void reveal(QWidget *focused);
     void onDataChanged(const QModelIndex &from, const QModelIndex &to);
     void onRowsChanged();
 
@@ -85,9 +89,10 @@ private:
     std::vector<int> m_tops;       // the top of every row, and the end of the last one
     QHash<QString, int> m_heights; // by identity, at m_heightsWidth
     int m_heightsWidth = -1;
-    QList<Built> m_built;     // the cards showing rows, in row order
-    QList<QWidget *> m_spare; // built cards showing nothing, hidden
-    bool m_laying = false;    // inside relayout: what it sets off waits for its next round
+    QList<Built> m_built;       // the cards showing rows, in row order
+    QList<QWidget *> m_spare;   // built cards showing nothing, hidden
+    QList<QWidget *> m_chained; // the cards in the order chainCards last gave them
+    bool m_laying = false;      // inside relayout: what it sets off waits for its next round
     bool m_layAgain = false;
     bool m_rebindAgain = false;
 };

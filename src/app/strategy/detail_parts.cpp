@@ -2,10 +2,12 @@
 
 #include "app/theme/app_theme.h"
 #include "app/theme/style_sheets.h"
+#include "app/widgets/keyboard_focus.h"
 #include "app/widgets/spinner.h"
 #include "app/widgets/text_label.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,6 +45,8 @@ void DetailCard::setAction(std::function<void()> action)
 {
     m_action = std::move(action);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus); // a tap runs it without taking the focus from a field
+    KeyboardFocus::setRingShape(this, QMargins(), AppTheme::dark().card.radius);
 }
 
 void DetailCard::paintEvent(QPaintEvent *)
@@ -68,6 +72,15 @@ void DetailCard::mouseReleaseEvent(QMouseEvent *event)
     if (m_action && event->button() == Qt::LeftButton &&
         rect().contains(event->position().toPoint()))
         m_action();
+}
+
+void DetailCard::keyPressEvent(QKeyEvent *event)
+{
+    if (m_action && KeyboardFocus::isActivationKey(event)) {
+        m_action();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 StatCard::StatCard(const QString &title, std::optional<QColor> accent, QWidget *parent)

@@ -26,12 +26,13 @@ class DetailCard : public QWidget
 public:
     explicit DetailCard(std::optional<QColor> edge = std::nullopt, QWidget *parent = nullptr);
 
-    // Makes the whole card a button.
+    // Makes the whole card a button (a tap, or Enter or Space while it has the focus).
     void setAction(std::function<void()> action);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::optional<QColor> m_edge;

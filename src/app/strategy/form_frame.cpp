@@ -97,6 +97,8 @@ FormFrame::FormFrame(Setup setup, QWidget *parent)
             input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             input->setValidator(new DecimalValidator(input));
         }
+        // Enter in any field sends the form, as the button under it does.
+        connect(input, &QLineEdit::returnPressed, this, [this]() { submit(); });
         m_inputs.insert(field.name, input);
     }
 }

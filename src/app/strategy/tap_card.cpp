@@ -1,8 +1,10 @@
 #include "app/strategy/tap_card.h"
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/keyboard_focus.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,7 +24,10 @@ TapCard::TapCard(QWidget *parent)
     : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus); // a tap runs it without taking the focus from a field
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    KeyboardFocus::setRingShape(this, QMargins(kMarginX, kMarginY, kMarginX, kMarginY),
+                                AppTheme::dark().card.radius);
 }
 
 void TapCard::paintEvent(QPaintEvent *)
@@ -71,4 +76,13 @@ void TapCard::mouseReleaseEvent(QMouseEvent *event)
     }
     if (m_onTap)
         m_onTap();
+}
+
+void TapCard::keyPressEvent(QKeyEvent *event)
+{
+    if (KeyboardFocus::isActivationKey(event) && m_onTap) {
+        m_onTap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -1,6 +1,7 @@
 // The surface of a strategy card on a list: the rounded card drawn inside the list's margins, and
 // a tap (press and release without a drag) that runs the card's action. Press, move and drag are
-// left to the list behind as well, which pulls to refresh from them.
+// left to the list behind as well, which pulls to refresh from them. Enter or Space on the focused
+// card runs the action too.
 #pragma once
 
 #include <QPointF>
@@ -31,6 +32,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Action m_onTap;

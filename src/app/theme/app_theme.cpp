@@ -180,6 +180,7 @@ AppTheme::AppTheme()
                            .decoyBlue = QColor::fromRgba(palette::cobalt),
                            .decoyRed = QColor::fromRgba(palette::crimson),
                            .radius = 8};
+    focusRing = FocusRingStyle{.colour = c.accent, .width = 2, .radius = 8};
     dialogRadius = 14;
     animationMs = 200;
     // Cards, forms and charts are laid out for a phone's width; on a large window a column about

@@ -176,6 +176,14 @@ struct StaleMarkerStyle
     int vPadding;
 };
 
+// The ring drawn round the widget that keyboard focus reached (a card, a row, a button).
+struct FocusRingStyle
+{
+    QColor colour;
+    qreal width;
+    int radius; // for widgets that do not give a shape of their own
+};
+
 // The captcha picture the login screen draws itself: a light panel, dark text, coloured decoys.
 struct CaptchaStyle
 {
@@ -205,6 +213,7 @@ public:
     SummaryBarStyle summaryBar; // the figures above the grid list and in the grid detail
     StatRowStyle statRow;       // the label/value lines of the detail screens
     CaptchaStyle captcha;       // the captcha preview of the login screen
+    FocusRingStyle focusRing;   // round whatever Tab or Shift+Tab moved the focus to
     int dialogRadius;           // confirmation dialogs and the top corners of sheets
     int animationMs;            // cross-fades between screens and theme changes
     int contentMaxWidth;        // the widest the column of screens grows; wider windows centre it

@@ -129,6 +129,8 @@ QWidget *WhaleOICreatePage::buildInputRow(const QString &label, WhaleOISetting s
     // A numeric keypad with a point; the field still takes any text, and sending reads it.
     input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_fields.at(static_cast<std::size_t>(setting)) = input;
+    // Enter in any field saves, as the button under the form does.
+    connect(input, &QLineEdit::returnPressed, this, [this]() { submit(); });
     line->addWidget(input);
     if (!suffix.isEmpty()) {
         line->addSpacing(s.unitGap);

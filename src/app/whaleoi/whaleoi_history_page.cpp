@@ -67,7 +67,7 @@ WhaleOIHistoryPage::WhaleOIHistoryPage(ApiKey key, QWidget *parent, ApiClient &c
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFocusPolicy(Qt::TabFocus); // reached by Tab, the arrow and page keys scroll it
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(listViewSheet(AppTheme::dark().colors));
     m_body->addWidget(m_list);

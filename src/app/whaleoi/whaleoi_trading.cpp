@@ -468,11 +468,14 @@ QCoro::Task<> WhaleOIPositionsSection::showHistoryModal(QList<WhaleOIClosedPosit
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not by a tap: the arrow and page keys then scroll it.
+    list->setFocusPolicy(Qt::TabFocus);
     // Every item has the same height: the view lays out hundreds without measuring each.
     list->setUniformItemSizes(true);
     list->setModel(new WhaleOIClosedListModel(std::move(history), list));
     list->setItemDelegate(new WhaleOIClosedItemDelegate(list));
-    co_await ModalOverlay::present(
-        new DraggableSheet(this, QStringLiteral("策略历史持仓"), list, t.sheet, t.sheetHeights));
+    auto *sheet =
+        new DraggableSheet(this, QStringLiteral("策略历史持仓"), list, t.sheet, t.sheetHeights);
+    sheet->setFocusProxy(list); // the arrow and page keys scroll it as soon as it opens
+    co_await ModalOverlay::present(sheet);
 }

@@ -3,9 +3,11 @@
 #include "app/theme/style_sheets.h"
 #include "app/widgets/chip.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/keyboard_focus.h"
 #include "app/widgets/text_label.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,6 +30,7 @@ public:
         const AppTheme &theme = AppTheme::dark();
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::TabFocus); // a tap runs it without taking the focus from a field
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 10, 16, 10);
         row->setSpacing(12);
@@ -73,6 +76,15 @@ protected:
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_onTap();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (KeyboardFocus::isActivationKey(event)) {
+            m_onTap();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:
@@ -155,6 +167,8 @@ QCoro::Task<std::optional<int>> chooseFromSheet(QWidget *opener, QString title,
         auto *row = new SheetRow(choices.at(i), chipColumn, [sheet, i]() { sheet->finish(i); });
         row->setObjectName(QStringLiteral("sheetRow%1").arg(i));
         sheet->content()->addWidget(row);
+        if (i == 0)
+            sheet->setFocusProxy(row); // the keyboard starts on the first choice
     }
     const QVariant chosen = co_await ModalOverlay::present(sheet);
     if (!chosen.isValid())

@@ -65,7 +65,9 @@ public:
         column->addLayout(buttons);
         connect(cancel, &QPushButton::clicked, this, [this]() { finish(false); });
         connect(confirm, &QPushButton::clicked, this, [this]() { finish(true); });
-        setFocusProxy(cancel);
+        // The user has just asked for the action: Enter confirms it, Escape or Tab and Enter on
+        // the other button cancels.
+        setFocusProxy(confirm);
     }
 
 protected:
