@@ -6,7 +6,6 @@
 #include "app_grid_support.h"
 #include "support/export_dialog.h"
 
-#include "core/utils/csv_writer.h"
 #include "app/dca/dca_create_page.h"
 #include "app/dca/dca_detail_page.h"
 #include "app/theme/app_theme.h"
@@ -733,18 +732,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(s.w.log.last(), QStringLiteral("已导出到 ") + QDir::toNativeSeparators(path));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const auto at = [](qint64 ms) {
-            return csvTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
-        };
-        QCOMPARE(file.readAll(),
-                 QByteArrayLiteral("\xEF\xBB\xBF") +
-                     (QStringLiteral("时间,方向,价格,数量\r\n") + at(1700000000000) +
-                      QStringLiteral(",买入,100,") + quantity + QStringLiteral("\r\n") +
-                      at(1700000000000 - 1000) + QStringLiteral(",卖出,100,") + quantity +
-                      QStringLiteral("\r\n"))
-                         .toUtf8());
+        QCOMPARE(fileContent(path), twoOrdersCsv(1700000000000, 1700000000000 - 1000, quantity));
     }
 
     // A filled order of 5 at $100 waiting to be sold, as the pending view counts it.

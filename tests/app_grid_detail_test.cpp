@@ -5,7 +5,6 @@
 #include "app_grid_support.h"
 #include "support/export_dialog.h"
 
-#include "core/utils/csv_writer.h"
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/okx/okx_detail_page.h"
@@ -420,18 +419,7 @@ private Q_SLOTS:
         saveAs(dialog, QStringLiteral("trades"));
         const QString path = QDir(home.documents()).filePath(QStringLiteral("trades.csv"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), kWaitMs);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const auto at = [](qint64 ms) {
-            return csvTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
-        };
-        QCOMPARE(file.readAll(),
-                 QByteArrayLiteral("\xEF\xBB\xBF") +
-                     (QStringLiteral("时间,方向,价格,数量\r\n") + at(1700000000000) +
-                      QStringLiteral(",买入,100,") + quantity + QStringLiteral("\r\n") +
-                      at(1700000000000 - 1) + QStringLiteral(",卖出,100,") + quantity +
-                      QStringLiteral("\r\n"))
-                         .toUtf8());
+        QCOMPARE(fileContent(path), twoOrdersCsv(1700000000000, 1700000000000 - 1, quantity));
 
         s.w.navigator->back();
         QVERIFY(!s.widget("exportButton")->isVisible());

@@ -4,9 +4,13 @@
 
 #include "support/window.h"
 
+#include "core/utils/csv_writer.h"
+
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,4 +80,25 @@ inline void saveAs(QFileDialog *dialog, const QString &name)
     QTest::mouseClick(child<QDialogButtonBox>(dialog, QStringLiteral("buttonBox"))
                           ->button(QDialogButtonBox::Save),
                       Qt::LeftButton);
+}
+
+// The file an order history export writes for two filled orders at $100, a buy at `newest` and
+// a sell at `older` (epoch milliseconds), each of `quantity`.
+inline QByteArray twoOrdersCsv(qint64 newest, qint64 older, const QString &quantity)
+{
+    const auto at = [](qint64 ms) {
+        return csvTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
+    };
+    return QByteArrayLiteral("\xEF\xBB\xBF") +
+           (QStringLiteral("时间,方向,价格,数量\r\n") + at(newest) + QStringLiteral(",买入,100,") +
+            quantity + QStringLiteral("\r\n") + at(older) + QStringLiteral(",卖出,100,") +
+            quantity + QStringLiteral("\r\n"))
+               .toUtf8();
+}
+
+// The whole content of the file at `path`; "<unreadable>" when it cannot be opened.
+inline QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<unreadable>");
 }
