@@ -87,6 +87,18 @@ protected:
         QWidget::keyPressEvent(event);
     }
 
+    // The row Tab reached is scrolled into view when the sheet's rows scroll.
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                scroll->ensureWidgetVisible(this, 0, 0);
+                break;
+            }
+        }
+    }
+
 private:
     std::function<void()> m_onTap;
 };
@@ -129,6 +141,8 @@ BottomSheet::BottomSheet(QWidget *opener, const QString &title)
     column->addWidget(heading);
     auto *scroll = new SheetScroll;
     scroll->setObjectName(QStringLiteral("sheetScroll"));
+    // Tab goes from row to row; the area itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
