@@ -26,7 +26,9 @@ const QString kPassword = QStringLiteral("crash-test-password-4d1f");
 // What the sandbox said it did, as the clients saw it.
 struct Acknowledged
 {
-    enum class Strategy { Created, Stopped, Deleted };
+    // A stop or delete is noted as sent before it goes out: the kill may cut off its reply
+    // after the sandbox carried it out.
+    enum class Strategy { Created, StopSent, Stopped, DeleteSent, Deleted };
 
     std::mutex mutex;
     QHash<qint64, QJsonObject> keys;                        // key id → the body that added it
@@ -135,10 +137,16 @@ void SandboxCrashTest::tradeStrategies(const SandboxProcess &sandbox, const std:
         };
         note(Strategy::Created);
         const QJsonObject byKey{{QStringLiteral("key"), key}};
-        if (made % 2 == 0 && done(bot(http, keyId, "/stop", byKey)))
-            note(Strategy::Stopped);
-        if (made % 3 == 0 && done(bot(http, keyId, "/delete", byKey)))
-            note(Strategy::Deleted);
+        if (made % 2 == 0) {
+            note(Strategy::StopSent);
+            if (done(bot(http, keyId, "/stop", byKey)))
+                note(Strategy::Stopped);
+        }
+        if (made % 3 == 0) {
+            note(Strategy::DeleteSent);
+            if (done(bot(http, keyId, "/delete", byKey)))
+                note(Strategy::Deleted);
+        }
     }
 }
 
@@ -185,9 +193,13 @@ bool SandboxCrashTest::holdsAll(const SandboxProcess &sandbox, Acknowledged &ack
         const Strategy state = it.value().second;
         const bool present = statuses.contains(it.key());
         // A stop or delete whose reply the kill cut off may or may not have happened.
-        const bool right = state == Strategy::Deleted   ? !present
-                           : state == Strategy::Stopped ? present && statuses[it.key()] == 0
-                                                        : present;
+        bool right = present;
+        if (state == Strategy::Stopped)
+            right = present && statuses[it.key()] == 0;
+        else if (state == Strategy::DeleteSent)
+            right = true;
+        else if (state == Strategy::Deleted)
+            right = !present;
         if (!right) {
             *missing = QStringLiteral("strategy %1 as acknowledged (%2)")
                            .arg(it.key())
