@@ -1,5 +1,6 @@
 // The sandbox's clock when the wall clock jumps: the server's time moves on with the steady
-// clock, the market's 1-minute bars keep closing, and an expired envelope stays expired.
+// clock, the market's 1-minute bars keep closing, and an expired envelope stays expired. And
+// the record of used envelopes, which forgets each when it expires.
 #include <QTest>
 
 #include "sandbox/account/envelope.h"
@@ -48,6 +49,7 @@ private slots:
     void serverTimeNeverGoesBack();
     void barsCloseAfterWallClockSetBack();
     void expiredEnvelopeStaysExpired();
+    void usedEnvelopesForgottenAtExpiry();
 
 private:
     std::shared_ptr<FakeClocks> m_clocks;
@@ -142,6 +144,33 @@ void SandboxClockTest::expiredEnvelopeStaysExpired()
     QVERIFY(std::holds_alternative<EnvelopeContent>(signer.verify(fresh)));
     m_clocks->move(kSecond, 2 * kSecond);
     QVERIFY(std::holds_alternative<std::string>(signer.verify(fresh)));
+}
+
+void SandboxClockTest::usedEnvelopesForgottenAtExpiry()
+{
+    const EnvelopeSigner signer(std::string(32, 'k'), std::chrono::seconds(60));
+    const auto content = [&signer](const Json &envelope) {
+        return std::get<EnvelopeContent>(signer.verify(envelope));
+    };
+    SpentEnvelopes spent(2);
+    const EnvelopeContent first = content(signer.sign(7, {{"n", 1}}));
+    QCOMPARE(spent.use(first), SpentEnvelopes::Use::First);
+    QCOMPARE(spent.use(first), SpentEnvelopes::Use::Again);
+    m_clocks->move(30 * kSecond, 30 * kSecond);
+    const EnvelopeContent second = content(signer.sign(7, {{"n", 2}}));
+    QCOMPARE(spent.use(second), SpentEnvelopes::Use::First);
+    // Two envelopes still alive fill a record of two: a third waits rather than forgetting one.
+    const EnvelopeContent third = content(signer.sign(7, {{"n", 3}}));
+    QCOMPARE(spent.use(third), SpentEnvelopes::Use::Full);
+
+    // Once the first has expired it is forgotten, which makes room; the second is remembered
+    // until it expires too, whatever the wall clock does meanwhile.
+    m_clocks->move(-kDay, 31 * kSecond);
+    QCOMPARE(spent.use(third), SpentEnvelopes::Use::First);
+    QCOMPARE(spent.use(second), SpentEnvelopes::Use::Again);
+    m_clocks->move(0, 30 * kSecond);
+    const EnvelopeContent fourth = content(signer.sign(7, {{"n", 4}}));
+    QCOMPARE(spent.use(fourth), SpentEnvelopes::Use::First);
 }
 
 QTEST_GUILESS_MAIN(SandboxClockTest)
