@@ -21,6 +21,13 @@ if(TARGET torvane-sandbox)
     # The sandbox killed at random moments while it writes: it starts again every time and
     # has kept everything it acknowledged.
     torvane_add_test(sandbox_crash_test SOURCES sandbox_crash_test.cpp)
+    # Below the wire: the server's clock when the wall clock jumps, the market's bars and the
+    # envelopes' lifetime with it.
+    torvane_add_test(sandbox_clock_test SOURCES sandbox_clock_test.cpp LIBS torvane_sandbox_lib)
+    # Writes the store refuses, as a full disk would: an error reply, and what the server shows
+    # stays as it was, then and after a restart.
+    torvane_add_test(sandbox_failed_writes_test SOURCES sandbox_failed_writes_test.cpp
+        LIBS PkgConfig::SANDBOX_SQLITE)
     # The schema's migrations, and a state folder written before the schema carried a version
     # opened by today's sandbox, below the wire and on it.
     torvane_add_test(sandbox_state_test SOURCES sandbox_state_test.cpp

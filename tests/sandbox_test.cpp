@@ -55,6 +55,9 @@ private slots:
     void envelopeRefused();
     void envelopeSurvivesReserialising();
     void envelopeExpires();
+    void envelopeAcceptedOnce_data();
+    void envelopeAcceptedOnce();
+    void envelopeOfEarlierRunRefused();
     void otherUsersKeyRefused();
 
     void badInput_data();
@@ -642,6 +645,118 @@ void SandboxTest::envelopeExpires()
     const HttpReply reply = http.post("/bnbot/v1/grid/list", QJsonValue(envelope));
     QCOMPARE(reply.status, 401);
     QCOMPARE(reply.error(), QStringLiteral("请求已过期，请重试"));
+}
+
+void SandboxTest::envelopeAcceptedOnce_data()
+{
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("grid create") << "/okxbot/v1/grid/create";
+    QTest::newRow("whale oi open long") << "/bnbot/v1/whaleoi/open_long";
+    QTest::newRow("grid list") << "/okxbot/v1/grid/list";
+}
+
+void SandboxTest::envelopeAcceptedOnce()
+{
+    QFETCH(QString, path);
+
+    SandboxProcess sandbox;
+    QVERIFY2(sandbox.start(), qPrintable(sandbox.errorString()));
+    Http http(sandbox);
+    QVERIFY(signIn(http, sandbox.demoUser(), sandbox.demoPassword()));
+    const qint64 okx = addKey(http, okxKey());
+    const qint64 binance = addKey(http, binanceKey());
+    QVERIFY(okx > 0 && binance > 0);
+    const auto bot = [&](qint64 key, const std::string &to, const QJsonObject &data) {
+        return http.post(to, QJsonValue(sign(http, QString::number(key), data)));
+    };
+    const HttpReply whale = bot(
+        binance, "/bnbot/v1/whaleoi/create",
+        QJsonObject{{QStringLiteral("apiKey"), binanceKey().value(QLatin1String("api_key"))},
+                    {QStringLiteral("secretKey"), binanceKey().value(QLatin1String("secret_key"))},
+                    {QStringLiteral("config"),
+                     QJsonObject{{QStringLiteral("symbol"), QStringLiteral("ETHUSDT")}}}});
+    QCOMPARE(whale.status, 200);
+    const QString whaleKey = whale.object()
+                                 .value(QLatin1String("data"))
+                                 .toObject()
+                                 .value(QLatin1String("key"))
+                                 .toString();
+    // What the requests made: grid strategies of the OKX key, and the Whale OI positions.
+    const auto made = [&] {
+        const QJsonArray grids = bot(okx, "/okxbot/v1/grid/list", apiKeyData())
+                                     .object()
+                                     .value(QLatin1String("data"))
+                                     .toArray();
+        const QJsonArray positions =
+            bot(binance, "/bnbot/v1/whaleoi/detail", QJsonObject{{QStringLiteral("key"), whaleKey}})
+                .object()
+                .value(QLatin1String("data"))
+                .toObject()
+                .value(QLatin1String("positions"))
+                .toArray();
+        return grids.size() + positions.size();
+    };
+
+    QJsonObject data;
+    qint64 key = okx;
+    if (path.endsWith(QLatin1String("create"))) {
+        data.insert(QStringLiteral("config"),
+                    QJsonObject{{QStringLiteral("instId"), QStringLiteral("BTC-USDT")},
+                                {QStringLiteral("instType"), QStringLiteral("SPOT")},
+                                {QStringLiteral("basePrice"), 65000.0},
+                                {QStringLiteral("stepRatio"), 0.0005},
+                                {QStringLiteral("profitRatio"), 0.0005},
+                                {QStringLiteral("stepAmount"), 0.001},
+                                {QStringLiteral("maxPrice"), 97500.0},
+                                {QStringLiteral("minPrice"), 32500.0},
+                                {QStringLiteral("orderNum"), 2},
+                                {QStringLiteral("feeRatio"), 0.0002}});
+    } else if (path.endsWith(QLatin1String("open_long"))) {
+        data.insert(QStringLiteral("id"), whaleKey);
+        key = binance;
+    } else {
+        data = apiKeyData();
+    }
+    const int before = made();
+    const QJsonObject envelope = sign(http, QString::number(key), data);
+    QCOMPARE(http.post(path.toStdString(), QJsonValue(envelope)).status, 200);
+    // The same envelope again, however often: refused, and nothing more is made.
+    for (int i = 0; i < 4; ++i) {
+        const HttpReply again = http.post(path.toStdString(), QJsonValue(envelope));
+        QCOMPARE(again.status, 409);
+        QCOMPARE(again.error(), QStringLiteral("该请求已处理过，请勿重复提交"));
+    }
+    QCOMPARE(made(), before + (path.endsWith(QLatin1String("list")) ? 0 : 1));
+    // A new envelope for the same request goes through, as the client signs one per request.
+    QCOMPARE(
+        http.post(path.toStdString(), QJsonValue(sign(http, QString::number(key), data))).status,
+        200);
+}
+
+void SandboxTest::envelopeOfEarlierRunRefused()
+{
+    // The record of used envelopes lives in memory: an envelope from before a restart, used or
+    // not, is not accepted after it.
+    SandboxProcess sandbox;
+    QVERIFY2(sandbox.start(), qPrintable(sandbox.errorString()));
+    Http http(sandbox);
+    QVERIFY(signIn(http, sandbox.demoUser(), sandbox.demoPassword()));
+    const qint64 key = addKey(http, okxKey());
+    QVERIFY(key > 0);
+    const QJsonObject used = sign(http, QString::number(key), apiKeyData());
+    const QJsonObject unused = sign(http, QString::number(key), apiKeyData());
+    QCOMPARE(http.post("/okxbot/v1/grid/list", QJsonValue(used)).status, 200);
+
+    QVERIFY(sandbox.stop());
+    QVERIFY2(sandbox.start(), qPrintable(sandbox.errorString()));
+    for (const QJsonObject &envelope : {used, unused}) {
+        const HttpReply reply = http.post("/okxbot/v1/grid/list", QJsonValue(envelope));
+        QCOMPARE(reply.status, 401);
+        QCOMPARE(reply.error(), QStringLiteral("请求签名无效"));
+    }
+    const QJsonObject fresh = sign(http, QString::number(key), apiKeyData());
+    QCOMPARE(http.post("/okxbot/v1/grid/list", QJsonValue(fresh)).status, 200);
 }
 
 void SandboxTest::otherUsersKeyRefused()

@@ -1,4 +1,4 @@
-// HMAC-SHA256 envelopes with a lifetime and a random nonce.
+// HMAC-SHA256 envelopes with a lifetime and a random nonce, and the record of their use.
 #include "sandbox/account/envelope.h"
 
 #include "sandbox/common/clock.h"
@@ -41,7 +41,8 @@ void appendField(std::string &out, std::string_view value)
 } // namespace
 
 EnvelopeSigner::EnvelopeSigner(std::string macKey, std::chrono::seconds lifetime)
-    : m_macKey(std::move(macKey))
+    // A key of this run's own, from the stored one: the used nonces are remembered in memory.
+    : m_macKey(crypto::hmacSha256(macKey, "run " + crypto::toHex(crypto::randomBytes(16))))
     , m_lifetime(lifetime)
 {}
 
@@ -100,7 +101,29 @@ std::variant<EnvelopeContent, std::string> EnvelopeSigner::verify(const Json &en
     Json data = Json::parse(payload, nullptr, /*allow_exceptions=*/false);
     if (data.is_discarded() || !data.is_object())
         return invalid;
-    return EnvelopeContent{*keyId, std::move(data)};
+    return EnvelopeContent{*keyId, std::move(data), nonce, *expires};
+}
+
+SpentEnvelopes::SpentEnvelopes(std::size_t capacity)
+    : m_capacity(capacity)
+{}
+
+SpentEnvelopes::Use SpentEnvelopes::use(const EnvelopeContent &envelope)
+{
+    const std::int64_t now = unixNow();
+    const std::lock_guard lock(m_mutex);
+    // An expired envelope is refused before it gets here: its nonce need not be kept.
+    while (!m_byExpiry.empty() && m_byExpiry.begin()->first < now) {
+        m_nonces.erase(m_byExpiry.begin()->second);
+        m_byExpiry.erase(m_byExpiry.begin());
+    }
+    if (m_nonces.contains(envelope.nonce))
+        return Use::Again;
+    if (m_nonces.size() >= m_capacity)
+        return Use::Full;
+    m_nonces.insert(envelope.nonce);
+    m_byExpiry.emplace(envelope.expires, envelope.nonce);
+    return Use::First;
 }
 
 } // namespace sandbox

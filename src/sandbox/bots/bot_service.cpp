@@ -32,6 +32,15 @@ Reply BotService::handle(Exchange exchange, const BotHandler &handler, const Htt
         return error(403, refusal::kUnknownKey);
     if (key->exchange != exchangeName(exchange))
         return error(403, refusal::kWrongExchangeKey);
+    // Once only: the same envelope posted again would repeat what it asks for.
+    switch (m_spent.use(content)) {
+    case SpentEnvelopes::Use::First:
+        break;
+    case SpentEnvelopes::Use::Again:
+        return error(409, refusal::kEnvelopeReplayed);
+    case SpentEnvelopes::Use::Full:
+        return error(503, refusal::kEnvelopesBusy);
+    }
 
     return handler(BotRequest{exchange, *user, *key, content.data});
 }

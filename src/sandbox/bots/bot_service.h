@@ -1,6 +1,7 @@
 // The two bot services (/bnbot and /okxbot). Every request is a POST whose body is a signed
-// envelope; this class checks it, the session and the key, and then hands the decoded data to
-// the handler registered for the path. Strategy simulations plug in through `add`.
+// envelope; this class checks it, the session and the key, accepts each envelope once, and then
+// hands the decoded data to the handler registered for the path. Strategy simulations plug in
+// through `add`.
 #pragma once
 
 #include "sandbox/account/envelope.h"
@@ -47,6 +48,7 @@ private:
     Database &m_db;
     Sessions &m_sessions;
     const EnvelopeSigner &m_signer;
+    SpentEnvelopes m_spent;
 };
 
 } // namespace sandbox

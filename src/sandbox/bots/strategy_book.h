@@ -9,8 +9,9 @@
 // or detail call never waits for the disk. The writing lock is taken first by everything that
 // changes strategies (requests and market steps alike) and held until their change is stored,
 // so changes reach the database in the order they were made and a reply acknowledges only what
-// is stored. A market step trades under both, then writes all it changed in one transaction
-// holding only the writing lock.
+// is stored. Every change is made on a copy of the strategy, written, and only then put in
+// memory, so a change whose write fails leaves memory as stored. A market step trades copies
+// under both, then writes all it changed in one transaction holding only the writing lock.
 #pragma once
 
 #include "sandbox/bots/strategy_trading.h"
@@ -126,10 +127,12 @@ private:
     // The refusal of one more strategy for `owner`, if it would pass a cap. Under the memory
     // lock.
     [[nodiscard]] std::optional<Reply> capRefusal(const StrategyOwner &owner) const;
-    // Stores a strategy a request changed; holding the writing lock, not the memory lock. False
-    // when the strategy vanished from the database (its key was deleted); it is then dropped
-    // from memory too.
-    bool store(const StrategySave &save);
+    // Stores `changed`, a changed copy of one of the strategies, and only then puts it in the
+    // strategy's place, so a request whose write fails changes nothing a reply or a market step
+    // sees. Holding the writing lock, and the memory lock in `memory`, which is released for the
+    // write and held again on return. False when the strategy vanished from the database (its
+    // key was deleted); it is then dropped from memory too. A failed write throws.
+    bool commit(Strategy changed, std::unique_lock<std::mutex> &memory);
     std::int64_t nextOrderId();
     [[nodiscard]] OrderIdSource orderIds();
 

@@ -125,13 +125,22 @@ StrategySave StrategyBook<Kind>::saveOf(const Strategy &strategy,
     return save;
 }
 
-template <typename Kind> bool StrategyBook<Kind>::store(const StrategySave &save)
+template <typename Kind>
+bool StrategyBook<Kind>::commit(Strategy changed, std::unique_lock<std::mutex> &memory)
 {
-    if (m_db.saveStrategy(Kind::kBotKind, save.row, save.fills))
-        return true;
-    const std::lock_guard memory(m_mutex);
-    m_strategies.erase(save.row.strategyKey);
-    return false;
+    const StrategySave save = saveOf(changed);
+    memory.unlock();
+    // A write that throws leaves the strategy in memory as it was stored: the request failed.
+    if (!m_db.saveStrategy(Kind::kBotKind, save.row, save.fills)) {
+        memory.lock();
+        m_strategies.erase(save.row.strategyKey);
+        return false;
+    }
+    memory.lock();
+    // The writing lock kept every other change away since the copy was taken.
+    if (const auto it = m_strategies.find(save.row.strategyKey); it != m_strategies.end())
+        it->second = std::move(changed);
+    return true;
 }
 
 template <typename Kind>
@@ -202,17 +211,13 @@ Reply StrategyBook<Kind>::create(const StrategyOwner &owner, const Parsed &parse
     strategy.createdAt = now;
     m_kind.open(strategy, m_prices.quote(strategy.market).last, orderIds());
     const StrategyRow row = rowOf(strategy);
-    const auto [it, inserted] = m_strategies.emplace(strategy.key, std::move(strategy));
-    Json shown = render(it->second, localDayStart(now));
+    Json shown = render(strategy, localDayStart(now));
     memory.unlock();
-    try {
-        m_db.insertStrategy(Kind::kBotKind, row);
-    } catch (...) {
-        // Not stored (its key was deleted meanwhile, or the disk failed): not kept either.
-        const std::lock_guard again(m_mutex);
-        m_strategies.erase(row.strategyKey);
-        throw;
-    }
+    // Stored first, shown after: a strategy whose write failed (its key was deleted meanwhile,
+    // or the disk) never appears. The writing lock keeps the cap checked above true meanwhile.
+    m_db.insertStrategy(Kind::kBotKind, row);
+    memory.lock();
+    m_strategies.emplace(row.strategyKey, std::move(strategy));
     return strategy_book::done(std::move(shown));
 }
 
@@ -227,11 +232,10 @@ Reply StrategyBook<Kind>::update(const StrategyOwner &owner, const std::string &
         return strategy_book::notFound();
     if (parsed.market.id != strategy->market.id && !Kind::mayChangeMarket(*strategy))
         return error(409, Kind::kMarketChangeRefusal);
-    m_kind.reconfigure(*strategy, parsed, m_prices.quote(parsed.market).last, orderIds());
-    const StrategySave save = saveOf(*strategy);
-    Json shown = render(*strategy, localDayStart(unixNowMs()));
-    memory.unlock();
-    if (!store(save))
+    Strategy changed = *strategy;
+    m_kind.reconfigure(changed, parsed, m_prices.quote(parsed.market).last, orderIds());
+    Json shown = render(changed, localDayStart(unixNowMs()));
+    if (!commit(std::move(changed), memory))
         return strategy_book::notFound();
     return strategy_book::done(std::move(shown));
 }
@@ -264,11 +268,10 @@ Reply StrategyBook<Kind>::setRunning(const StrategyOwner &owner, const std::stri
     Strategy *strategy = find(owner, key);
     if (!strategy)
         return strategy_book::notFound();
-    strategy->running = running;
-    m_kind.switched(*strategy, m_prices.quote(strategy->market).last, orderIds());
-    const StrategySave save = saveOf(*strategy);
-    memory.unlock();
-    if (!store(save))
+    Strategy changed = *strategy;
+    changed.running = running;
+    m_kind.switched(changed, m_prices.quote(changed.market).last, orderIds());
+    if (!commit(std::move(changed), memory))
         return strategy_book::notFound();
     return ok(Json{{"code", 0}});
 }
@@ -315,7 +318,8 @@ Reply StrategyBook<Kind>::history(const StrategyOwner &owner, const std::string 
 template <typename Kind> void StrategyBook<Kind>::onMarketStep(const MarketSnapshot &market)
 {
     const std::lock_guard writing(m_writing);
-    // Copies of what changed: turning them into rows, and storing those, needs no lock.
+    // Each strategy trades on a copy, which takes its place only once the step is stored: a
+    // step whose write fails changes nothing, and the strategies meet the next step as stored.
     std::vector<std::pair<Strategy, std::vector<Fill>>> changed;
     {
         const std::lock_guard memory(m_mutex);
@@ -323,12 +327,13 @@ template <typename Kind> void StrategyBook<Kind>::onMarketStep(const MarketSnaps
         const std::int64_t now = market.time;
         const std::int64_t today = localDayStart(now);
         const OrderIdSource ids = orderIds();
-        for (auto &[key, strategy] : m_strategies) {
+        for (const auto &[key, strategy] : m_strategies) {
             if (!strategy.running)
                 continue;
-            TradedStep traded = m_kind.trade(strategy, m_prices, now, today, ids);
+            Strategy next = strategy;
+            TradedStep traded = m_kind.trade(next, m_prices, now, today, ids);
             if (!traded.fills.empty() || traded.changed)
-                changed.emplace_back(strategy, std::move(traded.fills));
+                changed.emplace_back(std::move(next), std::move(traded.fills));
         }
     }
     // The step's changes are stored together, while readers go on reading memory.
@@ -337,9 +342,12 @@ template <typename Kind> void StrategyBook<Kind>::onMarketStep(const MarketSnaps
     for (const auto &[strategy, fills] : changed)
         saves.push_back(saveOf(strategy, fills));
     const std::vector<std::string> gone = m_db.saveStrategies(Kind::kBotKind, saves);
-    if (gone.empty())
-        return;
     const std::lock_guard memory(m_mutex);
+    // The writing lock kept every other change away since the copies were taken.
+    for (auto &[strategy, fills] : changed) {
+        if (const auto it = m_strategies.find(strategy.key); it != m_strategies.end())
+            it->second = std::move(strategy);
+    }
     for (const std::string &key : gone)
         m_strategies.erase(key);
 }

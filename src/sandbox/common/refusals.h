@@ -32,6 +32,8 @@ inline constexpr std::string_view kSignData = "签名内容格式不正确";
 inline constexpr std::string_view kEnvelopeInvalid = "签名请求格式不正确";
 inline constexpr std::string_view kEnvelopeForged = "请求签名无效";
 inline constexpr std::string_view kEnvelopeExpired = "请求已过期，请重试";
+inline constexpr std::string_view kEnvelopeReplayed = "该请求已处理过，请勿重复提交";
+inline constexpr std::string_view kEnvelopesBusy = "请求过多，请稍后再试";
 
 inline constexpr std::string_view kStrategyNotFound = "策略不存在或已删除";
 inline constexpr std::string_view kStrategyKeyMissing = "缺少策略标识";

@@ -485,14 +485,23 @@ std::optional<std::string> Database::whaleOiSettings(std::int64_t keyId)
     return st.bytes(0);
 }
 
-void Database::saveWhaleOiSettings(std::int64_t userId, std::int64_t keyId,
-                                   const std::string &settings)
+std::vector<std::string>
+Database::saveWhaleOiSettings(std::int64_t userId, std::int64_t keyId, const std::string &settings,
+                              const std::vector<WhaleOiStrategyRow> &strategies)
 {
     const std::lock_guard lock(m_mutex);
+    Transaction transaction(m_db);
     Statement st(m_db, "INSERT INTO whaleoi_settings (key_id, user_id, settings) VALUES (?, ?, ?) "
                        "ON CONFLICT(key_id) DO UPDATE SET settings = excluded.settings");
     st.bind(1, keyId).bind(2, userId).bindText(3, settings);
     st.step();
+    std::vector<std::string> gone;
+    for (const WhaleOiStrategyRow &row : strategies) {
+        if (!writeWhaleOiStrategy(row, {}))
+            gone.push_back(row.strategyKey);
+    }
+    transaction.commit();
+    return gone;
 }
 
 std::vector<WhaleOiStrategyRow> Database::listWhaleOiStrategies()

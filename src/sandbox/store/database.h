@@ -174,7 +174,11 @@ public:
 
     // The Whale OI settings of a key as a JSON text; nothing when none were saved.
     [[nodiscard]] std::optional<std::string> whaleOiSettings(std::int64_t keyId);
-    void saveWhaleOiSettings(std::int64_t userId, std::int64_t keyId, const std::string &settings);
+    // Stores a key's settings together with the strategies they changed, in one transaction;
+    // returns the keys of those strategies that are gone.
+    [[nodiscard]] std::vector<std::string>
+    saveWhaleOiSettings(std::int64_t userId, std::int64_t keyId, const std::string &settings,
+                        const std::vector<WhaleOiStrategyRow> &strategies);
     [[nodiscard]] std::vector<WhaleOiStrategyRow> listWhaleOiStrategies();
     void insertWhaleOiStrategy(const WhaleOiStrategyRow &row);
     // Stores the strategy's status and state together with the trades it closed. False when the

@@ -165,22 +165,22 @@ void WhaleOiBook::track(std::int64_t keyId, std::int64_t userId)
                 continue;
             }
             if (strategy.running != followed) {
-                strategy.running = followed;
+                WhaleOiStrategy changed = strategy;
+                changed.running = followed;
                 // A paused strategy waits for no fade; an open automatic short stays triggered.
-                if (!followed && strategy.liqFade.phase == LiqFadePhase::Armed)
-                    strategy.liqFade.phase = LiqFadePhase::Idle;
-                if (!save(strategy)) {
-                    dropKey(keyId);
+                if (!followed && changed.liqFade.phase == LiqFadePhase::Armed)
+                    changed.liqFade.phase = LiqFadePhase::Idle;
+                if (!commit(strategy, std::move(changed)))
                     return;
-                }
             }
             ++it;
         }
     } catch (const std::exception &e) {
-        // The key was deleted since it was last read, or the disk failed: it is read again
-        // with the keys on the next minute.
+        // The key was deleted since it was last read, and goes now; or the disk failed, and
+        // the key's strategies stay as stored until a later step follows the ranking again.
         std::fprintf(stderr, "the Whale OI tracker left a key out: %s\n", e.what());
-        dropKey(keyId);
+        if (!m_db.findKey(keyId))
+            dropKey(keyId);
     }
 }
 
@@ -203,9 +203,16 @@ WhaleOiStrategy &WhaleOiBook::addStrategy(std::int64_t keyId, std::int64_t userI
     return m_strategies[keyId].insert_or_assign(symbol, std::move(strategy)).first->second;
 }
 
-bool WhaleOiBook::save(const WhaleOiStrategy &strategy, const std::vector<WhaleOiTradeRow> &trades)
+bool WhaleOiBook::commit(WhaleOiStrategy &strategy, WhaleOiStrategy changed,
+                         const std::vector<WhaleOiTradeRow> &trades)
 {
-    return m_db.saveWhaleOiStrategy(rowOf(strategy), trades);
+    // A write that throws leaves `strategy` as it was stored: the change failed.
+    if (!m_db.saveWhaleOiStrategy(rowOf(changed), trades)) {
+        dropKey(strategy.keyId);
+        return false;
+    }
+    strategy = std::move(changed);
+    return true;
 }
 
 void WhaleOiBook::dropKey(std::int64_t keyId)
@@ -310,46 +317,57 @@ void WhaleOiBook::onMarketStep(const MarketSnapshot &market)
             dropKey(keyId);
     }
 
-    // Everything the step changed is stored in one transaction: one disk flush a step.
+    // Everything the step changed is stored in one transaction: one disk flush a step. The
+    // strategies trade on copies, which take their places only once that is stored.
     std::vector<std::pair<WhaleOiStrategyRow, std::vector<WhaleOiTradeRow>>> changedRows;
+    std::vector<std::pair<WhaleOiStrategy *, WhaleOiStrategy>> traded;
     for (auto &[keyId, strategies] : m_strategies) {
         const WhaleOiSettings &settings = settingsOf(keyId);
         for (auto &[symbol, strategy] : strategies) {
+            const bool fades =
+                barClosed[strategy.series] && strategy.running && settings.liqFade.enabled;
+            if (strategy.positions.empty() && !fades)
+                continue; // nothing of it can change on this step
+            WhaleOiStrategy next = strategy;
             std::vector<WhaleOiTradeRow> trades;
-            bool changed = tradeStep(strategy, m_now, trades);
-            if (barClosed[strategy.series] && strategy.running && settings.liqFade.enabled) {
-                const WhaleBar &bar = m_market.series(strategy.series).bars1m.back();
+            bool changed = tradeStep(next, m_now, trades);
+            if (fades) {
+                const WhaleBar &bar = m_market.series(next.series).bars1m.back();
                 const LiqFadeBar seen{bar.ts,
                                       bar.liqShort,
                                       bar.liqLong,
                                       bar.oiQty,
-                                      m_market.spikeBaseline(strategy.series),
-                                      m_market.quoteVolume24h(strategy.series)};
-                const std::size_t logs = strategy.liqFade.logs.size();
-                const LiqFadePhase phase = strategy.liqFade.phase;
-                if (advanceLiqFade(strategy.liqFade, settings.liqFade, seen)) {
-                    WhaleOiPosition position = newPosition(strategy, false, PositionOrigin::LiqFade,
+                                      m_market.spikeBaseline(next.series),
+                                      m_market.quoteVolume24h(next.series)};
+                const std::size_t logs = next.liqFade.logs.size();
+                const LiqFadePhase phase = next.liqFade.phase;
+                if (advanceLiqFade(next.liqFade, settings.liqFade, seen)) {
+                    WhaleOiPosition position = newPosition(next, false, PositionOrigin::LiqFade,
                                                            settings.liqFade.orderAmount, m_now);
                     position.stopPct = settings.liqFade.stopLossPct;
                     position.callbackPct = settings.liqFade.trailingCallback;
                     if (position.qty > 0) {
-                        strategy.liqFade.positionId = position.orderId;
-                        strategy.positions.push_back(position);
+                        next.liqFade.positionId = position.orderId;
+                        next.positions.push_back(position);
                     } else {
-                        strategy.liqFade.phase = LiqFadePhase::Idle; // too small to trade
+                        next.liqFade.phase = LiqFadePhase::Idle; // too small to trade
                     }
                 }
-                changed = changed || strategy.liqFade.logs.size() != logs ||
-                          strategy.liqFade.phase != phase ||
-                          strategy.liqFade.phase == LiqFadePhase::Armed;
+                changed = changed || next.liqFade.logs.size() != logs ||
+                          next.liqFade.phase != phase || next.liqFade.phase == LiqFadePhase::Armed;
             }
-            if (changed)
-                changedRows.emplace_back(rowOf(strategy), std::move(trades));
+            if (changed) {
+                changedRows.emplace_back(rowOf(next), std::move(trades));
+                traded.emplace_back(&strategy, std::move(next));
+            }
         }
     }
     // A strategy that vanished from the database went with its key.
+    const std::vector<std::string> gone = m_db.saveWhaleOiStrategies(changedRows);
+    for (auto &[strategy, next] : traded)
+        *strategy = std::move(next);
     std::set<std::int64_t> vanished;
-    for (const std::string &key : m_db.saveWhaleOiStrategies(changedRows)) {
+    for (const std::string &key : gone) {
         if (const auto where = m_byStrategyKey.find(key); where != m_byStrategyKey.end())
             vanished.insert(where->second.keyId);
     }
@@ -427,12 +445,11 @@ Reply WhaleOiBook::create(const StrategyOwner &owner, const std::string &symbol)
     WhaleOiStrategy *strategy = nullptr;
     if (const auto it = mine.find(symbol); it != mine.end()) {
         strategy = &it->second;
-        strategy->forced = true;
-        strategy->running = true;
-        if (!save(*strategy)) {
-            dropKey(owner.keyId);
+        WhaleOiStrategy changed = *strategy;
+        changed.forced = true;
+        changed.running = true;
+        if (!commit(*strategy, std::move(changed)))
             return notFound();
-        }
     } else {
         strategy = &addStrategy(owner.keyId, owner.userId, *series, true);
     }
@@ -488,12 +505,11 @@ Reply WhaleOiBook::start(const StrategyOwner &owner, const std::string &key)
     if (!strategy)
         return notFound();
     // Started by hand, the strategy is followed whatever its rank.
-    strategy->forced = true;
-    strategy->running = true;
-    if (!save(*strategy)) {
-        dropKey(owner.keyId);
+    WhaleOiStrategy changed = *strategy;
+    changed.forced = true;
+    changed.running = true;
+    if (!commit(*strategy, std::move(changed)))
         return notFound();
-    }
     return ok(Json{{"code", 0}});
 }
 
@@ -510,12 +526,12 @@ Reply WhaleOiBook::open(const StrategyOwner &owner, const std::string &key, bool
     if (!(position.qty > 0))
         return error(400, "一键开仓金额过小，不够买入一个最小数量");
     position.stopPct = settings.stopLoss;
-    strategy->positions.push_back(position);
-    if (!save(*strategy)) {
-        dropKey(owner.keyId);
+    const int precision = m_market.series(strategy->series).market.pricePrecision;
+    WhaleOiStrategy changed = *strategy;
+    changed.positions.push_back(position);
+    if (!commit(*strategy, std::move(changed)))
         return notFound();
-    }
-    return done(positionJson(position, m_market.series(strategy->series).market.pricePrecision));
+    return done(positionJson(position, precision));
 }
 
 Reply WhaleOiBook::close(const StrategyOwner &owner, const std::string &key, std::int64_t orderId)
@@ -534,16 +550,15 @@ Reply WhaleOiBook::close(const StrategyOwner &owner, const std::string &key, std
         return error(409, "仓位还在开仓中，请稍后再平");
     const WhaleOiTradeRow trade = closeTrade(*strategy, *it, lastPrice(strategy->series),
                                              std::max(m_now, it->entryTime), "manual");
-    if (strategy->liqFade.positionId == orderId) {
-        strategy->liqFade.phase = LiqFadePhase::Idle;
-        strategy->liqFade.positionId = 0;
+    WhaleOiStrategy changed = *strategy;
+    if (changed.liqFade.positionId == orderId) {
+        changed.liqFade.phase = LiqFadePhase::Idle;
+        changed.liqFade.positionId = 0;
     }
-    strategy->positions.erase(it);
-    strategy->history.push_back(trade);
-    if (!save(*strategy, {trade})) {
-        dropKey(owner.keyId);
+    changed.positions.erase(changed.positions.begin() + (it - strategy->positions.begin()));
+    changed.history.push_back(trade);
+    if (!commit(*strategy, std::move(changed), {trade}))
         return notFound();
-    }
     return done(closedPositionJson(trade));
 }
 
@@ -563,20 +578,30 @@ Reply WhaleOiBook::setSettings(const StrategyOwner &owner, const Json &body)
     if (const auto *why = std::get_if<std::string>(&parsed))
         return error(400, *why);
     const WhaleOiSettings &settings = std::get<WhaleOiSettings>(parsed);
-    m_db.saveWhaleOiSettings(owner.userId, owner.keyId, settings.toJson().dump());
-    m_settings[owner.keyId] = settings;
-    // Switched off, no entry waits for its fade any more; an open automatic short stays.
+    // Switched off, no entry waits for its fade any more; an open automatic short stays. The
+    // strategies that were waiting are stored with the settings, in one transaction, and memory
+    // changes only once that is stored.
+    KeyStrategies &mine = m_strategies[owner.keyId];
+    std::vector<WhaleOiStrategy *> disarmed;
+    std::vector<WhaleOiStrategyRow> rows;
     if (!settings.liqFade.enabled) {
-        for (auto &[symbol, strategy] : m_strategies[owner.keyId]) {
+        for (auto &[symbol, strategy] : mine) {
             if (strategy.liqFade.phase != LiqFadePhase::Armed)
                 continue;
-            strategy.liqFade.phase = LiqFadePhase::Idle;
-            if (!save(strategy)) {
-                dropKey(owner.keyId);
-                return notFound();
-            }
+            WhaleOiStrategy changed = strategy;
+            changed.liqFade.phase = LiqFadePhase::Idle;
+            rows.push_back(rowOf(changed));
+            disarmed.push_back(&strategy);
         }
     }
+    if (!m_db.saveWhaleOiSettings(owner.userId, owner.keyId, settings.toJson().dump(), rows)
+             .empty()) {
+        dropKey(owner.keyId); // its strategies went with the key
+        return notFound();
+    }
+    m_settings[owner.keyId] = settings;
+    for (WhaleOiStrategy *strategy : disarmed)
+        strategy->liqFade.phase = LiqFadePhase::Idle;
     // A new Top N is followed at once.
     track(owner.keyId, owner.userId);
     return done(settings.toJson());

@@ -121,9 +121,12 @@ private:
     WhaleOiStrategy &addStrategy(std::int64_t keyId, std::int64_t userId, std::size_t series,
                                  bool forced);
     void removeStrategy(const WhaleOiStrategy &strategy);
-    // Writes the strategy with the trades it just closed. False when it vanished from the
-    // database (its key was deleted); it is then dropped from memory too, and must not be used.
-    bool save(const WhaleOiStrategy &strategy, const std::vector<WhaleOiTradeRow> &trades = {});
+    // Writes `changed`, a changed copy of `strategy`, with the trades it just closed, and only
+    // then puts it in the strategy's place: a change whose write fails (it throws) leaves memory
+    // as stored. False when the strategy vanished from the database (its key was deleted); the
+    // key is then forgotten, and `strategy` must not be used.
+    bool commit(WhaleOiStrategy &strategy, WhaleOiStrategy changed,
+                const std::vector<WhaleOiTradeRow> &trades = {});
     void dropKey(std::int64_t keyId);
 
     WhaleOiPosition newPosition(const WhaleOiStrategy &strategy, bool isLong, PositionOrigin origin,
