@@ -8,6 +8,7 @@
 #include "app/theme/style_sheets.h"
 #include "app/theme/whaleoi_style.h"
 #include "app/utils/notices.h"
+#include "app/widgets/fitting_line_edit.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/note_box.h"
 #include "app/widgets/spinner.h"
@@ -127,9 +128,11 @@ QWidget *WhaleOICreatePage::buildInputRow(const QString &label, WhaleOISetting s
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
     line->addWidget(styledLabel(label, s.rowLabelFont, s.rowLabel), 1);
-    auto *input = new QLineEdit(whaleOISettingSpec(setting).initialText);
+    // The row's width is where the field starts: a longer value widens it, so it shows whole.
+    auto *input = new FittingLineEdit(whaleOISettingSpec(setting).initialText,
+                                      width > 0 ? width : s.fieldWidth);
     input->setObjectName(fieldName(setting));
-    input->setFixedSize(width > 0 ? width : s.fieldWidth, s.fieldHeight);
+    input->setFixedHeight(s.fieldHeight);
     input->setAlignment(Qt::AlignCenter);
     input->setFont(s.fieldFont);
     // A numeric keypad with a point; the field still takes any text, and sending reads it.
