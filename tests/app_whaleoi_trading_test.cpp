@@ -240,6 +240,12 @@ private Q_SLOTS:
                                                    << " 0.5 张"
                                                    << "入场: 0.0500"
                                                    << "开仓时间: 1/1 01:00";
+        QJsonObject basicTime = position(QStringLiteral("BUY"), QStringLiteral("open"), 2);
+        basicTime.insert(QStringLiteral("entryTime"), QStringLiteral("20240307T010500Z"));
+        QTest::newRow("ISO 8601's basic form") << basicTime << "BUY"
+                                               << " 2.0 张"
+                                               << "入场: 100"
+                                               << "开仓时间: 3/7 09:05";
         QTest::newRow("no size, no time")
             << noSize << "LONG" << QString() << "入场: 123" << QString();
         QTest::newRow("unreadable time") << badTime << "BUY"
