@@ -1,7 +1,7 @@
 // The Whale OI chart card as a widget: every kind painted with a full day of bars and with too
 // little, the title in its corner, the picture following new bars and a new width in place, and
-// the DI reference lines kept inside the card, and hairlines on whole device pixels at every pixel
-// ratio.
+// the DI reference lines kept inside the card, hairlines on whole device pixels at every pixel
+// ratio, and what a chart draws later lying over what it draws before.
 #include "app/theme/chart_style.h"
 #include "app/whaleoi/whaleoi_chart_card.h"
 
@@ -215,6 +215,57 @@ private Q_SLOTS:
         const QImage image = f.picture();
         QVERIFY(marks(image, QRect(300, upper - 1, 280, 3)) > 0);
         QCOMPARE(marks(image, QRect(300, upper - 8, 280, 4)), 0);
+    }
+
+    // What is drawn later lies over what is drawn before: the series legend over the lines, the
+    // scatter's points over its regression text. Real bars keep lines and points off those places
+    // (the ranges have margins), so a line and a point are moved there to show the order.
+    void laterPartsLieOverEarlierOnes()
+    {
+        const ChartStyle &style = ChartStyle::get();
+        const QSize size(600, 240);
+        const auto paint = [&](const ChartGeometry &g) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            paintChartGeometry(painter, g, style);
+            return image;
+        };
+
+        // The volume-delta line run straight through the middle of the price legend's square.
+        ChartGeometry series = timeSeriesGeometry(moving(20), size, style);
+        QVERIFY(!series.rects.isEmpty() && series.paths.size() == 2);
+        const QRectF square = series.rects.first().rect;
+        QCOMPARE(series.rects.first().fill, style.priceLegend);
+        const QPointF middle = square.center();
+        series.paths[1].points = QPolygonF{QPointF(series.plot.left(), middle.y()),
+                                           QPointF(series.plot.right(), middle.y())};
+        QCOMPARE(paint(series).pixelColor(middle.toPoint()), style.priceLegend);
+
+        // The newest point grown over the whole regression text, in a colour of its own.
+        ChartGeometry scatter = scatterGeometry(moving(20), size, style);
+        const auto text =
+            std::find_if(scatter.texts.cbegin(), scatter.texts.cend(), [](const ChartText &t) {
+                return t.text.startsWith(QStringLiteral("斜率: "));
+            });
+        QVERIFY(text != scatter.texts.cend());
+        const QFontMetricsF metrics(style.legendFont);
+        const QRectF words(text->anchor - QPointF(metrics.horizontalAdvance(text->text), 0),
+                           QSizeF(metrics.horizontalAdvance(text->text), metrics.height()));
+        QVERIFY(scatter.circles.size() >= 2);
+        ChartCircle &point = scatter.circles[scatter.circles.size() - 2];
+        QCOMPARE(point.strokeWidth, 0.0);
+        point.centre = words.center();
+        point.radius = std::hypot(words.width(), words.height()) / 2 + 4;
+        const QColor pointColour(Qt::blue);
+        point.colour = pointColour;
+        const QImage image = paint(scatter);
+        int shown = 0;
+        for (int y = qCeil(words.top()); y < qFloor(words.bottom()); ++y) {
+            for (int x = qCeil(words.left()); x < qFloor(words.right()); ++x)
+                shown += image.pixelColor(x, y) != pointColour;
+        }
+        QCOMPARE(shown, 0);
     }
 
     // Grid rows fall between pixels; the lines still cover whole device pixels at full strength,

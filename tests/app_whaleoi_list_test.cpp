@@ -366,6 +366,10 @@ private Q_SLOTS:
         QCOMPARE(s.summary()->valueColor(0), openAccent ? c.accent : c.text);
         QTEST(s.summary()->valueText(1), "pnl");
         QCOMPARE(s.summary()->valueColor(1), pnlProfit ? c.profit : c.loss);
+        // Both values semi-bold, not bold.
+        for (const char *value : {"summaryValue0", "summaryValue1"})
+            QCOMPARE(child<QLabel>(s.summary(), QString::fromLatin1(value))->font().weight(),
+                     QFont::DemiBold);
     }
 
     void strategyCardFigures_data()

@@ -1,7 +1,8 @@
 // The Whale OI global settings screen against a scripted loopback server: the texts a settings
-// reply puts in the fields (with 10.0 kept apart from 10), the refused and malformed replies, the
-// explanation texts rebuilt at each redraw, the settings object sent, and saving that closes the
-// screen or keeps it open with a notice.
+// reply puts in the fields (with 10.0 kept apart from 10), the refused and malformed replies that
+// keep the form hidden and saving refused until a load again succeeds, the explanation texts
+// rebuilt at each redraw, the settings object sent, and saving that closes the screen or keeps it
+// open with a notice.
 #include "app_grid_support.h"
 #include "plain_text_checks.h"
 
@@ -16,6 +17,8 @@
 #include <QPushButton>
 
 #include <future>
+
+Q_DECLARE_METATYPE(CannedReply)
 
 using S = WhaleOISetting;
 
@@ -79,6 +82,15 @@ struct SettingsScreen
         return child<QPushButton>(page.data(), QStringLiteral("saveButton"));
     }
     void waitLoaded() const { QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), kWaitMs); }
+    [[nodiscard]] bool formShown() const
+    {
+        return child<QWidget>(page.data(), QStringLiteral("settingsScroll"))->isVisible();
+    }
+    [[nodiscard]] bool failedStateShown() const
+    {
+        const QWidget *state = child<QWidget>(page.data(), QStringLiteral("loadFailedState"));
+        return state && state->isVisible();
+    }
 
     TestWindow w;
     QPointer<WhaleOICreatePage> page;
@@ -98,6 +110,18 @@ QByteArray lastSaved(const GridServer &server)
 
 const QStringList kInitial{"30", "10", "2.0",    "10", "20", "10",
                            "10", "5",  "0.0001", "4",  "30", "100000000"};
+// A settings reply whose fields read as the initial texts.
+const QByteArray kInitialReply =
+    R"({"code":0,"data":{"topN":30,"orderAmount":10,"stopLoss":2.0,"liqFade":{"enabled":false,)"
+    R"("orderAmount":10,"stopLossPct":20,"trailingCallback":10,"minLiqRatio":0.0001,)"
+    R"("spikeMultiplier":10,"fadeMultiplier":5,"minConsecNetShort":4,"maxArmedBars":30,)"
+    R"("min24hVolume":100000000}}})";
+// The user's own settings, none of them the initial texts, written as saving writes them.
+const QByteArray kUserData =
+    R"({"topN":1,"orderAmount":25.0,"stopLoss":1.5,"liqFade":{"enabled":true,"orderAmount":40.0,)"
+    R"("stopLossPct":12.0,"trailingCallback":6.0,"minLiqRatio":0.001,"spikeMultiplier":8.0,)"
+    R"("fadeMultiplier":3.0,"minConsecNetShort":2,"maxArmedBars":20,"min24hVolume":100000000.0}})";
+const QByteArray kUserReply = R"({"code":0,"data":)" + kUserData + "}";
 
 } // namespace
 
@@ -128,12 +152,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("loaded"); // else the form stays hidden behind the failed state
 
         QTest::newRow("no liqFade: switch off, the loading defaults")
             << QByteArray(R"({"code":0,"data":{"topN":12,"orderAmount":25,"stopLoss":3}})")
             << QStringList{"12", "25", "3",     "10", "20", "10",
                            "10", "5",  "0.001", "4",  "30", "100000000"}
-            << false << QString();
+            << false << QString() << true;
         QTest::newRow("2.0 and 10.0 keep their fraction, LiqFade on")
             << QByteArray(R"({"code":200,"data":{"topN":20,"orderAmount":10.0,)"
                           R"("stopLoss":2.0,"liqFade":{"enabled":true,"orderAmount":50,)"
@@ -143,17 +168,17 @@ private Q_SLOTS:
                           R"("min24hVolume":50000000}}})")
             << QStringList{"20", "10.0", "2.0",    "50", "15.5", "8",
                            "12", "6.0",  "0.0002", "3",  "45",   "50000000"}
-            << true << QString();
+            << true << QString() << true;
         QTest::newRow("enabled as the text \"true\": the failure notice")
             << QByteArray(R"({"code":0,"data":{"topN":40,"liqFade":{"enabled":"true"}}})")
             << QStringList{"40", "10", "2.0",   "10", "20", "10",
                            "10", "5",  "0.001", "4",  "30", "100000000"}
-            << false << QStringLiteral("获取配置失败");
+            << false << QStringLiteral("获取配置失败") << false;
         QTest::newRow("a refused reply is silent and keeps the initial texts")
             << QByteArray(R"({"code":500,"msg":"no settings","data":{"topN":1}})") << kInitial
-            << false << QString();
+            << false << QString() << false;
         QTest::newRow("a success without data keeps the initial texts")
-            << QByteArray(R"({"code":0})") << kInitial << false << QString();
+            << QByteArray(R"({"code":0})") << kInitial << false << QString() << false;
     }
 
     void loadFillsTheFields()
@@ -162,6 +187,7 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         QFETCH(bool, enabled);
         QFETCH(QString, notice);
+        QFETCH(bool, loaded);
         server.server.on(QStringLiteral("POST"), kGet, rawJson(reply));
         SettingsScreen s;
         QCOMPARE(child<HeaderBar>(s.page.data(), QString())->title(),
@@ -173,6 +199,9 @@ private Q_SLOTS:
         QCOMPARE(s.liqFadeSwitch()->isChecked(), enabled);
         QCOMPARE(s.fadeSection()->isVisible(), enabled);
         QCOMPARE(s.w.log.last(), notice);
+        QCOMPARE(s.page->isLoaded(), loaded);
+        QCOMPARE(s.formShown(), loaded);
+        QCOMPARE(s.failedStateShown(), !loaded);
         QCOMPARE(labelsReadingMarkup(s.page.data()), QStringList());
     }
 
@@ -239,8 +268,8 @@ private Q_SLOTS:
         QFETCH(bool, switchOn);
         QFETCH(QByteArray, sent);
         QFETCH(bool, byKeyboard);
-        // A screen that never loaded sends its initial texts (0.0001 as shown).
-        server.onBot(kGet, QJsonObject{{QStringLiteral("code"), 1}});
+        // Loaded settings equal to the initial texts (0.0001 as shown), LiqFade off.
+        server.server.on(QStringLiteral("POST"), kGet, rawJson(kInitialReply));
         SettingsScreen s;
         s.waitLoaded();
         QWidget *window = &s.w.window;
@@ -301,6 +330,70 @@ private Q_SLOTS:
         QVERIFY(!s.outcome->done);
         QVERIFY(s.save()->isEnabled());
         QCOMPARE(s.field(S::orderAmount)->text(), QStringLiteral("33"));
+    }
+
+    // A load that failed keeps the form hidden and refuses to save, by the button and by Enter,
+    // until a load again succeeds; then the form shows the user's settings and saves them.
+    void failedLoadRefusesSavingUntilReloaded_data()
+    {
+        QTest::addColumn<CannedReply>("first");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("the server unreachable (connection cut)")
+            << CannedReply::cutOff(200, kUserReply, 5, QStringLiteral("application/json"))
+            << QString();
+        QTest::newRow("an HTTP failure")
+            << CannedReply::json(503,
+                                 QJsonObject{{QStringLiteral("error"), QStringLiteral("busy")}})
+            << QString();
+        QTest::newRow("a refused reply")
+            << rawJson(R"({"code":500,"msg":"no settings"})") << QString();
+        QTest::newRow("a malformed reply")
+            << rawJson(R"({"code":0,"data":{"topN":1,"liqFade":{"enabled":"yes"}}})")
+            << QStringLiteral("获取配置失败");
+    }
+
+    void failedLoadRefusesSavingUntilReloaded()
+    {
+        QFETCH(CannedReply, first);
+        QFETCH(QString, notice);
+        server.server.on(QStringLiteral("POST"), kGet, first);
+        SettingsScreen s;
+        s.waitLoaded();
+        QVERIFY(!s.page->isLoaded());
+        QVERIFY(!s.formShown());
+        QVERIFY(s.failedStateShown());
+        const QLabel *failed = child<QLabel>(s.page.data(), QStringLiteral("loadFailedStateText"));
+        QVERIFY(failed);
+        QCOMPARE(failed->text(), QStringLiteral("获取配置失败"));
+        QCOMPARE(s.w.log.last(), notice);
+
+        // The server is back; saving still sends nothing until the screen has loaded.
+        server.server.on(QStringLiteral("POST"), kGet, rawJson(kUserReply));
+        s.save()->click();
+        QCOMPARE(s.w.log.last(), QStringLiteral("尚未获取配置，无法保存"));
+        QCOMPARE(s.w.log.lastKind(), QStringLiteral("error"));
+        QTest::keyClick(s.field(S::topN), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        QCOMPARE(lastSaved(server), QByteArray());
+        QCOMPARE(server.server.requestsTo(kSet).size(), 0);
+        QVERIFY(!s.page->isSaving());
+        QVERIFY(!s.outcome->done);
+
+        auto *reload = child<QPushButton>(s.page.data(), QStringLiteral("reloadButton"));
+        QCOMPARE(reload->text(), QStringLiteral("重新获取配置"));
+        tap(reload);
+        s.waitLoaded();
+        QVERIFY(s.page->isLoaded());
+        QVERIFY(s.formShown());
+        QVERIFY(!s.failedStateShown());
+        QCOMPARE(server.server.requestsTo(kGet).size(), 2);
+        QCOMPARE(s.texts(), (QStringList{"1", "25.0", "1.5", "40.0", "12.0", "6.0", "8.0", "3.0",
+                                         "0.001", "2", "20", "100000000.0"}));
+        QVERIFY(s.liqFadeSwitch()->isChecked());
+
+        tap(s.save());
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
+        QCOMPARE(lastSaved(server), R"({"key_id":"bn-1","data":)" + kUserData + "}");
     }
 
     void closingWhileLoadingDropsTheReply()

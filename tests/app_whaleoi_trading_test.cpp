@@ -240,6 +240,12 @@ private Q_SLOTS:
                                                    << " 0.5 张"
                                                    << "入场: 0.0500"
                                                    << "开仓时间: 1/1 01:00";
+        QJsonObject basicTime = position(QStringLiteral("BUY"), QStringLiteral("open"), 2);
+        basicTime.insert(QStringLiteral("entryTime"), QStringLiteral("20240307T010500Z"));
+        QTest::newRow("ISO 8601's basic form") << basicTime << "BUY"
+                                               << " 2.0 张"
+                                               << "入场: 100"
+                                               << "开仓时间: 3/7 09:05";
         QTest::newRow("no size, no time")
             << noSize << "LONG" << QString() << "入场: 123" << QString();
         QTest::newRow("unreadable time") << badTime << "BUY"
@@ -625,6 +631,40 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!t.section->isClosing(3), kWaitMs);
         QCOMPARE(t.reloads, 0);
         QVERIFY(Trading::shows(t.block(0), "closeButton"));
+    }
+
+    // A closed position without a result word keeps its chip, empty, on the right of its first
+    // line, as one with a word has it.
+    void anEmptyResultKeepsItsChip()
+    {
+        Trading t(server);
+        QJsonArray history{closed(QStringLiteral("BUY"), 2, 20, QStringLiteral("tp")),
+                           closed(QStringLiteral("SELL"), 1, -1, QString())};
+        t.section->setDetail(payload({}, 110, stats(1, 1, 2, 19), history));
+        tap(child(t.section, QStringLiteral("historyLink")));
+        QTRY_VERIFY_WITH_TIMEOUT(t.overlay("draggableSheet"), kWaitMs);
+        auto *list = child<QListView>(t.overlay("draggableSheet"), QStringLiteral("historyList"));
+        QVERIFY(list);
+        QCOMPARE(list->model()->index(0, 0).data(WhaleOIClosedListModel::ResultRole).toString(),
+                 QString());
+        const QImage painted =
+            list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = painted.devicePixelRatio();
+        const auto &look = WhaleOIStyle::get().trading;
+        // Inside the chip's right padding, which no letter reaches, halfway down the first line.
+        const auto pixel = [&](int row, bool chip) {
+            const QRect item = list->visualRect(list->model()->index(row, 0));
+            // Items span the viewport, whatever width the view reports for them.
+            const int right = list->viewport()->width() - 1;
+            const QPoint at(chip ? right - look.itemPadding - 3 : right / 2,
+                            item.top() + look.itemPadding +
+                                QFontMetrics(look.sideFont).height() / 2);
+            return painted.pixelColor(qRound(at.x() * ratio), qRound(at.y() * ratio)).rgb();
+        };
+        // The card between the side's text and the chip shows its plain fill.
+        QVERIFY(pixel(1, true) != pixel(1, false)); // "tp"
+        QCOMPARE(pixel(0, false), pixel(1, false));
+        QCOMPARE(pixel(0, true), pixel(1, true));
     }
 
     // The history sheet: opened from the link at 70 % of the window, dragged within 50-90 %, the

@@ -1,16 +1,19 @@
-// Checks that a window shows what it holds whole at its present size: texts fit or are cut on
-// purpose (ElidedLabel, the cards' two-line titles), buttons stay inside the window, layouts get
-// the room they need, scrolling columns never grow wider than their window, and open dialogs and
-// sheets lie inside it.
+// Checks that a window shows what it holds whole at its present size: texts (of labels and of
+// text fields) fit or are cut on purpose (ElidedLabel, the cards' two-line titles), buttons stay
+// inside the window, layouts get the room they need, scrolling columns never grow wider than their
+// window, and open dialogs and sheets lie inside it.
 #pragma once
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 
 namespace layout_checks {
@@ -86,7 +89,56 @@ inline void checkLabel(const QLabel *label, QStringList &out)
     }
 }
 
+// The width a text field gives its text: the contents its style leaves inside border and
+// padding, less its text margins and the two pixels QLineEdit keeps on either side.
+inline int lineEditTextRoom(const QLineEdit *edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    constexpr int kLineEditMargin = 2; // QLineEdit's own, on each side
+    return contents.width() - margins.left() - margins.right() - 2 * kLineEditMargin;
+}
+
+// A text field shows its whole text, first character included, only when the text and the
+// cursor fit its room; a longer text scrolls, and a figure scrolled to its end reads as another
+// ("00000000.0" for 100000000.0).
+inline void checkLineEdit(const QLineEdit *edit, QStringList &out)
+{
+    const QString shown = edit->displayText();
+    if (shown.isEmpty())
+        return;
+    const int needed = QFontMetrics(edit->font()).horizontalAdvance(shown) + 1;
+    const int room = lineEditTextRoom(edit);
+    if (needed > room)
+        out << QStringLiteral("%1: text needs %2 px, has %3 (\"%4\")")
+                   .arg(nameOf(edit))
+                   .arg(needed)
+                   .arg(room)
+                   .arg(shown);
+}
+
 } // namespace layout_checks
+
+// What of the text fields in `root` does not show whole, one finding per field.
+inline QStringList cutOffFields(const QWidget *root)
+{
+    QStringList out;
+    for (const QLineEdit *edit : root->findChildren<QLineEdit *>()) {
+        if (edit->isVisible())
+            layout_checks::checkLineEdit(edit, out);
+    }
+    return out;
+}
 
 // What is cut off in `window` as it is shown now, one finding per line.
 inline QStringList cutOffParts(const QWidget *window)
@@ -103,6 +155,8 @@ inline QStringList cutOffParts(const QWidget *window)
             continue;
         if (const auto *label = qobject_cast<const QLabel *>(widget))
             checkLabel(label, out);
+        if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+            checkLineEdit(edit, out);
 
         // A painted text that wraps (the cards' titles) asks its height for its width.
         if (widget->sizePolicy().hasHeightForWidth() && !widget->layout() &&

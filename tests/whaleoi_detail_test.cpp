@@ -1,6 +1,7 @@
 // The records of a Whale OI strategy's detail: the price and amount texts, the change windows of
 // open interest and volume delta with their fallbacks, the summary values, the positions'
-// floating results, the win-rate text and the forgiving reading of every member.
+// floating results, the win-rate text, the opening time in either ISO 8601 form and the forgiving
+// reading of every member.
 #include "core/models/whaleoi_detail.h"
 
 #include <QJsonArray>
@@ -329,6 +330,40 @@ private Q_SLOTS:
         QCOMPARE(p.isListed(), listed);
         QCOMPARE(p.canClose(), closable);
         QCOMPARE(p.orderId.value_or(-1), orderId);
+    }
+
+    // A position's opening time in ISO 8601's extended and basic forms names the same instant;
+    // anything else gives no time.
+    void openingTimeInEitherForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("when");
+        const QDateTime utc(QDate(2024, 3, 7), QTime(1, 5), Qt::UTC);
+        const QDateTime local(QDate(2024, 3, 7), QTime(9, 5));
+        QTest::newRow("extended, UTC") << u"2024-03-07T01:05:00Z"_s << utc;
+        QTest::newRow("basic, UTC") << u"20240307T010500Z"_s << utc;
+        QTest::newRow("extended, offset") << u"2024-03-07T09:05:00+08:00"_s << utc;
+        QTest::newRow("basic, offset") << u"20240307T090500+0800"_s << utc;
+        QTest::newRow("basic, offset in hours") << u"20240307T090500+08"_s << utc;
+        QTest::newRow("basic, fraction") << u"20240307T010500.250Z"_s << utc.addMSecs(250);
+        QTest::newRow("basic, no seconds") << u"20240307T0105Z"_s << utc;
+        QTest::newRow("extended, local") << u"2024-03-07T09:05:00"_s << local;
+        QTest::newRow("basic, local") << u"20240307T090500"_s << local;
+        QTest::newRow("basic, no such day") << u"20240230T090500"_s << QDateTime();
+        QTest::newRow("basic date, extended time") << u"20240307T09:05:00"_s << QDateTime();
+        QTest::newRow("digits only") << u"202403070905"_s << QDateTime();
+        QTest::newRow("words") << u"yesterday"_s << QDateTime();
+    }
+
+    void openingTimeInEitherForm()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, when);
+        const WhaleOIPosition p =
+            WhaleOIPosition::fromJson(QJsonObject{{u"side"_s, u"BUY"_s}, {u"entryTime"_s, text}});
+        QCOMPARE(p.entryTime.has_value(), when.isValid());
+        if (when.isValid())
+            QCOMPARE(p.entryTime->toMSecsSinceEpoch(), when.toMSecsSinceEpoch());
     }
 
     // The payload's members of unexpected types read as the defaults instead of failing.

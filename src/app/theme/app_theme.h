@@ -154,7 +154,8 @@ struct SummaryBarStyle
     QColor label;
     QColor value; // a figure that has no colour of its own
     TextRole labelRole;
-    TextRole valueRole; // in the figure face, bold
+    TextRole valueRole;                      // in the figure face
+    QFont::Weight valueWeight = QFont::Bold; // the Whale OI totals are semi-bold
 };
 
 // One label/value line of the statistics cards.

@@ -91,9 +91,9 @@ ChartLine onPixelGrid(const ChartLine &line, qreal ratio)
     return out;
 }
 
-} // namespace
-
-void paintChartGeometry(QPainter &painter, const ChartGeometry &geometry, const ChartStyle &style)
+// The items of one pass of `geometry`.
+void paintChartLayer(QPainter &painter, const ChartGeometry &geometry, ChartLayer layer,
+                     const ChartStyle &style)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -101,6 +101,8 @@ void paintChartGeometry(QPainter &painter, const ChartGeometry &geometry, const 
 
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     for (const ChartLine &original : geometry.lines) {
+        if (original.layer != layer)
+            continue;
         const ChartLine line = onPixelGrid(original, ratio);
         usePen(painter, line.colour, line.width);
         painter.drawLine(line.line);
@@ -108,11 +110,15 @@ void paintChartGeometry(QPainter &painter, const ChartGeometry &geometry, const 
 
     // Bars are axis-aligned: without anti-aliasing their edges stay crisp and fill fast.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const ChartRect &rect : geometry.rects)
-        painter.fillRect(rect.rect, rect.fill);
+    for (const ChartRect &rect : geometry.rects) {
+        if (rect.layer == layer)
+            painter.fillRect(rect.rect, rect.fill);
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     for (const ChartCircle &circle : geometry.circles) {
+        if (circle.layer != layer)
+            continue;
         if (circle.strokeWidth > 0) {
             usePen(painter, circle.colour, circle.strokeWidth);
             painter.setBrush(Qt::NoBrush);
@@ -126,6 +132,8 @@ void paintChartGeometry(QPainter &painter, const ChartGeometry &geometry, const 
     painter.setBrush(Qt::NoBrush);
 
     for (const ChartPath &path : geometry.paths) {
+        if (path.layer != layer)
+            continue;
         QPen pen(path.colour, path.width);
         pen.setJoinStyle(Qt::BevelJoin);
         painter.setPen(pen);
@@ -138,6 +146,8 @@ void paintChartGeometry(QPainter &painter, const ChartGeometry &geometry, const 
     // One set of metrics per font of the chart, not per text.
     std::array<std::optional<QFontMetricsF>, kChartFonts> metricsOf;
     for (const ChartText &text : geometry.texts) {
+        if (text.layer != layer)
+            continue;
         const QFont &font = fontOf(text.font, style);
         painter.setFont(font);
         painter.setPen(text.colour);
@@ -154,6 +164,14 @@ void paintChartGeometry(QPainter &painter, const ChartGeometry &geometry, const 
         painter.drawText(QPointF(x, top + metrics.ascent()), text.text);
     }
     painter.restore();
+}
+
+} // namespace
+
+void paintChartGeometry(QPainter &painter, const ChartGeometry &geometry, const ChartStyle &style)
+{
+    for (const ChartLayer layer : {ChartLayer::Base, ChartLayer::Front})
+        paintChartLayer(painter, geometry, layer, style);
 }
 
 void paintChartCard(QPainter &painter, QSize size, const QString &title,

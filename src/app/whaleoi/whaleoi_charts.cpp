@@ -102,6 +102,13 @@ void timeLabels(ChartGeometry &g, int count, const ChartStyle &style, TsOf tsOf)
     }
 }
 
+// Moves the items from `from` on to the front pass.
+template <typename Item> void toFront(QList<Item> &items, qsizetype from)
+{
+    for (qsizetype i = from; i < items.size(); ++i)
+        items[i].layer = ChartLayer::Front;
+}
+
 void gridRows(ChartGeometry &g, const ChartStyle &style)
 {
     const int divisions = style.valueLabelCount - 1;
@@ -278,14 +285,16 @@ ChartGeometry scatterGeometry(const QList<WhaleOIBar> &bars, QSize size, const C
                     QPointF(p.right(), kRegressionTextTop), style.regressionText, TextAlign::Right,
                     ChartFont::Legend});
 
+    // The points come after the regression text and lie over it.
+    const qsizetype frontTexts = g.texts.size();
     g.circles.reserve(n + 1);
     for (qsizetype i = 0; i < n; ++i) {
         const qreal t = static_cast<qreal>(i) / (n - 1);
         g.circles.append({QPointF(xr.xOf(xs[i], p), g.range.yOf(ys[i], p)), style.pointRadius(t),
-                          style.pointColour(t)});
+                          style.pointColour(t), 0, ChartLayer::Front});
     }
-    g.circles.append(
-        {g.circles.last().centre, style.latestRingRadius, style.latestRing, style.seriesWidth});
+    g.circles.append({g.circles.last().centre, style.latestRingRadius, style.latestRing,
+                      style.seriesWidth, ChartLayer::Front});
 
     const double labelTop = p.bottom() + style.timeLabelGap;
     for (int i = 0; i <= divisions; ++i) {
@@ -294,6 +303,7 @@ ChartGeometry scatterGeometry(const QList<WhaleOIBar> &bars, QSize size, const C
                         style.axisLabel, TextAlign::Centre, ChartFont::Axis});
     }
     leftValueLabels(g, g.range, style, [](double v) { return fmtLargeNum(v); });
+    toFront(g.texts, frontTexts);
     return g;
 }
 
@@ -409,6 +419,9 @@ ChartGeometry timeSeriesGeometry(const QList<WhaleOIBar> &bars, QSize size, cons
     g.paths.append({pricePath, style.priceLine, style.seriesWidth});
     g.paths.append({cvdPath, style.cvdLine, style.seriesWidth});
 
+    // The legend and the labels come after the lines and lie over them.
+    const qsizetype frontRects = g.rects.size();
+    const qsizetype frontTexts = g.texts.size();
     const double r = p.right();
     g.rects.append(
         {QRectF(r - kPriceLegendLeft, kSeriesLegendTop, kSeriesLegendSquare, kSeriesLegendSquare),
@@ -428,6 +441,8 @@ ChartGeometry timeSeriesGeometry(const QList<WhaleOIBar> &bars, QSize size, cons
     valueLabels(g, cvdRange, style, r + style.rightLabelGap, TextAlign::Left, style.cvdLabel,
                 [](double v) { return fmtLargeNum(v); });
     timeLabels(g, n, style, [&times](int i) { return times[i]; });
+    toFront(g.rects, frontRects);
+    toFront(g.texts, frontTexts);
     return g;
 }
 

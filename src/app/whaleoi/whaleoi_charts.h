@@ -87,18 +87,24 @@ struct TimedValue
 
 enum class TextAlign { Left, Centre, Right };
 enum class ChartFont { Axis, Legend, Text, NoData, ScatterNoData };
+// The pass that paints an item: every item of the front pass lies over every item of the base
+// pass, whatever their kinds (the series legend over the lines, the scatter's points over its
+// regression text).
+enum class ChartLayer { Base, Front };
 
 struct ChartLine
 {
     QLineF line;
     QColor colour;
     qreal width = 1;
+    ChartLayer layer = ChartLayer::Base;
 };
 
 struct ChartRect
 {
     QRectF rect;
     QColor fill;
+    ChartLayer layer = ChartLayer::Base;
 };
 
 struct ChartCircle
@@ -107,6 +113,7 @@ struct ChartCircle
     qreal radius = 0;
     QColor colour;
     qreal strokeWidth = 0; // 0: a filled circle; else the width of a stroked ring
+    ChartLayer layer = ChartLayer::Base;
 };
 
 struct ChartPath
@@ -114,6 +121,7 @@ struct ChartPath
     QPolygonF points;
     QColor colour;
     qreal width = 1;
+    ChartLayer layer = ChartLayer::Base;
 };
 
 // One line of text. The anchor's y is the top of the text, or its middle with `middle` set; its x
@@ -126,10 +134,12 @@ struct ChartText
     TextAlign align = TextAlign::Left;
     ChartFont font = ChartFont::Text;
     bool middle = false;
+    ChartLayer layer = ChartLayer::Base;
 };
 
-// Everything one chart draws, painted in this order: lines (grid, zero, reference and regression
-// lines), filled rectangles (bars, legend squares), circles (in list order), paths, texts.
+// Everything one chart draws, painted in two passes, the base one and then the front one; each
+// pass paints its items in this order: lines (grid, zero, reference and regression lines), filled
+// rectangles (bars, legend squares), circles (in list order), paths, texts.
 struct ChartGeometry
 {
     QRectF plot;     // empty when the chart draws no axes (no data)

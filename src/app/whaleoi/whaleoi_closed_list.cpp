@@ -113,27 +113,24 @@ void WhaleOIClosedItemDelegate::paint(QPainter *painter, const QStyleOptionViewI
     const int first = firstLineHeight();
     const int row = lineHeightOfRows();
 
-    // The result chip on the right of the first line, the side and size on the left.
+    // The result chip on the right of the first line, the side and size on the left. An item
+    // without a result word still has its chip, empty, as every item of the list has one.
     const QString result = index.data(WhaleOIClosedListModel::ResultRole).toString();
-    QRect chip;
-    if (!result.isEmpty()) {
-        const QFontMetrics chipMetrics(t.chipFont);
-        const int chipWidth = chipMetrics.horizontalAdvance(result) + 12;
-        const int chipHeight = chipMetrics.height() + 4;
-        chip = QRect(inner.right() - chipWidth + 1, inner.top() + (first - chipHeight) / 2,
+    const QFontMetrics chipMetrics(t.chipFont);
+    const int chipWidth = chipMetrics.horizontalAdvance(result) + 12;
+    const int chipHeight = chipMetrics.height() + 4;
+    const QRect chip(inner.right() - chipWidth + 1, inner.top() + (first - chipHeight) / 2,
                      chipWidth, chipHeight);
-        QPainterPath chipPath;
-        chipPath.addRoundedRect(QRectF(chip), t.resultChipRadius, t.resultChipRadius);
-        painter->fillPath(chipPath, t.resultChipFill);
-        painter->setFont(t.chipFont);
-        painter->setPen(t.resultChipText);
-        painter->drawText(chip, Qt::AlignCenter, result);
-    }
+    QPainterPath chipPath;
+    chipPath.addRoundedRect(QRectF(chip), t.resultChipRadius, t.resultChipRadius);
+    painter->fillPath(chipPath, t.resultChipFill);
+    painter->setFont(t.chipFont);
+    painter->setPen(t.resultChipText);
+    painter->drawText(chip, Qt::AlignCenter, result);
     const bool isLong = index.data(WhaleOIClosedListModel::IsLongRole).toBool();
     painter->setFont(t.sideFont);
     painter->setPen(isLong ? t.profit : t.loss);
-    const QRect sideBox(inner.left(), inner.top(),
-                        (chip.isNull() ? inner.right() : chip.left() - 8) - inner.left(), first);
+    const QRect sideBox(inner.left(), inner.top(), chip.left() - 8 - inner.left(), first);
     painter->drawText(sideBox, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(t.sideFont)
                           .elidedText(index.data(WhaleOIClosedListModel::SideRole).toString(),

@@ -4,9 +4,11 @@
 #include "core/utils/json_member.h"
 #include "core/utils/json_text.h"
 #include "core/utils/number_text.h"
+#include "app/strategy/detail_parts.h"
 #include "app/theme/style_sheets.h"
 #include "app/theme/whaleoi_style.h"
 #include "app/utils/notices.h"
+#include "app/widgets/fitting_line_edit.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/note_box.h"
 #include "app/widgets/spinner.h"
@@ -27,6 +29,7 @@ namespace {
 using S = WhaleOISetting;
 
 const QString kLoadFailed = QStringLiteral("获取配置失败");
+const QString kNotLoaded = QStringLiteral("尚未获取配置，无法保存");
 
 QLabel *styledLabel(const QString &text, const QFont &font, const QColor &colour)
 {
@@ -87,6 +90,10 @@ WhaleOICreatePage::WhaleOICreatePage(ApiKey key, QWidget *parent, ApiClient &cli
     m_body->addWidget(m_spinnerState);
     m_formState = buildForm();
     m_body->addWidget(m_formState);
+    // A failed load shows no form: its texts would read as the user's settings, and one press on
+    // save would write them over the real ones.
+    m_failedState = buildFailedState();
+    m_body->addWidget(m_failedState);
     outer->addWidget(m_body, 1);
 
     redraw();
@@ -121,9 +128,11 @@ QWidget *WhaleOICreatePage::buildInputRow(const QString &label, WhaleOISetting s
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
     line->addWidget(styledLabel(label, s.rowLabelFont, s.rowLabel), 1);
-    auto *input = new QLineEdit(whaleOISettingSpec(setting).initialText);
+    // The row's width is where the field starts: a longer value widens it, so it shows whole.
+    auto *input = new FittingLineEdit(whaleOISettingSpec(setting).initialText,
+                                      width > 0 ? width : s.fieldWidth);
     input->setObjectName(fieldName(setting));
-    input->setFixedSize(width > 0 ? width : s.fieldWidth, s.fieldHeight);
+    input->setFixedHeight(s.fieldHeight);
     input->setAlignment(Qt::AlignCenter);
     input->setFont(s.fieldFont);
     // A numeric keypad with a point; the field still takes any text, and sending reads it.
@@ -137,6 +146,25 @@ QWidget *WhaleOICreatePage::buildInputRow(const QString &label, WhaleOISetting s
         line->addWidget(styledLabel(suffix, s.unitFont, s.unitText));
     }
     return row;
+}
+
+QWidget *WhaleOICreatePage::buildFailedState()
+{
+    const WhaleOIStyle &s = WhaleOIStyle::get();
+    const AppTheme &theme = AppTheme::dark();
+    QWidget *state =
+        emptyStatePage(IconGlyph::Warning, kLoadFailed, QStringLiteral("loadFailedState"));
+    state->setStyleSheet(primaryButtonSheet(theme.primaryButton));
+    auto *retry = new QPushButton(QStringLiteral("重新获取配置"));
+    retry->setObjectName(QStringLiteral("reloadButton"));
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setFont(theme.font(theme.primaryButton.role, QFont::DemiBold));
+    connect(retry, &QPushButton::clicked, this, [this]() { reload(); });
+    auto *column = qobject_cast<QVBoxLayout *>(state->layout());
+    column->setContentsMargins(s.formMargin, s.formMargin, s.formMargin, s.formMargin);
+    // Under the text, above the closing stretch.
+    column->insertWidget(column->count() - 1, retry);
+    return state;
 }
 
 QWidget *WhaleOICreatePage::buildForm()
@@ -257,7 +285,7 @@ void WhaleOICreatePage::apply(const WhaleOISettings &settings)
 
 void WhaleOICreatePage::redraw()
 {
-    m_body->setCurrentWidget(m_loading ? m_spinnerState : m_formState);
+    m_body->setCurrentWidget(m_loading ? m_spinnerState : m_loaded ? m_formState : m_failedState);
     const WhaleOISettings now = settings();
     m_info->setText(QStringLiteral("此配置为全局生效。后台追踪器会自动跟踪前 ") +
                     now.text(S::topN) +
@@ -296,6 +324,8 @@ QCoro::Task<> WhaleOICreatePage::loadSettings()
             apply(read.settings);
             if (read.malformed)
                 showErrorNotice(this, kLoadFailed);
+            else
+                m_loaded = true;
         }
     } catch (...) {
         if (!self)
@@ -306,11 +336,24 @@ QCoro::Task<> WhaleOICreatePage::loadSettings()
     redraw();
 }
 
+void WhaleOICreatePage::reload()
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    redraw();
+    loadSettings();
+}
+
 QCoro::Task<> WhaleOICreatePage::submit()
 {
     QPointer self(this);
     if (m_saving)
         co_return;
+    if (!m_loaded) {
+        showErrorNotice(this, kNotLoaded);
+        co_return;
+    }
     m_saving = true;
     redraw();
     const JsonBody body = settings().toBody();

@@ -1,6 +1,8 @@
 // The global Whale OI settings of the active Binance key: how many top gainers the tracker
 // follows, the amount and trailing stop of one-click opens, and the LiqFade parameters. Loads the
-// settings once when opened; a successful save closes the screen with a confirmation text.
+// settings when opened; a successful save closes the screen with a confirmation text. Until a
+// load has succeeded the form stays hidden and saving is refused: these settings open and close
+// real positions, and the texts a screen starts with are not the user's.
 #pragma once
 
 #include "core/models/api_key.h"
@@ -31,6 +33,8 @@ public:
 
     [[nodiscard]] bool isLoading() const { return m_loading; }
     [[nodiscard]] bool isSaving() const { return m_saving; }
+    // Whether a load has succeeded, so the fields hold the user's settings.
+    [[nodiscard]] bool isLoaded() const { return m_loaded; }
     [[nodiscard]] bool liqFadeEnabled() const { return m_liqFadeEnabled; }
     // The fields' texts as they stand.
     [[nodiscard]] WhaleOISettings settings() const;
@@ -40,23 +44,28 @@ public:
 
 private:
     QCoro::Task<> loadSettings();
+    void reload();
     QCoro::Task<> submit();
     void redraw();
     void apply(const WhaleOISettings &settings);
     [[nodiscard]] QWidget *buildInputRow(const QString &label, WhaleOISetting setting,
                                          const QString &suffix = {}, int width = 0);
     [[nodiscard]] QWidget *buildForm();
+    // "获取配置失败" with a button that loads again.
+    [[nodiscard]] QWidget *buildFailedState();
 
     const ApiKey m_key;
     BnApi m_api;
     bool m_loading = true;
     bool m_saving = false;
+    bool m_loaded = false;
     bool m_liqFadeEnabled = false;
 
     std::array<QLineEdit *, kWhaleOISettingCount> m_fields{};
     QStackedWidget *m_body = nullptr;
     QWidget *m_spinnerState = nullptr;
     QWidget *m_formState = nullptr;
+    QWidget *m_failedState = nullptr;
     NoteBox *m_info = nullptr;
     NoteBox *m_warning = nullptr;
     ToggleSwitch *m_switch = nullptr;

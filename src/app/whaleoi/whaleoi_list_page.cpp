@@ -219,6 +219,7 @@ WhaleOIListPage::WhaleOIListPage(StrategyType current, StrategySelector::ChangeC
     totalsStyle.fill = c.background;
     totalsStyle.hairline = Qt::transparent;
     totalsStyle.valueRole = TextRole::subtitle;
+    totalsStyle.valueWeight = QFont::DemiBold;
     m_summary = new SummaryBar(totalsStyle, {});
     m_summary->setObjectName(QStringLiteral("whaleoiSummary"));
     m_column->addWidget(m_summary);

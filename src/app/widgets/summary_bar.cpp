@@ -42,7 +42,7 @@ void SummaryBar::setItems(const QList<SummaryItem> &items)
         cell.label->setAlignment(Qt::AlignHCenter);
         setLabelColor(cell.label, m_style.label);
         cell.value->setObjectName(QStringLiteral("summaryValue%1").arg(index));
-        cell.value->setFont(theme.figureFont(m_style.valueRole, QFont::Bold));
+        cell.value->setFont(theme.figureFont(m_style.valueRole, m_style.valueWeight));
         cell.value->setAlignment(Qt::AlignHCenter);
         column->addWidget(cell.label);
         column->addWidget(cell.value);

@@ -1,5 +1,6 @@
 #include "core/models/whaleoi_detail.h"
 
+#include "core/utils/iso_time.h"
 #include "core/utils/json_text.h"
 
 #include <QJsonArray>
@@ -121,10 +122,7 @@ std::optional<QDateTime> dateTimeOf(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
-    QDateTime when = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    if (!when.isValid())
-        return std::nullopt;
-    return when;
+    return readIsoDateTime(value.toString());
 }
 
 } // namespace
