@@ -1,4 +1,5 @@
-// A load run against the sandbox: many clients at once, each signing in, adding an exchange key,
+// A load run against the sandbox: many clients at once, each signing in, taking an exchange key
+// (the first client of each of the user's keys adds it; the sandbox keeps 50 keys a user),
 // creating grid strategies through signed requests, listing keys and strategies and reading the
 // funding rates of both exchanges. Every reply must be a success and everything a client created
 // must be in its later lists. Prints the counts and the latency percentiles; exits non-zero on
@@ -53,6 +54,16 @@ struct Tally
     std::atomic<int> sent = 0;
 };
 
+// The exchange keys the clients share: client n uses key n % kKeys, added by the first client
+// that needs it while the others of the key wait.
+constexpr int kKeys = 50;
+
+struct SharedKey
+{
+    std::mutex mutex;
+    qint64 id = -1;
+};
+
 std::string compact(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
@@ -62,8 +73,9 @@ std::string compact(const QJsonObject &o)
 class Client final
 {
 public:
-    Client(const std::string &host, int port, int index, int requests, Tally &tally)
+    Client(const std::string &host, int port, int index, int requests, Tally &tally, SharedKey &key)
         : m_http(host, port)
+        , m_key(key)
         , m_index(index)
         , m_requests(requests)
         , m_tally(tally)
@@ -180,7 +192,12 @@ private:
 
     void addKey()
     {
-        m_apiKey = QStringLiteral("load-okx-key-%1").arg(m_index);
+        m_apiKey = QStringLiteral("load-okx-key-%1").arg(m_index % kKeys);
+        const std::lock_guard lock(m_key.mutex);
+        if (m_key.id > 0) {
+            m_keyId = m_key.id;
+            return;
+        }
         const QJsonObject added =
             call("POST", "/cfapi/torvane/keys",
                  compact(
@@ -192,6 +209,7 @@ private:
                 .value_or(QJsonDocument())
                 .object();
         m_keyId = added.value(QLatin1String("id")).toInteger(-1);
+        m_key.id = m_keyId;
     }
 
     // Signs `data` for the client's key and posts the envelope to the OKX bot.
@@ -259,6 +277,7 @@ private:
     }
 
     httplib::Client m_http;
+    SharedKey &m_key;
     int m_index;
     int m_requests;
     Tally &m_tally;
@@ -319,9 +338,10 @@ int main(int argc, char **argv)
     Tally tally;
     const auto started = Clock::now();
     std::vector<std::thread> threads;
+    std::vector<SharedKey> keys(kKeys);
     for (int c = 0; c < settings.clients; ++c) {
         threads.emplace_back([&, c] {
-            Client client("127.0.0.1", port, c, settings.requests, tally);
+            Client client("127.0.0.1", port, c, settings.requests, tally, keys[c % kKeys]);
             client.run();
         });
     }

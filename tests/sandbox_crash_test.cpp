@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -80,6 +81,9 @@ private slots:
     void killedWhileWriting();
 
 private:
+    // Adds a key; when the user has as many as the sandbox keeps, deletes the oldest one
+    // acknowledged first (never the newest, on which strategies are being made). The id, or -1.
+    static qint64 addKeyMakingRoom(Http &http, const QJsonObject &body, Acknowledged &acknowledged);
     // Adds keys until told to stop.
     static void addKeys(const SandboxProcess &sandbox, const std::string &cookie,
                         Acknowledged &acknowledged, int firstSerial, const std::atomic<bool> &stop);
@@ -91,6 +95,35 @@ private:
                          QString *missing);
 };
 
+qint64 SandboxCrashTest::addKeyMakingRoom(Http &http, const QJsonObject &body,
+                                          Acknowledged &acknowledged)
+{
+    const HttpReply added = http.post("/cfapi/torvane/keys", body);
+    if (added.status == 200)
+        return added.object().value(QLatin1String("id")).toInteger(-1);
+    if (added.status != 409)
+        return -1;
+    qint64 oldest = 0;
+    {
+        // From here on nothing is expected of the key and its strategies: the delete may or may
+        // not be carried out before a kill.
+        const std::lock_guard lock(acknowledged.mutex);
+        if (acknowledged.keys.size() < 2)
+            return -1;
+        const QList<qint64> ids = acknowledged.keys.keys();
+        oldest = *std::min_element(ids.begin(), ids.end());
+        acknowledged.keys.remove(oldest);
+        for (auto it = acknowledged.strategies.begin(); it != acknowledged.strategies.end();) {
+            if (it.value().first == oldest)
+                it = acknowledged.strategies.erase(it);
+            else
+                ++it;
+        }
+    }
+    http.del("/cfapi/torvane/keys/" + std::to_string(oldest));
+    return addKey(http, body);
+}
+
 void SandboxCrashTest::addKeys(const SandboxProcess &sandbox, const std::string &cookie,
                                Acknowledged &acknowledged, int firstSerial,
                                const std::atomic<bool> &stop)
@@ -99,7 +132,7 @@ void SandboxCrashTest::addKeys(const SandboxProcess &sandbox, const std::string 
     http.setCookie(cookie);
     for (int serial = firstSerial; !stop; ++serial) {
         const QJsonObject body = keyBody(serial);
-        const qint64 id = addKey(http, body);
+        const qint64 id = addKeyMakingRoom(http, body, acknowledged);
         if (id <= 0)
             continue;
         const std::lock_guard lock(acknowledged.mutex);
@@ -132,6 +165,9 @@ void SandboxCrashTest::tradeStrategies(const SandboxProcess &sandbox, const std:
                                 .toString();
         auto note = [&](Strategy state) {
             const std::lock_guard lock(acknowledged.mutex);
+            // The key was deleted to make room for another: its strategies went with it.
+            if (!acknowledged.keys.contains(keyId))
+                return;
             acknowledged.strategies.insert(key, {keyId, state});
             ++acknowledged.writes;
         };
@@ -251,7 +287,7 @@ void SandboxCrashTest::killedWhileWriting()
         Http http(sandbox);
         QVERIFY(signIn(http, kUser, kPassword));
         const QJsonObject first = keyBody(serial++);
-        const qint64 firstId = addKey(http, first);
+        const qint64 firstId = addKeyMakingRoom(http, first, acknowledged);
         QVERIFY(firstId > 0);
         acknowledged.keys.insert(firstId, first);
 

@@ -170,6 +170,33 @@ void SandboxDcaTest::configRefused_data()
     QTest::newRow("type against market") << okx << "instType"
                                          << "\"SPOT\""
                                          << "类型 SPOT 与交易对 BTC-USDT-SWAP 不符";
+    // Every amount, price and ratio has a bound, so no figure of the strategy becomes infinite.
+    const struct
+    {
+        const char *name;
+        const char *member;
+        const char *value;
+        const char *refusal;
+    } bounds[] = {
+        {"minimum amount near the largest double", "minAmount", "1e308",
+         "最小金额不能大于 1000000000"},
+        {"maximum amount above a billion", "maxAmount", "1000000001",
+         "最大金额不能大于 1000000000"},
+        {"order amount above a billion", "minOrderAmount", "2e9",
+         "最小下单金额不能大于 1000000000"},
+        {"buying price near the largest double", "maxBuyPrice", "1.79e308",
+         "最大买入价不能大于 1000000000"},
+        {"selling price above a billion", "minSellPrice", "1e10", "最小卖出价不能大于 1000000000"},
+        {"sell minimum above a billion", "minSellQty", "1e10", "最小卖量不能大于 1000000000"},
+        {"sell maximum near the largest double", "maxSellQty", "1e300",
+         "最大卖量不能大于 1000000000"},
+        {"rise above a thousand percent", "maxRise", "10.5", "最大涨幅不能大于 1000%"},
+        {"take-profit near the largest double", "profitRatio", "1e308", "止盈比例不能大于 1000%"},
+    };
+    for (const auto &bound : bounds) {
+        QTest::newRow(bound.name) << bn << bound.member << bound.value
+                                  << QString::fromUtf8(bound.refusal);
+    }
 }
 
 void SandboxDcaTest::configRefused()

@@ -661,6 +661,15 @@ void SandboxGridTest::configRefused_data()
     row("too many orders", kOkx, none, set("orderNum", 51), "单边挂单数须为 1 到 50 之间的整数");
     row("negative fee", kBinance, none, set("feeRatio", -0.0001), "手续费须低于 1%，且不能为负");
     row("fee of one percent", kOkx, none, set("feeRatio", 0.01), "手续费须低于 1%，且不能为负");
+    // Every price and amount has a bound, so no figure of the grid becomes infinite.
+    row("base price near the largest double", kBinance, none, set("basePrice", 1.79e308),
+        "基准价不能大于 1000000000");
+    row("max price above a billion", kOkx, none, set("maxPrice", 1000000001.0),
+        "最高价不能大于 1000000000");
+    row("min price above a billion", kBinance, none, set("minPrice", 2e9),
+        "最低价不能大于 1000000000");
+    row("step amount above a billion", kOkx, none, set("stepAmount", 1e10),
+        "单格数量不能大于 1000000000");
 }
 
 void SandboxGridTest::configRefused()

@@ -19,9 +19,11 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -44,6 +46,9 @@ private slots:
     void addKeyRefused();
     void keysWithoutSecrets();
     void deleteKey();
+    void keyTextsShownAsIs_data();
+    void keyTextsShownAsIs();
+    void keysCapped();
     void keysNeedSession_data();
     void keysNeedSession();
 
@@ -314,6 +319,41 @@ void SandboxTest::addKeyRefused_data()
         << with(binanceKey(), "secret_key", 12) << "api_key and secret_key are required";
     QTest::newRow("okx without passphrase")
         << with(okxKey(), "passphrase", QString()) << "OKX passphrase is required";
+
+    // What would break a line, vanish or reorder the text on the keys screen, and a name longer
+    // than 100 characters (counted as characters, not bytes).
+    const QString controls = QStringLiteral("名称不能包含控制字符或文字方向控制字符");
+    const struct
+    {
+        const char *name;
+        char16_t character;
+    } hidden[] = {
+        {"NUL", 0x0000},
+        {"tab", 0x0009},
+        {"line feed", 0x000A},
+        {"carriage return", 0x000D},
+        {"bell", 0x0007},
+        {"delete", 0x007F},
+        {"next line (C1)", 0x0085},
+        {"left-to-right mark", 0x200E},
+        {"right-to-left mark", 0x200F},
+        {"left-to-right embedding", 0x202A},
+        {"right-to-left override", 0x202E},
+        {"left-to-right isolate", 0x2066},
+        {"pop directional isolate", 0x2069},
+    };
+    for (const auto &c : hidden) {
+        QTest::newRow(qPrintable(QStringLiteral("name with ") + QLatin1String(c.name)))
+            << with(binanceKey(), "name",
+                    QStringLiteral("main") + QChar(c.character) + QStringLiteral("key"))
+            << controls;
+    }
+    QTest::newRow("api key with a right-to-left override")
+        << with(binanceKey(), "api_key",
+                QStringLiteral("bn-api-") + QChar(0x202E) + QStringLiteral("key-9876"))
+        << "API Key 不能包含控制字符或文字方向控制字符";
+    QTest::newRow("name of 101 characters")
+        << with(binanceKey(), "name", QString(101, QChar(0x4E2D))) << "名称不能超过 100 个字符";
 }
 
 void SandboxTest::addKeyRefused()
@@ -378,6 +418,103 @@ void SandboxTest::deleteKey()
     QCOMPARE(m_user->del("/cfapi/torvane/keys/abc").status, 404);
     QCOMPARE(m_user->del("/cfapi/torvane/keys/1%20OR%201=1").status, 404);
     QCOMPARE(m_user->get("/cfapi/torvane/keys").json.toArray().size(), 2);
+}
+
+void SandboxTest::keyTextsShownAsIs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("apiKey");
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QString>("masked");
+
+    const QString zhong(QChar(0x4E2D));
+    // 100 characters of three bytes each fit: the limit counts characters.
+    QTest::newRow("name of 100 Chinese characters")
+        << zhong.repeated(100) << "bn-api-key-9876543210" << zhong.repeated(100) << "bn-a****3210";
+    QTest::newRow("name with spaces and emoji")
+        << QStringLiteral("主账户 \U0001F600 2") << "bn-api-key-9876543210"
+        << QStringLiteral("主账户 \U0001F600 2") << "bn-a****3210";
+    // Masked and cut by characters, never inside one.
+    QTest::newRow("Chinese api key")
+        << "cn" << zhong.repeated(10) << "cn"
+        << zhong.repeated(4) + QStringLiteral("****") + zhong.repeated(4);
+    QTest::newRow("unnamed, Chinese api key")
+        << "" << zhong.repeated(10) << zhong.repeated(8) + QStringLiteral("...")
+        << zhong.repeated(4) + QStringLiteral("****") + zhong.repeated(4);
+    QTest::newRow("unnamed, api key of emoji")
+        << "" << QStringLiteral("\U0001F511").repeated(9)
+        << QStringLiteral("\U0001F511").repeated(8) + QStringLiteral("...")
+        << QStringLiteral("\U0001F511").repeated(4) + QStringLiteral("****") +
+               QStringLiteral("\U0001F511").repeated(4);
+}
+
+void SandboxTest::keyTextsShownAsIs()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, apiKey);
+    QFETCH(QString, storedName);
+    QFETCH(QString, masked);
+    QJsonObject body = binanceKey();
+    body.insert(QStringLiteral("name"), name);
+    body.insert(QStringLiteral("api_key"), apiKey);
+    const HttpReply added = m_user->post("/cfapi/torvane/keys", body);
+    QCOMPARE(added.status, 200);
+    const qint64 id = added.object().value(QLatin1String("id")).toInteger();
+    const QJsonArray keys = m_user->get("/cfapi/torvane/keys").json.toArray();
+    const auto listed = std::find_if(keys.begin(), keys.end(), [id](const QJsonValue &key) {
+        return key.toObject().value(QLatin1String("id")).toInteger() == id;
+    });
+    QVERIFY(listed != keys.end());
+    for (const QJsonObject &key : {added.object(), listed->toObject()}) {
+        QCOMPARE(key.value(QLatin1String("name")).toString(), storedName);
+        QCOMPARE(key.value(QLatin1String("api_key")).toString(), apiKey);
+        QCOMPARE(key.value(QLatin1String("apiKeyMasked")).toString(), masked);
+    }
+    QCOMPARE(m_user->del("/cfapi/torvane/keys/" + std::to_string(id)).status, 200);
+}
+
+void SandboxTest::keysCapped()
+{
+    constexpr int kCap = 50;
+    const QString full = QStringLiteral("API 密钥已达上限 50 个，请先删除不再使用的密钥");
+    const int before = int(m_user->get("/cfapi/torvane/keys").json.toArray().size());
+    std::vector<qint64> added;
+    for (int i = before; i < kCap - 8; ++i) {
+        const qint64 id = addKey(*m_user, binanceKey());
+        QVERIFY(id > 0);
+        added.push_back(id);
+    }
+    // Adds that arrive together cannot pass the cap between them.
+    std::mutex mutex;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 4; ++c) {
+        clients.emplace_back([&] {
+            Http http(*m_sandbox);
+            http.setCookie(m_user->cookie());
+            for (int i = 0; i < 4; ++i) {
+                const HttpReply reply = http.post("/cfapi/torvane/keys", binanceKey());
+                const std::lock_guard lock(mutex);
+                if (reply.status == 200)
+                    added.push_back(reply.object().value(QLatin1String("id")).toInteger());
+            }
+        });
+    }
+    for (std::thread &client : clients)
+        client.join();
+    QCOMPARE(int(m_user->get("/cfapi/torvane/keys").json.toArray().size()), kCap);
+
+    const HttpReply refused = m_user->post("/cfapi/torvane/keys", okxKey());
+    QCOMPARE(refused.status, 409);
+    QCOMPARE(refused.error(), full);
+    // A deleted key makes room for one more.
+    QCOMPARE(m_user->del("/cfapi/torvane/keys/" + std::to_string(added.back())).status, 200);
+    added.back() = addKey(*m_user, okxKey());
+    QVERIFY(added.back() > 0);
+    QCOMPARE(m_user->post("/cfapi/torvane/keys", okxKey()).error(), full);
+
+    for (const qint64 id : added)
+        QCOMPARE(m_user->del("/cfapi/torvane/keys/" + std::to_string(id)).status, 200);
+    QCOMPARE(int(m_user->get("/cfapi/torvane/keys").json.toArray().size()), before);
 }
 
 void SandboxTest::keysNeedSession_data()
@@ -827,6 +964,22 @@ void SandboxTest::badInput_data()
     QTest::newRow("bot, broken JSON") << "POST"
                                       << "/bnbot/v1/grid/list"
                                       << "{" << 400 << "请求格式不正确";
+    // No number beyond a double, and no NaN or infinity, gets past the parser.
+    const char *nonFinite[][2] = {
+        {"beyond a double", R"({"key_id": "1", "data": {"config": {"basePrice": 1e400}}})"},
+        {"beyond a double, negative", R"({"key_id": "1", "data": {"amount": -2e308}})"},
+        {"NaN", R"({"key_id": "1", "data": {"amount": NaN}})"},
+        {"infinity", R"({"key_id": "1", "data": {"amount": Infinity}})"},
+    };
+    for (const auto &[name, body] : nonFinite) {
+        QTest::newRow(qPrintable(QStringLiteral("sign, ") + QLatin1String(name)))
+            << "POST"
+            << "/cfapi/torvane/sign" << body << 400 << "请求格式不正确";
+    }
+    QTest::newRow("add key, beyond a double")
+        << "POST"
+        << "/cfapi/torvane/keys"
+        << R"({"name": "a", "x": 1e999})" << 400 << "invalid JSON";
     QTest::newRow("login with GET") << "GET"
                                     << "/cfapi/login"
                                     << "" << 405 << "method not allowed";

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace sandbox;
 
@@ -158,6 +159,7 @@ private slots:
     void oneClickTrailingStop_data();
     void oneClickTrailingStop();
     void trackerPausesTradedStrategies();
+    void trackerTakesKeysInTurn();
 
     // On the wire, in this order: each builds on what the one before left.
     void initTestCase();
@@ -241,6 +243,21 @@ void SandboxWhaleOiTest::settingsRefused_data()
                              << "最大等待 bar 数须在 1 到 1000000 之间";
     QTest::newRow("liqFade not an object") << R"({"liqFade": []})"
                                            << "LiqFade 参数格式不正确";
+    // Every number has a bound, so a position's quantity or value cannot become infinite.
+    QTest::newRow("amount near the largest double") << R"({"orderAmount": 1.79e308})"
+                                                    << "一键开仓金额不能大于 1000000000";
+    QTest::newRow("short amount above a billion") << R"({"liqFade": {"orderAmount": 1000000001}})"
+                                                  << "开仓金额不能大于 1000000000";
+    QTest::newRow("ratio above the open interest") << R"({"liqFade": {"minLiqRatio": 1.5}})"
+                                                   << "爆仓/OI 比值门槛不能大于 1";
+    QTest::newRow("spike multiplier near the largest double")
+        << R"({"liqFade": {"spikeMultiplier": 1.79e308}})"
+        << "峰值触发倍数不能大于 1000";
+    QTest::newRow("fade multiplier above a thousand") << R"({"liqFade": {"fadeMultiplier": 1001}})"
+                                                      << "衰减确认倍数不能大于 1000";
+    QTest::newRow("turnover near the largest double")
+        << R"({"liqFade": {"min24hVolume": 1.79e308}})"
+        << "最小24h交易额不能大于 1000000000000";
 }
 
 void SandboxWhaleOiTest::settingsRefused()
@@ -350,7 +367,7 @@ void SandboxWhaleOiTest::liqFade_data()
     QTest::newRow("below the ratio")
         << R"({"minLiqRatio": 0.01})" << list({0.005}) << list({0}) << QStringList{} << "idle";
     QTest::newRow("thin turnover skipped")
-        << R"({"min24hVolume": 1.0e18})" << list({0.005}) << list({0}) << QStringList{} << "idle";
+        << R"({"min24hVolume": 1.0e12})" << list({0.005}) << list({0}) << QStringList{} << "idle";
     QTest::newRow("switched off") << R"({"enabled": false})" << list({0.005, 0.0001, 0.0001})
                                   << list({0, 0, 0}) << QStringList{} << "idle";
 }
@@ -603,6 +620,39 @@ void SandboxWhaleOiTest::trackerPausesTradedStrategies()
     expected.insert(QString::fromStdString(traded), 1);
     QCOMPARE(listed(), expected);
     QCOMPARE(f.book->detail(f.owner, tradedKey).body["data"]["history"].size(), std::size_t(1));
+}
+
+void SandboxWhaleOiTest::trackerTakesKeysInTurn()
+{
+    Fixture f;
+    // Keys added behind the tracker's back, as the account service does; the next step reads
+    // them. Tracking a new key writes a strategy per followed symbol, so one step takes only a
+    // few keys, in turn, and none is left out.
+    constexpr int kKeys = 10;
+    std::vector<StrategyOwner> owners;
+    for (int i = 0; i < kKeys; ++i) {
+        KeyRecord key;
+        key.userId = f.db.setPassword("trader " + std::to_string(i), "salt", "hash", 1);
+        key.name = "bn";
+        key.exchange = "binance";
+        key.apiKey = "api-key-" + std::to_string(i);
+        key.sealedSecret = "sealed";
+        owners.push_back(StrategyOwner{key.userId, f.db.insertKey(key), Exchange::Binance});
+    }
+    // Read without following: the list of a key the tracker knows does not track it.
+    const auto tracked = [&] {
+        return std::count_if(owners.begin(), owners.end(), [&](const StrategyOwner &owner) {
+            return f.book->list(owner).body["data"].size() == 30;
+        });
+    };
+    f.step();
+    QVERIFY2(tracked() <= std::ptrdiff_t(WhaleOiBook::kKeysTrackedPerStep),
+             qPrintable(QString::number(tracked())));
+    QVERIFY(tracked() >= std::ptrdiff_t(WhaleOiBook::kKeysTrackedPerStep) - 1);
+    // The fixture's own key takes its turn too.
+    for (std::size_t steps = 1; steps * WhaleOiBook::kKeysTrackedPerStep < kKeys + 1; ++steps)
+        f.step();
+    QCOMPARE(tracked(), std::ptrdiff_t(kKeys));
 }
 
 // ---- On the wire ----

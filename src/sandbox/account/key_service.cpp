@@ -3,20 +3,77 @@
 
 #include "sandbox/common/refusals.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 namespace sandbox {
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 100;
+constexpr std::size_t kMaxNameLength = 100; // characters
 constexpr std::size_t kMaxCredentialLength = 1024;
+
+// The code points of UTF-8 text; the JSON parser let only well-formed UTF-8 through.
+std::vector<char32_t> codePoints(std::string_view text)
+{
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out.push_back(point);
+        i += length;
+    }
+    return out;
+}
+
+// The first `count` characters of UTF-8 text, never cut inside one.
+std::string firstCharacters(std::string_view text, std::size_t count)
+{
+    std::size_t end = 0;
+    for (std::size_t seen = 0; end < text.size() && seen < count; ++seen) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    return std::string(text.substr(0, end));
+}
+
+std::string lastCharacters(std::string_view text, std::size_t count)
+{
+    std::size_t begin = text.size();
+    for (std::size_t seen = 0; begin > 0 && seen < count; ++seen) {
+        --begin;
+        while (begin > 0 && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80)
+            --begin;
+    }
+    return std::string(text.substr(begin));
+}
+
+// Control characters (Unicode's Cc: C0, DEL, C1) break a line or vanish on the keys screen, and
+// the bidirectional embeddings, overrides, isolates and marks reorder what follows them, so a
+// name could pass for another one.
+bool hidesOrReorders(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool shownAsIs(std::string_view text)
+{
+    const std::vector<char32_t> points = codePoints(text);
+    return std::none_of(points.begin(), points.end(), hidesOrReorders);
+}
 
 std::string masked(const std::string &apiKey)
 {
-    if (apiKey.size() <= 8)
+    if (codePoints(apiKey).size() <= 8)
         return "****";
-    return apiKey.substr(0, 4) + "****" + apiKey.substr(apiKey.size() - 4);
+    return firstCharacters(apiKey, 4) + "****" + lastCharacters(apiKey, 4);
 }
 
 Json describe(const KeyRecord &key)
@@ -104,14 +161,19 @@ Reply KeyService::add(const HttpRequest &req)
     const std::string passphrase = stringMember(body, "passphrase").value_or("");
     if (exchange == "okx" && passphrase.empty())
         return error(400, "OKX passphrase is required");
-    std::string name = stringMember(body, "name").value_or("");
-    if (name.empty())
-        name = apiKey.size() > 8 ? apiKey.substr(0, 8) + "..." : apiKey;
-    if (name.size() > kMaxNameLength)
-        return error(400, "name is too long");
     if (apiKey.size() > kMaxCredentialLength || secret.size() > kMaxCredentialLength ||
         passphrase.size() > kMaxCredentialLength)
         return error(400, "key text is too long");
+    // The api key is shown too, masked, under the name.
+    if (!shownAsIs(apiKey))
+        return error(400, refusal::kApiKeyCharacters);
+    std::string name = stringMember(body, "name").value_or("");
+    if (name.empty())
+        name = codePoints(apiKey).size() > 8 ? firstCharacters(apiKey, 8) + "..." : apiKey;
+    if (codePoints(name).size() > kMaxNameLength)
+        return error(400, refusal::keyNameTooLong(kMaxNameLength));
+    if (!shownAsIs(name))
+        return error(400, refusal::kKeyNameCharacters);
 
     KeyRecord key;
     key.userId = user->id;
@@ -121,6 +183,10 @@ Reply KeyService::add(const HttpRequest &req)
     key.sealedSecret = m_box.seal(secret, sealContext(user->id, "secret_key"));
     if (!passphrase.empty())
         key.sealedPassphrase = m_box.seal(passphrase, sealContext(user->id, "passphrase"));
+    // Counted and added as one step, so that adds arriving together cannot pass the cap.
+    const std::lock_guard lock(m_adding);
+    if (m_db.listKeys(user->id).size() >= kMaxKeysPerUser)
+        return error(409, refusal::keysFull(kMaxKeysPerUser));
     key.id = m_db.insertKey(key);
     return ok(describe(key));
 }

@@ -8,8 +8,10 @@
 #include "sandbox/http/router.h"
 #include "sandbox/store/database.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 namespace sandbox {
@@ -17,6 +19,10 @@ namespace sandbox {
 class KeyService final
 {
 public:
+    // Far more than any account has exchange accounts; what the Whale OI tracker follows and
+    // the sandbox holds in memory stays bounded with it.
+    static constexpr std::size_t kMaxKeysPerUser = 50;
+
     KeyService(Database &db, Sessions &sessions, const crypto::SecretBox &box,
                const EnvelopeSigner &signer)
         : m_db(db)
@@ -51,6 +57,7 @@ private:
     const crypto::SecretBox &m_box;
     const EnvelopeSigner &m_signer;
     std::function<void(std::int64_t keyId)> m_keyDeleted;
+    std::mutex m_adding;
 };
 
 } // namespace sandbox

@@ -54,6 +54,13 @@ startConfig(Exchange exchange, const Json &config, const SimMarket &market)
 void writeConfigMarket(Json &out, Exchange exchange, const std::string &id,
                        const std::string &instType);
 
+// The most a config takes: no market is priced above a billion, and no order or period moves
+// more than a billion USDT or coins. Below these every figure a strategy computes from them stays
+// a finite number, which JSON and the store can hold.
+inline constexpr double kMaxConfigPrice = 1e9;
+inline constexpr double kMaxConfigMoney = 1e9;    // USDT
+inline constexpr double kMaxConfigQuantity = 1e9; // coins
+
 // The member `name` when it is a finite number.
 [[nodiscard]] std::optional<double> configNumber(const Json &config, const char *name);
 

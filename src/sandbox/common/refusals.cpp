@@ -62,6 +62,28 @@ std::string percentText(double ratio)
 
 namespace refusal {
 
+std::string aboveMaximum(std::string_view label, double maximum)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", maximum);
+    return aboveMaximum(label, std::string_view(buffer));
+}
+
+std::string aboveMaximum(std::string_view label, std::string_view maximum)
+{
+    return std::string(label) + "不能大于 " + std::string(maximum);
+}
+
+std::string keysFull(std::size_t cap)
+{
+    return "API 密钥已达上限 " + std::to_string(cap) + " 个，请先删除不再使用的密钥";
+}
+
+std::string keyNameTooLong(std::size_t characters)
+{
+    return "名称不能超过 " + std::to_string(characters) + " 个字符";
+}
+
 std::string strategiesPerKeyFull(std::size_t cap)
 {
     return "该 API 密钥下的策略已达上限 " + std::to_string(cap) + " 个，请先删除不再使用的策略";

@@ -2,7 +2,9 @@
 // strategy screens, which show it as it is among their Chinese words; so those refusals speak to
 // the user in the form's words and units, never in the wire's key names. The sign-in and key
 // routes answer screens that translate their texts or speak English, and keep English texts,
-// except where a screen shows a text it does not know as it is (the sign-in throttle).
+// except where a screen shows a text it does not know as it is: the sign-in throttle, and what
+// the keys screen cannot check before it sends (the cap on keys, a key name's length and
+// characters).
 #pragma once
 
 #include <cstddef>
@@ -43,6 +45,18 @@ inline constexpr std::string_view kApiKeyMismatch = "API Key 与所选密钥不�
 inline constexpr std::string_view kMarketMissing = "缺少交易对";
 inline constexpr std::string_view kLimitInvalid = "条数须为大于 0 的整数";
 inline constexpr std::string_view kUnknownInstrument = "没有这个合约";
+
+// A number above the most the field takes, named by the form's word for it: "基准价不能大于
+// 1000000000". Ratios shown as percents pass the percent text of their maximum.
+[[nodiscard]] std::string aboveMaximum(std::string_view label, double maximum);
+[[nodiscard]] std::string aboveMaximum(std::string_view label, std::string_view maximum);
+
+// One more exchange key would pass the cap of a user; a key name too long or holding characters
+// that would hide or reorder what the keys screen shows.
+[[nodiscard]] std::string keysFull(std::size_t cap);
+[[nodiscard]] std::string keyNameTooLong(std::size_t characters);
+inline constexpr std::string_view kKeyNameCharacters = "名称不能包含控制字符或文字方向控制字符";
+inline constexpr std::string_view kApiKeyCharacters = "API Key 不能包含控制字符或文字方向控制字符";
 
 // One more strategy would pass the cap of a key, or of a user over all their keys.
 [[nodiscard]] std::string strategiesPerKeyFull(std::size_t cap);

@@ -5,12 +5,17 @@
 #include "sandbox/common/refusals.h"
 
 #include <cmath>
+#include <optional>
 
 namespace sandbox {
 
 namespace {
 
 constexpr double kMaxFeeRatio = 0.01;
+// A rise of ten times the period's base is far past any period's move; so is a take-profit of
+// that much over the average buying price.
+constexpr double kMaxRiseRatio = 10;
+constexpr double kMaxProfitRatio = 10;
 // Ratios are kept at the decimals a user can mean (a percent to six), money, prices and amounts
 // to ten, so the form's percent division leaves no binary noise behind.
 constexpr int kRatioDecimals = 8;
@@ -56,19 +61,25 @@ std::variant<ParsedDcaConfig, std::string> parseDcaConfig(Exchange exchange, con
         const char *label; // the form's word for it
         double *target;
         int decimals = kValueDecimals;
+        // The most it takes; none for the ratios whose bound is checked below in their own
+        // words.
+        std::optional<double> maximum = kMaxConfigMoney;
+        bool percent = false; // the form shows it as a percent
     };
     for (const Field field : {
              Field{"minAmount", "最小金额", &out.minAmount},
              Field{"maxAmount", "最大金额", &out.maxAmount},
-             Field{"maxDip", "最大跌幅", &out.maxDip, kRatioDecimals},
+             Field{"maxDip", "最大跌幅", &out.maxDip, kRatioDecimals, std::nullopt},
              Field{"minOrderAmount", "最小下单金额", &out.minOrderAmount},
-             Field{"maxBuyPrice", "最大买入价", &out.maxBuyPrice},
-             Field{"minSellPrice", "最小卖出价", &out.minSellPrice},
-             Field{"minSellQty", "最小卖量", &out.minSellQty},
-             Field{"maxSellQty", "最大卖量", &out.maxSellQty},
-             Field{"maxRise", "最大涨幅", &out.maxRise, kRatioDecimals},
-             Field{"feeRatio", "手续费", &out.feeRatio, kRatioDecimals},
-             Field{"profitRatio", "止盈比例", &out.profitRatio, kRatioDecimals},
+             Field{"maxBuyPrice", "最大买入价", &out.maxBuyPrice, kValueDecimals, kMaxConfigPrice},
+             Field{"minSellPrice", "最小卖出价", &out.minSellPrice, kValueDecimals,
+                   kMaxConfigPrice},
+             Field{"minSellQty", "最小卖量", &out.minSellQty, kValueDecimals, kMaxConfigQuantity},
+             Field{"maxSellQty", "最大卖量", &out.maxSellQty, kValueDecimals, kMaxConfigQuantity},
+             Field{"maxRise", "最大涨幅", &out.maxRise, kRatioDecimals, kMaxRiseRatio, true},
+             Field{"feeRatio", "手续费", &out.feeRatio, kRatioDecimals, std::nullopt},
+             Field{"profitRatio", "止盈比例", &out.profitRatio, kRatioDecimals, kMaxProfitRatio,
+                   true},
          }) {
         const auto value = configNumber(config, field.name);
         if (!value)
@@ -76,6 +87,10 @@ std::variant<ParsedDcaConfig, std::string> parseDcaConfig(Exchange exchange, con
         const double rounded = roundTo(*value, field.decimals);
         if (rounded < 0)
             return std::string(field.label) + "不能为负";
+        if (field.maximum && rounded > *field.maximum) {
+            return field.percent ? refusal::aboveMaximum(field.label, percentText(*field.maximum))
+                                 : refusal::aboveMaximum(field.label, *field.maximum);
+        }
         *field.target = rounded;
     }
 

@@ -83,6 +83,19 @@ std::variant<ParsedGridConfig, std::string> parseGridConfig(Exchange exchange, c
         if (!(*field.target > 0))
             return std::string(field.label) + "必须大于 0";
     }
+    struct Bound
+    {
+        const char *label;
+        double value;
+        double maximum;
+    };
+    for (const Bound bound : {Bound{"基准价", out.basePrice, kMaxConfigPrice},
+                              Bound{"最高价", out.maxPrice, kMaxConfigPrice},
+                              Bound{"最低价", out.minPrice, kMaxConfigPrice},
+                              Bound{"单格数量", out.stepAmount, kMaxConfigQuantity}}) {
+        if (bound.value > bound.maximum)
+            return refusal::aboveMaximum(bound.label, bound.maximum);
+    }
     if (!(out.minPrice < out.maxPrice))
         return std::string("最低价必须低于最高价");
     if (out.basePrice < out.minPrice || out.basePrice > out.maxPrice)

@@ -10,6 +10,7 @@
 #include <exception>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace sandbox {
 
@@ -374,8 +375,25 @@ void WhaleOiBook::onMarketStep(const MarketSnapshot &market)
     for (const std::int64_t keyId : vanished)
         dropKey(keyId);
 
-    const auto keys = m_keys;
-    for (const auto &[keyId, userId] : keys)
+    trackInTurn();
+}
+
+void WhaleOiBook::trackInTurn()
+{
+    // A few keys a step, in turn, so that a step's work stays bounded however many keys there
+    // are: every request waits behind the step that holds the lock. Tracking a key that is new
+    // to the tracker writes a strategy per followed symbol.
+    std::vector<std::pair<std::int64_t, std::int64_t>> turn;
+    auto it = m_keys.upper_bound(m_trackedUpTo);
+    while (turn.size() < std::min(kKeysTrackedPerStep, m_keys.size())) {
+        if (it == m_keys.end())
+            it = m_keys.begin();
+        turn.emplace_back(*it);
+        ++it;
+    }
+    if (!turn.empty())
+        m_trackedUpTo = turn.back().first;
+    for (const auto &[keyId, userId] : turn)
         track(keyId, userId);
 }
 

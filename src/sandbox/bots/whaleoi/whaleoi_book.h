@@ -23,8 +23,9 @@
 // ten minutes (at least 0.05 % of the open interest) in one minute, then fades out over five.
 //
 // Tracker. Every step ranks the symbols by their change since the first kept 5-minute bar and,
-// for every Binance key, follows the top `topN` of the key's settings with a running strategy
-// per symbol, and the force-added ones too. A strategy that drops out is paused and kept while
+// for a few Binance keys in turn, follows the top `topN` of the key's settings with a running
+// strategy per symbol, and the force-added ones too; a key that a request names is followed at
+// once. A strategy that drops out is paused and kept while
 // it holds positions or has closed trades, removed otherwise; starting it follows it for good.
 //
 // LiqFade, per running strategy with LiqFade on, on each closed 1-minute bar: idle → armed when
@@ -53,6 +54,7 @@
 #include "sandbox/market/market_sim.h"
 #include "sandbox/store/database.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -64,6 +66,8 @@ class WhaleOiBook final
 {
 public:
     static constexpr int kMaxHistory = 200;
+    // Keys whose strategies one market step brings in line with the ranking.
+    static constexpr std::size_t kKeysTrackedPerStep = 4;
 
     struct Options
     {
@@ -118,6 +122,8 @@ private:
     // Follows the key from now on and brings its strategies in line with the ranking.
     void follow(const StrategyOwner &owner);
     void track(std::int64_t keyId, std::int64_t userId);
+    // Tracks the next kKeysTrackedPerStep followed keys after the last one tracked.
+    void trackInTurn();
     WhaleOiStrategy &addStrategy(std::int64_t keyId, std::int64_t userId, std::size_t series,
                                  bool forced);
     void removeStrategy(const WhaleOiStrategy &strategy);
@@ -149,6 +155,7 @@ private:
     std::map<std::string, Where, std::less<>> m_byStrategyKey;
     std::int64_t m_lastOrderId = 0;
     std::int64_t m_keysRefreshedAt = 0; // the minute the followed keys were last read
+    std::int64_t m_trackedUpTo = 0;     // the key a step tracked last
 };
 
 } // namespace sandbox

@@ -13,6 +13,13 @@ namespace sandbox {
 namespace {
 
 constexpr int kMaxCount = 1'000'000; // bars and windows; far beyond any meaningful wait
+// No open moves more than a billion USDT, no symbol turns over more than a trillion in a day, and
+// a spike or a fade is measured in at most a thousand times the mean: below these the positions
+// and the checks on them stay finite numbers.
+constexpr double kMaxAmount = 1e9;
+constexpr double kMaxMultiplier = 1000;
+constexpr double kMaxVolume = 1e12;
+constexpr double kMaxLiqRatio = 1; // liquidations of one bar against the open interest
 
 std::optional<double> finiteNumber(const Json &value)
 {
@@ -40,29 +47,33 @@ struct Member
     std::function<std::optional<std::string>(const Json &)> apply;
 };
 
-// An amount that must be above 0.
-Member positive(const char *name, const char *label, double &target)
+// An amount that must be above 0 and at most `maximum`.
+Member positive(const char *name, const char *label, double &target, double maximum)
 {
-    return {name, [label, &target](const Json &value) -> std::optional<std::string> {
+    return {name, [label, &target, maximum](const Json &value) -> std::optional<std::string> {
                 const auto number = finiteNumber(value);
                 if (!number)
                     return std::string(label) + "必须是数字";
                 if (!(*number > 0))
                     return std::string(label) + "必须大于 0";
+                if (*number > maximum)
+                    return refusal::aboveMaximum(label, maximum);
                 target = *number;
                 return std::nullopt;
             }};
 }
 
-// A ratio or amount that may be 0.
-Member notNegative(const char *name, const char *label, double &target)
+// A ratio or amount that may be 0, at most `maximum`.
+Member notNegative(const char *name, const char *label, double &target, double maximum)
 {
-    return {name, [label, &target](const Json &value) -> std::optional<std::string> {
+    return {name, [label, &target, maximum](const Json &value) -> std::optional<std::string> {
                 const auto number = finiteNumber(value);
                 if (!number)
                     return std::string(label) + "必须是数字";
                 if (*number < 0)
                     return std::string(label) + "不能为负";
+                if (*number > maximum)
+                    return refusal::aboveMaximum(label, maximum);
                 target = *number;
                 return std::nullopt;
             }};
@@ -152,19 +163,19 @@ std::variant<WhaleOiSettings, std::string> parseWhaleOiSettings(const WhaleOiSet
              fade.enabled = value.get<bool>();
              return std::nullopt;
          }},
-        positive("orderAmount", "开仓金额", fade.orderAmount),
+        positive("orderAmount", "开仓金额", fade.orderAmount, kMaxAmount),
         percent("stopLossPct", "止损比例", fade.stopLossPct),
         percent("trailingCallback", "追踪止盈回调", fade.trailingCallback),
-        notNegative("minLiqRatio", "爆仓/OI 比值门槛", fade.minLiqRatio),
-        positive("spikeMultiplier", "峰值触发倍数", fade.spikeMultiplier),
-        positive("fadeMultiplier", "衰减确认倍数", fade.fadeMultiplier),
+        notNegative("minLiqRatio", "爆仓/OI 比值门槛", fade.minLiqRatio, kMaxLiqRatio),
+        positive("spikeMultiplier", "峰值触发倍数", fade.spikeMultiplier, kMaxMultiplier),
+        positive("fadeMultiplier", "衰减确认倍数", fade.fadeMultiplier, kMaxMultiplier),
         count("minConsecNetShort", "连续净空爆仓窗口", fade.minConsecNetShort, 1, kMaxCount),
         count("maxArmedBars", "最大等待 bar 数", fade.maxArmedBars, 1, kMaxCount),
-        notNegative("min24hVolume", "最小24h交易额", fade.min24hVolume),
+        notNegative("min24hVolume", "最小24h交易额", fade.min24hVolume, kMaxVolume),
     };
     const std::vector<Member> members = {
         count("topN", "追踪榜单前几名", out.topN, 1, symbolCount),
-        positive("orderAmount", "一键开仓金额", out.orderAmount),
+        positive("orderAmount", "一键开仓金额", out.orderAmount, kMaxAmount),
         percent("stopLoss", "强制止损比例", out.stopLoss),
         {"liqFade",
          [&liqFadeMembers](const Json &value) -> std::optional<std::string> {
