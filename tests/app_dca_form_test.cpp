@@ -1,6 +1,6 @@
 // The DCA create and edit form on both exchanges: the config objects sent in both modes and their
 // key order, the product type that moves an untouched market with it, the per-cent fields' round
-// trip, and the checks before sending.
+// trip, and the one check before sending.
 #include "app_grid_support.h"
 #include "plain_text_checks.h"
 
@@ -256,58 +256,6 @@ private Q_SLOTS:
         tap(s.submit());
         QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
         QVERIFY(FormScreen::lastSigned(server).contains(R"("maxBuyPrice":70000.0)"));
-    }
-
-    // Amounts, prices and quantities above a billion, and a rise or take-profit above 1000 %, are
-    // refused before sending, in the words the bot service refuses them with; the bound itself
-    // is sent.
-    void numbersAboveTheBoundsAreRefused_data()
-    {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("message"); // empty: sent
-        const QString over = QStringLiteral("1000000000.5");
-        QTest::newRow("minimum amount")
-            << "minAmountField" << over << "最小金额不能大于 1000000000";
-        QTest::newRow("maximum amount, 308 digits")
-            << "maxAmountField" << QString(308, QLatin1Char('9')) << "最大金额不能大于 1000000000";
-        QTest::newRow("order amount")
-            << "minOrderAmountField" << over << "最小下单金额不能大于 1000000000";
-        QTest::newRow("buying price")
-            << "maxBuyPriceField" << over << "最大买入价不能大于 1000000000";
-        QTest::newRow("selling price")
-            << "minSellPriceField" << over << "最小卖出价不能大于 1000000000";
-        QTest::newRow("sell minimum") << "minSellQtyField" << over << "最小卖量不能大于 1000000000";
-        QTest::newRow("sell maximum") << "maxSellQtyField" << over << "最大卖量不能大于 1000000000";
-        QTest::newRow("rise") << "maxRiseField"
-                              << "1000.01"
-                              << "最大涨幅不能大于 1000%";
-        QTest::newRow("take-profit") << "profitRatioField"
-                                     << "5000"
-                                     << "止盈比例不能大于 1000%";
-        QTest::newRow("buying price of a billion") << "maxBuyPriceField"
-                                                   << "1000000000" << QString();
-        QTest::newRow("rise of 1000 %") << "maxRiseField"
-                                        << "1000" << QString();
-    }
-
-    void numbersAboveTheBoundsAreRefused()
-    {
-        QFETCH(QString, field);
-        QFETCH(QString, typed);
-        QFETCH(QString, message);
-        FormScreen s(false);
-        s.type(qPrintable(field), typed);
-        tap(s.submit());
-        if (message.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
-            return;
-        }
-        QCOMPARE(s.w.log.last(), message);
-        QVERIFY(s.submit()->isEnabled());
-        QTest::qWait(50);
-        QCOMPARE(server.server.requestsTo(kSign).size(), 0);
-        QVERIFY(!s.outcome->done);
     }
 };
 

@@ -291,53 +291,6 @@ private Q_SLOTS:
         QCOMPARE(s.field("instField")->text(), QStringLiteral("eth-usdt-swap"));
     }
 
-    // Prices and the amount above a billion are refused before sending, in the words the bot
-    // service refuses them with; a billion itself is sent.
-    void numbersAboveTheBoundsAreRefused_data()
-    {
-        QTest::addColumn<bool>("okx");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("message"); // empty: sent
-        const QString over = QStringLiteral("1000000000.5");
-        QTest::newRow("base price")
-            << false << "basePriceField" << over << "基准价不能大于 1000000000";
-        QTest::newRow("max price")
-            << true << "maxPriceField" << over << "最高价不能大于 1000000000";
-        QTest::newRow("min price, 308 digits")
-            << false << "minPriceField" << QString(308, QLatin1Char('9'))
-            << "最低价不能大于 1000000000";
-        QTest::newRow("step amount") << true << "stepAmountField"
-                                     << "2000000000"
-                                     << "单格数量不能大于 1000000000";
-        QTest::newRow("max price of a billion") << true << "maxPriceField"
-                                                << "1000000000" << QString();
-    }
-
-    void numbersAboveTheBoundsAreRefused()
-    {
-        QFETCH(bool, okx);
-        QFETCH(QString, field);
-        QFETCH(QString, typed);
-        QFETCH(QString, message);
-        FormScreen s(okx);
-        s.type("instField", okx ? QStringLiteral("BTC-USDT-SWAP") : QStringLiteral("BTCUSDT"));
-        s.type("basePriceField", QStringLiteral("100"));
-        s.type("maxPriceField", QStringLiteral("120"));
-        s.type("minPriceField", QStringLiteral("80"));
-        s.type(qPrintable(field), typed);
-        tap(s.submit());
-        if (message.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
-            return;
-        }
-        QCOMPARE(s.w.log.last(), message);
-        QVERIFY(s.submit()->isEnabled());
-        QTest::qWait(50);
-        QCOMPARE(grid.server.requestsTo(kSign).size(), 0);
-        QVERIFY(!s.outcome->done);
-    }
-
     // Typing can no longer put an exponent in a number field, but a text set otherwise goes
     // through the same reading: a number beyond the range of a double is unreadable, so 0.
     void aNumberTooLargeForADoubleIsSentAs0()

@@ -80,26 +80,6 @@ QList<FormField> dcaFields(bool okx, const QString &defaultMarket)
     };
 }
 
-// The most the bot service takes, in the words of its refusals: a billion USDT, coins or price,
-// and a rise or take-profit of 1000 %.
-QList<FieldBound> dcaBounds()
-{
-    const auto bound = [](const char *key, double maximum, const char *text) {
-        return FieldBound{fieldName(QString::fromLatin1(key)), maximum, QString::fromUtf8(text)};
-    };
-    return {
-        bound("minAmount", 1e9, "最小金额不能大于 1000000000"),
-        bound("maxAmount", 1e9, "最大金额不能大于 1000000000"),
-        bound("minOrderAmount", 1e9, "最小下单金额不能大于 1000000000"),
-        bound("maxBuyPrice", 1e9, "最大买入价不能大于 1000000000"),
-        bound("minSellPrice", 1e9, "最小卖出价不能大于 1000000000"),
-        bound("minSellQty", 1e9, "最小卖量不能大于 1000000000"),
-        bound("maxSellQty", 1e9, "最大卖量不能大于 1000000000"),
-        bound("maxRise", 1000, "最大涨幅不能大于 1000%"),
-        bound("profitRatio", 1000, "止盈比例不能大于 1000%"),
-    };
-}
-
 QString marketDefault(bool okx, const QString &instType)
 {
     if (!okx)
@@ -127,8 +107,7 @@ DcaCreatePage::DcaCreatePage(ApiKey key, std::optional<DCAStrategy> strategy, QW
                          .doneText = QStringLiteral("定投策略已更新"),
                          .failText = QStringLiteral("更新策略失败")},
                 .createCall = &BotApi::createDCA,
-                .updateCall = &BotApi::updateDCA,
-                .bounds = dcaBounds()},
+                .updateCall = &BotApi::updateDCA},
           parent)
     , m_key(std::move(key))
     , m_isOkx(exchangeOf(m_key) == Exchange::okx)

@@ -90,16 +90,7 @@ GridForm::GridForm(Exchange exchange, std::optional<Strategy> strategy, QWidget 
                          .doneText = QStringLiteral("策略已更新"),
                          .failText = QStringLiteral("更新策略失败")},
                 .createCall = &BotApi::createStrategy,
-                .updateCall = &BotApi::updateStrategy,
-                // The most the bot service takes, in the words of its refusals.
-                .bounds = {{QStringLiteral("basePriceField"), 1e9,
-                            QStringLiteral("基准价不能大于 1000000000")},
-                           {QStringLiteral("stepAmountField"), 1e9,
-                            QStringLiteral("单格数量不能大于 1000000000")},
-                           {QStringLiteral("maxPriceField"), 1e9,
-                            QStringLiteral("最高价不能大于 1000000000")},
-                           {QStringLiteral("minPriceField"), 1e9,
-                            QStringLiteral("最低价不能大于 1000000000")}}},
+                .updateCall = &BotApi::updateStrategy},
           parent)
 {
     setObjectName(QStringLiteral("gridForm"));

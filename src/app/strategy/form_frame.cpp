@@ -54,7 +54,6 @@ FormFrame::FormFrame(Setup setup, QWidget *parent)
     , m_strategyKey(std::move(setup.strategyKey))
     , m_fields(std::move(setup.fields))
     , m_missingText(std::move(setup.missingText))
-    , m_bounds(std::move(setup.bounds))
     , m_create(std::move(setup.create))
     , m_edit(std::move(setup.edit))
     , m_createCall(setup.createCall)
@@ -204,15 +203,6 @@ bool FormFrame::requiredMissing() const
     });
 }
 
-std::optional<QString> FormFrame::aboveBound() const
-{
-    for (const FieldBound &bound : m_bounds) {
-        if (parseReal(m_inputs.value(bound.name)->text()).value_or(0) > bound.maximum)
-            return bound.text;
-    }
-    return std::nullopt;
-}
-
 void FormFrame::redraw()
 {
     m_submit->setEnabled(!m_busy);
@@ -226,10 +216,6 @@ QCoro::Task<> FormFrame::submit()
         co_return;
     if (requiredMissing()) {
         showErrorNotice(this, m_missingText[m_profile.exchange]);
-        co_return;
-    }
-    if (const std::optional<QString> over = aboveBound()) {
-        showErrorNotice(this, *over);
         co_return;
     }
     m_busy = true;

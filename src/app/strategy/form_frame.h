@@ -60,16 +60,6 @@ struct FormField
     PerExchange<TextForm> textForm;
 };
 
-// The most a number field takes, in the units it shows (a per cent field in per cent), and the
-// notice when it holds more. No real price or amount comes near these; they keep every figure the
-// bot service computes from them a finite number.
-struct FieldBound
-{
-    QString name; // the input's object name
-    double maximum = 0;
-    QString text;
-};
-
 class FormFrame : public Screen
 {
     Q_OBJECT
@@ -104,7 +94,6 @@ protected:
         ModeTexts edit;
         CreateCall createCall;
         UpdateCall updateCall;
-        QList<FieldBound> bounds; // checked after the required fields, in this order
     };
 
     FormFrame(Setup setup, QWidget *parent);
@@ -133,8 +122,6 @@ protected:
 private:
     [[nodiscard]] const ModeTexts &texts() const { return isEdit() ? m_edit : m_create; }
     [[nodiscard]] bool requiredMissing() const;
-    // The notice of the first field above its bound; none when all are within them.
-    [[nodiscard]] std::optional<QString> aboveBound() const;
     QCoro::Task<> submit();
     void redraw();
 
@@ -142,7 +129,6 @@ private:
     const std::optional<QString> m_strategyKey;
     const QList<FormField> m_fields;
     const PerExchange<QString> m_missingText;
-    const QList<FieldBound> m_bounds;
     const ModeTexts m_create;
     const ModeTexts m_edit;
     const CreateCall m_createCall;
