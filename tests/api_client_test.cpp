@@ -290,29 +290,46 @@ void ApiClientTest::largeReplyIsDecodedInFull()
     QVERIFY(!failed.value(QStringLiteral("error")).toString().isEmpty());
 }
 
-// Qt's parser recurses: a reply nested deeper than any honest one is refused before it parses,
-// whatever its status and size. Brackets inside strings are text, not nesting.
+// A list of `count` - 1 copies of `piece`: with "[]", `count` lists in all.
+QByteArray filledList(const QByteArray &piece, qsizetype count)
+{
+    QByteArray out("[");
+    for (qsizetype i = 1; i < count; ++i)
+        out += (i > 1 ? "," : "") + piece;
+    return out + ']';
+}
+
+// Qt's parser recurses and spends some hundred bytes on every list and object: a reply nested
+// deeper, or holding more of them, than any honest one is refused before it parses, whatever its
+// status and size. Brackets inside strings are text, not nesting.
 void ApiClientTest::deeplyNestedReplyIsRefused_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("why");
 
+    const QString deep = reply_decoding::tooDeepText();
     const auto nested = [](int depth) {
         return QByteArray(depth, '[') + QByteArray(depth, ']');
     };
     const int limit = reply_decoding::kMaxDepth;
-    QTest::newRow("at the limit") << 200 << nested(limit) << false;
-    QTest::newRow("one deeper") << 200 << nested(limit + 1) << true;
+    QTest::newRow("at the limit") << 200 << nested(limit) << false << QString();
+    QTest::newRow("one deeper") << 200 << nested(limit + 1) << true << deep;
     QTest::newRow("objects one deeper")
         << 200 << QByteArray("{\"a\":").repeated(limit + 1) + "1" + QByteArray(limit + 1, '}')
-        << true;
-    QTest::newRow("thousands deep") << 200 << nested(100'000) << true;
-    QTest::newRow("deep in a failure") << 500 << nested(limit + 1) << true;
+        << true << deep;
+    QTest::newRow("thousands deep") << 200 << nested(100'000) << true << deep;
+    QTest::newRow("deep in a failure") << 500 << nested(limit + 1) << true << deep;
     QTest::newRow("deep behind a large flat part")
-        << 200 << "[" + QByteArray("0,").repeated(200'000) + nested(limit) + "]" << true;
+        << 200 << "[" + QByteArray("0,").repeated(200'000) + nested(limit) + "]" << true << deep;
+    QTest::newRow("more lists than any reply")
+        << 200 << filledList("[]", reply_decoding::kMaxContainers + 1) << true
+        << reply_decoding::tooLargeText();
+    QTest::newRow("as many lists as any reply may hold")
+        << 200 << filledList("[]", reply_decoding::kMaxContainers) << false << QString();
     QTest::newRow("brackets in a string")
-        << 200 << "{\"t\":\"" + QByteArray(1000, '[') + "\\\"{\"}" << false;
+        << 200 << "{\"t\":\"" + QByteArray(1000, '[') + "\\\"{\"}" << false << QString();
 }
 
 void ApiClientTest::deeplyNestedReplyIsRefused()
@@ -320,6 +337,7 @@ void ApiClientTest::deeplyNestedReplyIsRefused()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, refused);
+    QFETCH(QString, why);
     TestServer server;
     server.on(QStringLiteral("GET"), QStringLiteral("/deep"),
               CannedReply::raw(status, body, QStringLiteral("application/json")));
@@ -327,7 +345,7 @@ void ApiClientTest::deeplyNestedReplyIsRefused()
     const QJsonObject reply =
         await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/deep")));
     if (refused) {
-        QJsonObject expected{{QStringLiteral("error"), reply_decoding::tooDeepText()},
+        QJsonObject expected{{QStringLiteral("error"), why},
                              {QStringLiteral("statusCode"), status}};
         QCOMPARE(reply, expected);
     } else {

@@ -33,9 +33,10 @@ QString tooDeepText()
     return QStringLiteral("服务器返回的数据层级过深");
 }
 
-bool nestsWithin(QByteArrayView json, int maxDepth)
+std::optional<QString> shapeRefusal(QByteArrayView json, int maxDepth, qsizetype maxContainers)
 {
     int depth = 0;
+    qsizetype containers = 0;
     bool inString = false;
     const char *p = json.data();
     const char *const end = p + json.size();
@@ -55,7 +56,9 @@ bool nestsWithin(QByteArrayView json, int maxDepth)
         case '[':
         case '{':
             if (++depth > maxDepth)
-                return false;
+                return tooDeepText();
+            if (++containers > maxContainers)
+                return tooLargeText();
             break;
         case ']':
         case '}':
@@ -65,7 +68,7 @@ bool nestsWithin(QByteArrayView json, int maxDepth)
             break;
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 Decoded decodeBody(const QByteArray &bytes, const QString &contentType)
@@ -73,8 +76,8 @@ Decoded decodeBody(const QByteArray &bytes, const QString &contentType)
     if (isJsonContentType(contentType)) {
         if (bytes.trimmed().isEmpty())
             return {};
-        if (!nestsWithin(bytes, kMaxDepth))
-            return Decoded{QJsonValue(QJsonValue::Undefined), tooDeepText()};
+        if (std::optional<QString> refusal = shapeRefusal(bytes))
+            return Decoded{QJsonValue(QJsonValue::Undefined), std::move(refusal)};
         QJsonParseError error{};
         // Qt parses only arrays and objects at the top; wrapping admits a lone scalar too.
         const QJsonDocument doc = QJsonDocument::fromJson('[' + bytes + ']', &error);

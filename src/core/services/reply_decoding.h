@@ -19,6 +19,9 @@ namespace reply_decoding {
 inline constexpr qint64 kMaxBytes = 4LL * 1024 * 1024;
 // Far deeper than any reply (the deepest honest one nests about five levels).
 inline constexpr int kMaxDepth = 64;
+// Lists and objects in one body: each costs Qt's parser some hundred bytes, so 4 MiB of "[]," would
+// cost hundreds of MiB. The largest honest reply, a Whale OI detail, holds about 2,000.
+inline constexpr qsizetype kMaxContainers = 100'000;
 // Bodies above this are parsed on a worker thread: a detail-sized body of about 400 KiB already
 // takes some milliseconds, and a full 4 MiB one tens of them.
 inline constexpr qsizetype kWorkerThreshold = 128 * 1024;
@@ -33,12 +36,14 @@ struct Decoded
     std::optional<QString> refusal;          // set when the body was refused
 };
 
-// Whether `json` nests its lists and objects no deeper than `maxDepth`. Brackets inside strings do
+// Why `json` is refused before it is parsed: lists and objects nested deeper than `maxDepth`
+// (tooDeepText), or more than `maxContainers` of them (tooLargeText). Brackets inside strings do
 // not count; the text is not otherwise checked.
-[[nodiscard]] bool nestsWithin(QByteArrayView json, int maxDepth);
+[[nodiscard]] std::optional<QString> shapeRefusal(QByteArrayView json, int maxDepth = kMaxDepth,
+                                                  qsizetype maxContainers = kMaxContainers);
 
 // A JSON reply (by its content type) decodes to its value, an empty one to nothing; anything else,
-// or JSON that does not parse, is kept as text. JSON nested deeper than kMaxDepth is refused.
+// or JSON that does not parse, is kept as text. JSON that shapeRefusal refuses is refused.
 [[nodiscard]] Decoded decodeBody(const QByteArray &bytes, const QString &contentType);
 
 // As decodeBody, on a worker thread when the body is larger than kWorkerThreshold, so that the
