@@ -62,7 +62,7 @@ public:
                                      std::optional<JsonBody> data = std::nullopt);
 
     // What `request` yields, together with the reply body exactly as it arrived (empty when
-    // there was none, or it was refused for its size).
+    // there was none, or it was refused for its size or shape).
     struct Reply
     {
         QJsonObject object;

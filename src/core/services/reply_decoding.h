@@ -22,8 +22,9 @@ inline constexpr int kMaxDepth = 64;
 // Lists and objects in one body: each costs Qt's parser some hundred bytes, so 4 MiB of "[]," would
 // cost hundreds of MiB. The largest honest reply, a Whale OI detail, holds about 2,000.
 inline constexpr qsizetype kMaxContainers = 100'000;
-// Bodies above this are parsed on a worker thread: a detail-sized body of about 400 KiB already
-// takes some milliseconds, and a full 4 MiB one tens of them.
+// Bodies above this are parsed on a worker thread. A detail reply of a day of bars (260 KB) parses
+// in under 2 ms, the worst bodies the bounds admit (3 MB of bars) take about 30: far beyond a
+// frame.
 inline constexpr qsizetype kWorkerThreshold = 128 * 1024;
 
 // The failure texts of a refused body.
