@@ -6,11 +6,14 @@
 #include "core/services/api_client.h"
 #include "core/services/cookie_store.h"
 #include "core/services/http_failure.h"
+#include "core/services/reply_decoding.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -48,7 +51,11 @@ private Q_SLOTS:
     void sendsJsonHeaderAndOrderedBody();
     void unreachableServerIsAFailureWithoutStatus();
     void inactivityTimeoutIsAFailure();
+    void oversizedReplyIsRefused_data();
     void oversizedReplyIsRefused();
+    void largeReplyIsDecodedInFull();
+    void deeplyNestedReplyIsRefused_data();
+    void deeplyNestedReplyIsRefused();
     void redirectsStayOnTheServer_data();
     void redirectsStayOnTheServer();
     void plainGetReturnsBodyOrRaises();
@@ -172,18 +179,180 @@ void ApiClientTest::inactivityTimeoutIsAFailure()
     QVERIFY(!reply.contains(QStringLiteral("late")));
 }
 
+// A server that answers every connection with an HTTP/1.0 JSON reply without a length, whose
+// body goes on until the client goes away: only the count of what arrived can stop it.
+class CloseDelimitedServer final : public QObject
+{
+public:
+    CloseDelimitedServer()
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket]() {
+                    socket->readAll();
+                    if (socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n[");
+                    feed(socket);
+                });
+                connect(socket, &QTcpSocket::bytesWritten, socket,
+                        [this, socket]() { feed(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    [[nodiscard]] QUrl baseUrl() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+    }
+    // The body bytes handed to the network so far.
+    [[nodiscard]] qint64 sent() const { return m_sent; }
+
+private:
+    void feed(QTcpSocket *socket)
+    {
+        static const QByteArray chunk = QByteArray("0,").repeated(32 * 1024);
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < 4 * chunk.size()) {
+            socket->write(chunk);
+            m_sent += chunk.size();
+        }
+    }
+
+    QTcpServer m_server;
+    qint64 m_sent = 0;
+};
+
+void ApiClientTest::oversizedReplyIsRefused_data()
+{
+    QTest::addColumn<QString>("framing");
+    QTest::newRow("announced length") << QStringLiteral("length");
+    QTest::newRow("chunks without end") << QStringLiteral("chunked");
+    QTest::newRow("until the connection closes") << QStringLiteral("close");
+}
+
 void ApiClientTest::oversizedReplyIsRefused()
 {
+    QFETCH(QString, framing);
     TestServer server;
-    server.on(QStringLiteral("GET"), QStringLiteral("/big"),
-              CannedReply::raw(200, QByteArray(ApiClient::kMaxReplyBytes + 1024, 'a'),
-                               QStringLiteral("application/octet-stream")));
-    ClientFixture fx(server.baseUrl());
+    CloseDelimitedServer endless;
+    const QByteArray head("[");
+    if (framing == QLatin1String("length")) {
+        server.on(QStringLiteral("GET"), QStringLiteral("/big"),
+                  CannedReply::raw(200, QByteArray(ApiClient::kMaxReplyBytes + 1024, 'a'),
+                                   QStringLiteral("application/octet-stream")));
+    } else {
+        server.on(QStringLiteral("GET"), QStringLiteral("/big"),
+                  CannedReply::endless(200, head, QByteArray("0,").repeated(4096),
+                                       QStringLiteral("application/json")));
+    }
+    ClientFixture fx(framing == QLatin1String("close") ? endless.baseUrl() : server.baseUrl());
     const QJsonObject reply =
-        await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/big")));
-    QVERIFY2(reply.value(QStringLiteral("error")).toString().contains(QStringLiteral("32 MiB")),
+        await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/big")),
+              std::chrono::seconds(20));
+    QVERIFY2(reply.value(QStringLiteral("error")).toString() == reply_decoding::tooLargeText(),
              QJsonDocument(reply).toJson().left(300).constData());
     QVERIFY(!reply.contains(QStringLiteral("data")));
+    // The reply was cut off near the cap, not read to some larger bound.
+    QVERIFY2(endless.sent() < 2 * ApiClient::kMaxReplyBytes,
+             qPrintable(QString::number(endless.sent())));
+    // A few MiB is what the largest honest reply needs, far from tens of MiB.
+    QVERIFY(ApiClient::kMaxReplyBytes <= 8LL * 1024 * 1024);
+}
+
+// A body below the cap but too large to parse within a frame is decoded on a worker thread, to
+// the same value and with the same normalisation.
+void ApiClientTest::largeReplyIsDecodedInFull()
+{
+    TestServer server;
+    QJsonArray items;
+    for (int i = 0; i < 40'000; ++i)
+        items.append(
+            QJsonObject{{QStringLiteral("i"), i}, {QStringLiteral("s"), QStringLiteral("x")}});
+    const QByteArray body = QJsonDocument(items).toJson(QJsonDocument::Compact);
+    QVERIFY(body.size() > reply_decoding::kWorkerThreshold);
+    QVERIFY(body.size() < ApiClient::kMaxReplyBytes);
+    server.on(QStringLiteral("GET"), QStringLiteral("/list"),
+              CannedReply::raw(200, body, QStringLiteral("application/json")));
+    server.on(QStringLiteral("GET"), QStringLiteral("/fail"),
+              CannedReply::raw(500, body, QStringLiteral("application/json")));
+    ClientFixture fx(server.baseUrl());
+    const ApiClient::Reply ok =
+        await(fx.client->requestWithBody(QStringLiteral("GET"), QStringLiteral("/list")));
+    QCOMPARE(ok.object.value(QStringLiteral("data")).toArray(), items);
+    QCOMPARE(ok.body, body);
+    const QJsonObject failed =
+        await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/fail")));
+    QCOMPARE(failed.value(QStringLiteral("statusCode")).toInt(), 500);
+    QVERIFY(!failed.value(QStringLiteral("error")).toString().isEmpty());
+}
+
+// A list of `count` - 1 copies of `piece`: with "[]", `count` lists in all.
+QByteArray filledList(const QByteArray &piece, qsizetype count)
+{
+    QByteArray out("[");
+    for (qsizetype i = 1; i < count; ++i)
+        out += (i > 1 ? "," : "") + piece;
+    return out + ']';
+}
+
+// Qt's parser recurses and spends some hundred bytes on every list and object: a reply nested
+// deeper, or holding more of them, than any honest one is refused before it parses, whatever its
+// status and size. Brackets inside strings are text, not nesting.
+void ApiClientTest::deeplyNestedReplyIsRefused_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("why");
+
+    const QString deep = reply_decoding::tooDeepText();
+    const auto nested = [](int depth) {
+        return QByteArray(depth, '[') + QByteArray(depth, ']');
+    };
+    const int limit = reply_decoding::kMaxDepth;
+    QTest::newRow("at the limit") << 200 << nested(limit) << false << QString();
+    QTest::newRow("one deeper") << 200 << nested(limit + 1) << true << deep;
+    QTest::newRow("objects one deeper")
+        << 200 << QByteArray("{\"a\":").repeated(limit + 1) + "1" + QByteArray(limit + 1, '}')
+        << true << deep;
+    QTest::newRow("thousands deep") << 200 << nested(100'000) << true << deep;
+    QTest::newRow("deep in a failure") << 500 << nested(limit + 1) << true << deep;
+    QTest::newRow("deep behind a large flat part")
+        << 200 << "[" + QByteArray("0,").repeated(200'000) + nested(limit) + "]" << true << deep;
+    QTest::newRow("more lists than any reply")
+        << 200 << filledList("[]", reply_decoding::kMaxContainers + 1) << true
+        << reply_decoding::tooLargeText();
+    QTest::newRow("as many lists as any reply may hold")
+        << 200 << filledList("[]", reply_decoding::kMaxContainers) << false << QString();
+    QTest::newRow("brackets in a string")
+        << 200 << "{\"t\":\"" + QByteArray(1000, '[') + "\\\"{\"}" << false << QString();
+}
+
+void ApiClientTest::deeplyNestedReplyIsRefused()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, refused);
+    QFETCH(QString, why);
+    TestServer server;
+    server.on(QStringLiteral("GET"), QStringLiteral("/deep"),
+              CannedReply::raw(status, body, QStringLiteral("application/json")));
+    ClientFixture fx(server.baseUrl());
+    const QJsonObject reply =
+        await(fx.client->request(QStringLiteral("GET"), QStringLiteral("/deep")));
+    if (refused) {
+        QJsonObject expected{{QStringLiteral("error"), why},
+                             {QStringLiteral("statusCode"), status}};
+        QCOMPARE(reply, expected);
+    } else {
+        QVERIFY2(!reply.contains(QStringLiteral("error")),
+                 QJsonDocument(reply).toJson().left(300).constData());
+        QVERIFY(reply.contains(QStringLiteral("data")) || reply.contains(QStringLiteral("t")));
+    }
 }
 
 void ApiClientTest::redirectsStayOnTheServer_data()

@@ -569,6 +569,76 @@ private Q_SLOTS:
         QCOMPARE(s.loads(), before + 1);
     }
 
+    // A success whose "data" is no object is a failed load like the others: the figures on
+    // screen stay and, once the reloads have failed for long enough, are marked as stale.
+    void replyWithoutAnObjectIsAFailedLoad_data()
+    {
+        QTest::addColumn<CannedReply>("failure");
+        QTest::newRow("data a list") << CannedReply::json(200, okReply(QJsonArray{1}));
+        QTest::newRow("data a text") << CannedReply::json(200, okReply(u"busy"_s));
+        QTest::newRow("HTML page with 200")
+            << CannedReply::raw(200, "<html><body>maintenance</body></html>", u"text/html"_s);
+        QTest::newRow("refused with a message")
+            << CannedReply::json(200, QJsonObject{{u"code"_s, 1}, {u"msg"_s, u"busy"_s}});
+    }
+
+    void replyWithoutAnObjectIsAFailedLoad()
+    {
+        QFETCH(CannedReply, failure);
+        DetailScreen s(server);
+        s.route->set(okReply(payload(64000)));
+        s.open();
+        QVERIFY(s.showsPrice(u"64000"_s));
+        auto *marker = child<QWidget>(s.page.data(), u"staleMarker"_s);
+        QVERIFY(marker);
+        QVERIFY(!marker->isVisibleTo(s.page.data()));
+        s.route->set(failure);
+        // Fast reloads: stale after two of their periods without a good load.
+        child<QTimer>(s.page.data(), u"detailRefreshTimer"_s)->setInterval(20);
+        QTRY_VERIFY_WITH_TIMEOUT(marker->isVisibleTo(s.page.data()), kWaitMs);
+        s.reloadTimes(3);
+        QVERIFY(marker->isVisibleTo(s.page.data()));
+        QCOMPARE(s.text(u"priceValue"_s), u"64000"_s);
+        s.route->set(okReply(payload(65000)));
+        QVERIFY(s.showsPrice(u"65000"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!marker->isVisibleTo(s.page.data()), kWaitMs);
+        s.stopReloads();
+        QCOMPARE(s.w.log.count(), 0);
+    }
+
+    // An open confirmed after the screen closed is not sent.
+    void openConfirmedAfterTheScreenClosed()
+    {
+        const QString openLong = u"/bnbot/v1/whaleoi/open_long"_s;
+        server.server.on(u"POST"_s, openLong, CannedReply::json(200, okReply()));
+        DetailScreen s(server);
+        s.route->set(okReply(payload(64000)));
+        s.open();
+        QVERIFY(s.showsPrice(u"64000"_s));
+        s.stopReloads();
+        tap(child<QPushButton>(s.page.data(), u"openLongButton"_s));
+        const auto dialog = [&s]() -> QWidget * {
+            for (QWidget *shown : s.w.window.findChildren<QWidget *>(u"confirmDialog"_s)) {
+                if (shown->isVisible())
+                    return shown;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(dialog(), kWaitMs);
+        // The screen has closed but is still there (it goes once its exit has been drawn): the
+        // question is answered in that moment.
+        s.page->back();
+        QVERIFY(s.page->completion().isDone());
+        QVERIFY(dialog());
+        tap(child(dialog(), u"dialogConfirm"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+        QCoreApplication::processEvents();
+        QVERIFY(server.server.requestsTo(openLong).isEmpty());
+        QCOMPARE(s.w.log.count(), 0);
+    }
+
     // Replies that arrive after the screen closed change nothing and announce nothing.
     void repliesForAClosedScreen()
     {

@@ -309,6 +309,39 @@ private Q_SLOTS:
         QCOMPARE(server.server.requestsTo(kTickers).size(), loads);
     }
 
+    // The price reads as it was written in the reply: a real keeps its fraction (35.0, which the
+    // decoded value alone reads as 35), a whole number stays whole, a text stays as it is.
+    void pricesAsSent_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a real with .0") << "35.0"_ba << u"35.0"_s;
+        QTest::newRow("a whole number") << "35"_ba << u"35"_s;
+        QTest::newRow("a real with a fraction") << "64000.5"_ba << u"64000.5"_s;
+        QTest::newRow("an exponent") << "3.5e1"_ba << u"35.0"_s;
+        QTest::newRow("a text") << "\"35.0\""_ba << u"35.0"_s;
+    }
+
+    void pricesAsSent()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QString, shown);
+        // Written by hand: a JSON writer would turn 35.0 into 35 before the client saw it. The
+        // price of the first ticker is a whole number, so a price read from the wrong item shows.
+        server.server.on(u"POST"_s, kTickers,
+                         CannedReply::raw(200,
+                                          R"({"code":0,"data":[{"symbol":"AUSDT","lastPrice":7},)"
+                                          R"({"symbol":"BUSDT","changePct":1.0,"lastPrice":)"_ba +
+                                              written + "}]}",
+                                          u"application/json"_s));
+        MonitorScreen s;
+        s.start();
+        QTRY_VERIFY_WITH_TIMEOUT(s.tickerCard(u"BUSDT"_s), kWaitMs);
+        QCOMPARE(child<QLabel>(s.tickerCard(u"BUSDT"_s), u"priceLabel"_s)->text(), shown);
+        QCOMPARE(child<QLabel>(s.tickerCard(u"AUSDT"_s), u"priceLabel"_s)->text(), u"7"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(s.settled(), kWaitMs);
+    }
+
     void gainersKeepTheReplyOrder()
     {
         serve({ticker(u"ZECUSDT"_s, 9, true, u"w9"_s), ticker(u"ADAUSDT"_s, 5), u"junk"_s,

@@ -2,6 +2,7 @@
 #include "support/client_fixture.h"
 #include "support/test_server.h"
 
+#include "core/models/reply_limits.h"
 #include "core/services/funding_api.h"
 
 #include <QJsonArray>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void historyQueryIsPercentEncoded_data();
     void historyQueryIsPercentEncoded();
     void historyRecordsInOrderOrEmpty();
+    void longListsAreCutToTheirBound();
 };
 
 void FundingApiTest::ratesOfBothServices()
@@ -187,6 +189,33 @@ void FundingApiTest::historyRecordsInOrderOrEmpty()
     QCOMPARE(okx[1].fundingTime, 0); // not a whole number
     QCOMPARE(okx[1].ratePct, QStringLiteral("-0.0100"));
     QVERIFY(await(api.getHistory(QStringLiteral("BN"), QStringLiteral("NOPE"))).isEmpty());
+}
+
+// A reply with more rows than there are contracts keeps its first ones, up to the bound, on the
+// rates tab and in a history alike.
+void FundingApiTest::longListsAreCutToTheirBound()
+{
+    const qsizetype cap = reply_limits::kMaxFundingRows;
+    QJsonArray rates;
+    QJsonArray history;
+    for (qsizetype i = 0; i < 2 * cap; ++i) {
+        rates.append(QJsonObject{{QStringLiteral("symbol"), QStringLiteral("C%1USDT").arg(i)},
+                                 {QStringLiteral("fundingRate"), 0.0001}});
+        history.append(QJsonObject{{QStringLiteral("fundingTime"), double(i)},
+                                   {QStringLiteral("fundingRate"), 0.0001}});
+    }
+    TestServer server;
+    server.on(GET, OKX_RATES, CannedReply::json(500, QJsonObject{}));
+    server.on(GET, BN_RATES, CannedReply::json(200, rates));
+    server.on(GET, QStringLiteral("/bnbot/v1/funding/history"), CannedReply::json(200, history));
+    ClientFixture fx(server.baseUrl());
+    FundingApi api(*fx.client);
+    const FundingRatesReply reply = await(api.getRates());
+    QCOMPARE(reply.rows.size(), cap);
+    QCOMPARE(reply.rows.last().instId, QStringLiteral("C%1USDT").arg(cap - 1));
+    const auto kept = await(api.getHistory(QStringLiteral("BN"), QStringLiteral("BTCUSDT")));
+    QCOMPARE(kept.size(), cap);
+    QCOMPARE(kept.last().fundingTime, cap - 1);
 }
 
 QTEST_GUILESS_MAIN(FundingApiTest)

@@ -91,6 +91,33 @@ private Q_SLOTS:
         QTEST(t.opensDetail(), "opensDetail");
     }
 
+    // With the text of the reply's "data", each price reads as written in its own item.
+    void tickerPricesAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("prices");
+        QTest::newRow("a fraction of .0 is kept")
+            << R"([{"lastPrice":35.0},{"lastPrice":35},{"lastPrice":"35.0"}])"_ba
+            << QStringList{u"35.0"_s, u"35"_s, u"35.0"_s};
+        QTest::newRow("items that are not objects do not shift the texts")
+            << R"([1,{"lastPrice":2.50},"x",{"lastPrice":1E2}])"_ba
+            << QStringList{u"2.5"_s, u"100.0"_s};
+        QTest::newRow("the same key nested is not the item's")
+            << R"([{"x":{"lastPrice":1.0},"lastPrice":4}])"_ba << QStringList{u"4"_s};
+    }
+
+    void tickerPricesAsWritten()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, prices);
+        const QByteArray reply = R"({"code":200,"data":)"_ba + data + "}";
+        const WhaleOITickerReply read = whaleOITickersOf(parse(reply), u"加载失败"_s, data);
+        QStringList shown;
+        for (const WhaleOITicker &t : read.records)
+            shown << t.lastPrice;
+        QCOMPARE(shown, prices);
+    }
+
     void readsAStrategy_data()
     {
         QTest::addColumn<QByteArray>("json");

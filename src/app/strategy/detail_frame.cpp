@@ -149,8 +149,12 @@ QCoro::Task<> DetailFrame::reload()
         co_return;
     if (!update.ok()) {
         m_staleClock->failed(m_reload->intervalAsDuration());
-        if (!m_quietLoads)
+        if (!m_quietLoads) {
             announceLoadError(*update.error);
+        } else if (update.endsWait && !m_firstLoadDone) {
+            m_firstLoadDone = true;
+            redraw();
+        }
         co_return;
     }
     update.records();

@@ -56,7 +56,20 @@ protected:
     };
 
     // A load's outcome: on success, the change it makes to the subclass's record.
-    using Update = BotReply<std::function<void()>>;
+    struct Update
+    {
+        std::function<void()> records; // on success: applied to the record
+        std::optional<QString> error;  // set when the load failed: the text to announce
+        // A failed quiet load that still ends the wait for the first record: the screen then
+        // shows that it has none instead of the spinner.
+        bool endsWait = false;
+
+        [[nodiscard]] bool ok() const { return !error.has_value(); }
+        [[nodiscard]] static Update failure(QString text, bool endsWait = false)
+        {
+            return Update{.records = {}, .error = std::move(text), .endsWait = endsWait};
+        }
+    };
     // One operation on the strategy: `call` is made with the key's id and the strategy key.
     using Call = QCoro::Task<QJsonObject> (BotApi::*)(QString, QString) const;
 

@@ -65,6 +65,7 @@ WhaleOIDetailPage::WhaleOIDetailPage(ApiKey key, QString strategyKey, QWidget *p
         .client = &client,
         .reload = [this]() { reload(); },
         .staleNotice = [this]() { return staleClock().notice(); },
+        .screenShown = [this]() { return !isClosed(); },
     };
     addSection(new WhaleOITradingPanel(trading), gap);
     m_positions = new WhaleOIPositionsSection(trading);
@@ -131,20 +132,20 @@ QWidget *WhaleOIDetailPage::buildLiqFadeStatusCard()
 
 QCoro::Task<DetailFrame::Update> WhaleOIDetailPage::fetch(QString keyId)
 {
-    // Whatever goes wrong stays quiet: a refused or empty reply keeps everything as it is, and a
-    // fault only ends the wait for the first payload.
-    const Update keep{.records = []() {}, .error = std::nullopt};
+    // Whatever goes wrong stays quiet and keeps the last payload; a refused or empty reply leaves
+    // the spinner before the first payload, a fault (a "data" that is no object included) ends
+    // the wait for it. Each is a failed load, so the figures on screen age.
     QJsonObject reply;
     try {
         reply = co_await m_api.getWhaleOIDetail(keyId, strategyKey());
     } catch (...) {
-        co_return keep;
+        co_return Update::failure(exceptionMessage(std::current_exception()), true);
     }
     const QJsonValue data = reply.value(QLatin1String("data"));
     if (!isApiSuccess(reply) || data.isUndefined() || data.isNull())
         co_return Update::failure(apiErrorMessage(reply));
     if (!data.isObject())
-        co_return keep;
+        co_return Update::failure(apiErrorMessage(reply), true);
     co_return Update{.records = [this, detail = WhaleOIDetail::fromJson(
                                            data.toObject())]() { m_detail = detail; },
                      .error = std::nullopt};

@@ -2,6 +2,7 @@
 
 #include "core/providers/key_provider.h"
 #include "core/utils/api_feedback.h"
+#include "core/utils/json_member.h"
 #include "core/utils/number_text.h"
 #include "core/utils/stale_clock.h"
 #include "app/strategy/card_list_view.h"
@@ -61,6 +62,22 @@ QList<KeyedEntry<Record>> entriesOf(const ApiKey &key, const QList<Record> &reco
                                                      : keyed_list::identityOf(key.id, id)};
     }
     return out;
+}
+
+// The tickers of a tickers reply, each price read from the text it arrived in; a request that
+// throws gives exceptionMessage. Never throws.
+QCoro::Task<WhaleOITickerReply> fetchTickers(QCoro::Task<ApiClient::Reply> request)
+{
+    ApiClient::Reply reply;
+    try {
+        reply = co_await std::move(request);
+    } catch (...) {
+        co_return WhaleOITickerReply::failure(
+            exceptionMessage(std::current_exception(), kRequestFailed));
+    }
+    const std::optional<QByteArray> dataText = rawMemberText(reply.body, u"data");
+    co_return whaleOITickersOf(reply.object, kRequestFailed,
+                               dataText ? std::optional<QByteArrayView>(*dataText) : std::nullopt);
 }
 
 } // namespace
@@ -335,7 +352,7 @@ QCoro::Task<> WhaleOIListPage::load()
     }
     ++m_loadsRunning;
     // Both requests start now and run together.
-    auto tickers = fetchReply(m_api.getWhaleOITickers(key->id), kRequestFailed, &whaleOITickersOf);
+    auto tickers = fetchTickers(m_api.getWhaleOITickersWithBody(key->id));
     auto strategies =
         fetchReply(m_api.listWhaleOI(key->id, key->apiKey), kRequestFailed, &whaleOIListOf);
     WhaleOITickerReply tickerReply = co_await std::move(tickers);

@@ -154,8 +154,9 @@ QCoro::Task<> WhaleOITradingPanel::handleOpen(QString side)
                              .destructive = !isLong,
                              .confirmColour = isLong ? t.profit : t.loss,
                              .note = m_context.staleNotice ? m_context.staleNotice() : QString()});
-    // Only one open at a time, even when two confirmations were answered.
-    if (!self || !yes || m_opening)
+    // Only one open at a time, even when two confirmations were answered; nothing for a screen
+    // that closed while the question was open.
+    if (!self || !yes || m_opening || (m_context.screenShown && !m_context.screenShown()))
         co_return;
     setOpening(true);
     const QString fallback = QStringLiteral("开仓失败");

@@ -33,6 +33,10 @@ struct WhaleOITradingContext
     // The line the open and close confirmations add while the screen's figures are stale
     // ("数据已过期，最后更新 …"); empty while they are fresh.
     std::function<QString()> staleNotice = {};
+    // Whether the screen the pieces sit on is still shown: a screen that has closed keeps its
+    // pieces alive until it goes, and an open confirmed meanwhile must not be sent. Absent counts
+    // as shown.
+    std::function<bool()> screenShown = {};
 };
 
 class WhaleOITradingPanel final : public QWidget

@@ -1,6 +1,7 @@
 #include "core/models/strategy.h"
 
 #include "core/models/lenient_json.h"
+#include "core/models/reply_limits.h"
 #include "core/utils/number_text.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ QList<OrderInfo> toOrderList(const Field &field)
 {
     if (!field || !field->isArray())
         return {};
-    const QJsonArray items = field->toArray();
+    const QJsonArray items = reply_limits::firstItems(field->toArray(), reply_limits::kMaxOrders);
     QList<OrderInfo> out;
     out.reserve(items.size());
     // Sorted on the millisecond count rather than on the local date-time: it is a strict total

@@ -1,5 +1,6 @@
 #include "core/models/strategy_reply.h"
 
+#include "core/models/reply_limits.h"
 #include "core/utils/json_text.h"
 
 #include <QJsonArray>
@@ -15,11 +16,20 @@ std::optional<QJsonArray> dataList(const QJsonObject &reply)
     return data->toArray();
 }
 
+// The items a list reader looks at, at most `cap`.
+std::optional<QJsonArray> dataList(const QJsonObject &reply, qsizetype cap)
+{
+    std::optional<QJsonArray> items = dataList(reply);
+    if (items)
+        *items = reply_limits::firstItems(*items, cap);
+    return items;
+}
+
 } // namespace
 
 StrategyListReply strategyListOf(const QJsonObject &reply, const QString &fallback)
 {
-    const std::optional<QJsonArray> items = dataList(reply);
+    const std::optional<QJsonArray> items = dataList(reply, reply_limits::kMaxStrategies);
     if (!items)
         return StrategyListReply::failure(apiErrorMessage(reply, fallback));
     StrategyListReply out;
@@ -33,7 +43,7 @@ StrategyListReply strategyListOf(const QJsonObject &reply, const QString &fallba
 
 DCAListReply dcaListOf(const QJsonObject &reply, const QString &fallback, const DCAItemFilter &keep)
 {
-    const std::optional<QJsonArray> items = dataList(reply);
+    const std::optional<QJsonArray> items = dataList(reply, reply_limits::kMaxStrategies);
     if (!items)
         return DCAListReply::failure(apiErrorMessage(reply, fallback));
     DCAListReply out;
@@ -53,7 +63,7 @@ DCAListReply dcaListOf(const QJsonObject &reply, const QString &fallback, const 
 
 OrderListReply orderListOf(const QJsonObject &reply, const QString &fallback)
 {
-    const std::optional<QJsonArray> items = dataList(reply);
+    const std::optional<QJsonArray> items = dataList(reply, reply_limits::kMaxOrders);
     if (!items)
         return OrderListReply::failure(apiErrorMessage(reply, fallback));
     OrderListReply out;

@@ -1,5 +1,6 @@
 #include "core/models/whaleoi_detail.h"
 
+#include "core/models/reply_limits.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/json_text.h"
 
@@ -77,12 +78,17 @@ bool isLongSide(const QString &side)
     return side == QLatin1String("BUY") || side == QLatin1String("LONG");
 }
 
-template <typename Record> QList<Record> objectsOf(const QJsonValue &value)
+// The object items of a list, at most `cap` of them: the first, or for a series that comes oldest
+// first the last.
+enum class Keep { first, last };
+template <typename Record>
+QList<Record> objectsOf(const QJsonValue &value, qsizetype cap, Keep keep = Keep::first)
 {
     QList<Record> records;
     if (!value.isArray())
         return records;
-    const QJsonArray items = value.toArray();
+    const QJsonArray items = keep == Keep::first ? reply_limits::firstItems(value.toArray(), cap)
+                                                 : reply_limits::lastItems(value.toArray(), cap);
     records.reserve(items.size());
     for (const QJsonValue &item : items) {
         if (item.isObject())
@@ -110,7 +116,8 @@ WhaleOILiqFadeState liqFadeStateOf(const QJsonObject &json)
         state.barsWaited = jsonText(waited);
     const QJsonValue logs = json.value(QLatin1String("barLogs"));
     if (logs.isArray()) {
-        for (const QJsonValue &item : logs.toArray()) {
+        for (const QJsonValue &item :
+             reply_limits::firstItems(logs.toArray(), reply_limits::kMaxBarLogs)) {
             if (item.isObject())
                 state.barLogs.append(barLogOf(item.toObject()));
         }
@@ -239,18 +246,23 @@ WhaleOIDetail WhaleOIDetail::fromJson(const QJsonObject &data)
     detail.running = wholeMillis(d(data.value(QLatin1String("status")))) == 1;
     if (const std::optional<QJsonObject> current = asMap(data.value(QLatin1String("current"))))
         detail.current = WhaleOIBar::fromJson(*current);
-    detail.bars5m = objectsOf<WhaleOIBar>(data.value(QLatin1String("bars5m")));
-    detail.bars1m = objectsOf<WhaleOIBar>(data.value(QLatin1String("bars1m")));
+    detail.bars5m = objectsOf<WhaleOIBar>(data.value(QLatin1String("bars5m")),
+                                          reply_limits::kMaxBars, Keep::last);
+    detail.bars1m = objectsOf<WhaleOIBar>(data.value(QLatin1String("bars1m")),
+                                          reply_limits::kMaxBars, Keep::last);
     detail.di1h = d(data.value(QLatin1String("currentDi1h")));
     detail.di30m = d(data.value(QLatin1String("currentDi30m")));
     if (const std::optional<QJsonObject> config = asMap(data.value(QLatin1String("liqFadeConfig"))))
         detail.liqFadeEnabled = config->value(QLatin1String("enabled")) == QJsonValue(true);
     if (const std::optional<QJsonObject> state = asMap(data.value(QLatin1String("liqFadeState"))))
         detail.liqFade = liqFadeStateOf(*state);
-    detail.positions = objectsOf<WhaleOIPosition>(data.value(QLatin1String("positions")));
+    detail.positions = objectsOf<WhaleOIPosition>(data.value(QLatin1String("positions")),
+                                                  reply_limits::kMaxPositions);
     if (const std::optional<QJsonObject> stats = asMap(data.value(QLatin1String("stats"))))
         detail.stats = WhaleOIResults::fromJson(*stats);
-    detail.history = objectsOf<WhaleOIClosedPosition>(data.value(QLatin1String("history")));
+    // Oldest first, as the sheet that lists the last first expects: the newest are kept.
+    detail.history = objectsOf<WhaleOIClosedPosition>(data.value(QLatin1String("history")),
+                                                      reply_limits::kMaxHistoryItems, Keep::last);
     return detail;
 }
 

@@ -1,5 +1,6 @@
 #include "core/models/whaleoi_history.h"
 
+#include "core/models/reply_limits.h"
 #include "core/utils/json_member.h"
 #include "core/utils/json_text.h"
 #include "core/utils/number_text.h"
@@ -29,15 +30,9 @@ double number(const QJsonObject &json, QLatin1StringView key)
 QString textOr(const QJsonObject &json, QLatin1StringView key, const QString &fallback,
                std::optional<QByteArrayView> text)
 {
-    const QJsonValue value = json.value(key);
-    if (absent(value))
+    if (absent(json.value(key)))
         return fallback;
-    if (value.isDouble() && text) {
-        const auto raw = rawMemberText(*text, QString(key));
-        if (raw && (raw->contains('.') || raw->contains('e') || raw->contains('E')))
-            return shortestDecimal(value.toDouble());
-    }
-    return jsonText(value);
+    return memberTextAsSent(json, text, key);
 }
 
 QString signedFixed(double value, int decimals)
@@ -158,14 +153,15 @@ QList<WhaleOITrade> whaleOITradesOf(const QJsonValue &data, std::optional<QByteA
 {
     if (!data.isArray())
         throw WhaleOIFormatError("the history is not a list");
-    const QJsonArray items = data.toArray();
+    const QJsonArray all = data.toArray();
     // The texts are used only when they are the texts of these very items.
     std::optional<QList<QByteArray>> itemTexts;
     if (dataText) {
         itemTexts = rawItemTexts(*dataText);
-        if (itemTexts && itemTexts->size() != items.size())
+        if (itemTexts && itemTexts->size() != all.size())
             itemTexts.reset();
     }
+    const QJsonArray items = reply_limits::firstItems(all, reply_limits::kMaxHistoryItems);
     QList<WhaleOITrade> trades;
     trades.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {

@@ -1,6 +1,9 @@
 #include "core/models/whaleoi_monitor.h"
 
 #include "core/models/lenient_json.h"
+#include "core/models/reply_limits.h"
+#include "core/utils/json_member.h"
+#include "core/utils/json_text.h"
 
 #include <QJsonArray>
 
@@ -9,31 +12,45 @@
 
 namespace {
 
-template <typename Record>
-BotReply<QList<Record>> listOf(const QJsonObject &reply, const QString &fallback)
+// The first `cap` items of a reply's "data" list, each read by `read` from the item and, when
+// `dataText` is the text of that very list, from the item's own text.
+template <typename Record, typename Read>
+BotReply<QList<Record>> listOf(const QJsonObject &reply, const QString &fallback, qsizetype cap,
+                               std::optional<QByteArrayView> dataText, Read read)
 {
     const QJsonValue data = reply.value(QLatin1String("data"));
     if (!isApiSuccess(reply) || !data.isArray())
         return BotReply<QList<Record>>::failure(apiErrorMessage(reply, fallback));
+    const QJsonArray all = data.toArray();
+    std::optional<QList<QByteArray>> itemTexts;
+    if (dataText) {
+        itemTexts = rawItemTexts(*dataText);
+        if (itemTexts && itemTexts->size() != all.size())
+            itemTexts.reset();
+    }
+    const QJsonArray items = reply_limits::firstItems(all, cap);
     BotReply<QList<Record>> out;
-    const QJsonArray items = data.toArray();
     out.records.reserve(items.size());
-    for (const QJsonValue &item : items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonValue item = items.at(i);
         if (item.isObject())
-            out.records << Record::fromJson(item.toObject());
+            out.records << read(item.toObject(),
+                                itemTexts ? std::optional<QByteArrayView>(itemTexts->at(i))
+                                          : std::nullopt);
     }
     return out;
 }
 
 } // namespace
 
-WhaleOITicker WhaleOITicker::fromJson(const QJsonObject &json)
+WhaleOITicker WhaleOITicker::fromJson(const QJsonObject &json,
+                                      std::optional<QByteArrayView> itemText)
 {
     using namespace lenient;
     WhaleOITicker t;
     t.symbol = text(member(json, QLatin1StringView("symbol")));
     t.changePct = toDouble(member(json, QLatin1StringView("changePct")));
-    t.lastPrice = text(member(json, QLatin1StringView("lastPrice")));
+    t.lastPrice = memberTextAsSent(json, itemText, QLatin1StringView("lastPrice"));
     t.quoteVol = toDouble(member(json, QLatin1StringView("quoteVol")));
     const QJsonValue active = json.value(QLatin1String("active"));
     t.active = active.isBool() && active.toBool();
@@ -61,14 +78,19 @@ WhaleOIListItem WhaleOIListItem::fromJson(const QJsonObject &json)
     return s;
 }
 
-WhaleOITickerReply whaleOITickersOf(const QJsonObject &reply, const QString &fallback)
+WhaleOITickerReply whaleOITickersOf(const QJsonObject &reply, const QString &fallback,
+                                    std::optional<QByteArrayView> dataText)
 {
-    return listOf<WhaleOITicker>(reply, fallback);
+    return listOf<WhaleOITicker>(reply, fallback, reply_limits::kMaxTickers, dataText,
+                                 &WhaleOITicker::fromJson);
 }
 
 WhaleOIListReply whaleOIListOf(const QJsonObject &reply, const QString &fallback)
 {
-    return listOf<WhaleOIListItem>(reply, fallback);
+    return listOf<WhaleOIListItem>(reply, fallback, reply_limits::kMaxStrategies, std::nullopt,
+                                   [](const QJsonObject &item, std::optional<QByteArrayView>) {
+                                       return WhaleOIListItem::fromJson(item);
+                                   });
 }
 
 bool whaleOIPositionBefore(const WhaleOIListItem &a, const WhaleOIListItem &b)

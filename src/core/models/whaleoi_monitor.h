@@ -6,6 +6,7 @@
 #include "core/models/strategy_reply.h"
 #include "core/utils/json_body.h"
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -22,7 +23,10 @@ struct WhaleOITicker
     bool active = false; // only the JSON value true: the tracker follows the symbol
     QString key;         // the strategy following it
 
-    [[nodiscard]] static WhaleOITicker fromJson(const QJsonObject &json);
+    // `text`, when given, is the text the object arrived in: it tells a price sent as 35.0 from
+    // one sent as 35.
+    [[nodiscard]] static WhaleOITicker fromJson(const QJsonObject &json,
+                                                std::optional<QByteArrayView> text = std::nullopt);
 
     // Whether a tap opens the strategy; otherwise it offers to force-add the symbol.
     [[nodiscard]] bool opensDetail() const { return active && !key.isEmpty(); }
@@ -52,9 +56,11 @@ using WhaleOITickerReply = BotReply<QList<WhaleOITicker>>;
 using WhaleOIListReply = BotReply<QList<WhaleOIListItem>>;
 
 // The JSON-object items of a tickers reply's "data", in order. A reply that fails isApiSuccess,
-// or whose "data" is not a list, gives apiErrorMessage(reply, fallback).
-[[nodiscard]] WhaleOITickerReply whaleOITickersOf(const QJsonObject &reply,
-                                                  const QString &fallback);
+// or whose "data" is not a list, gives apiErrorMessage(reply, fallback). `dataText`, when given,
+// is the text "data" arrived in, from which each price is read as it was written.
+[[nodiscard]] WhaleOITickerReply
+whaleOITickersOf(const QJsonObject &reply, const QString &fallback,
+                 std::optional<QByteArrayView> dataText = std::nullopt);
 // The same for a Whale OI list reply.
 [[nodiscard]] WhaleOIListReply whaleOIListOf(const QJsonObject &reply, const QString &fallback);
 

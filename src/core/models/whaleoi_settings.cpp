@@ -46,26 +46,15 @@ constexpr std::array kLiqFade{
     S::fadeMinLiqRatio,       S::fadeSpikeMultiplier, S::fadeFadeMultiplier,
     S::fadeMinConsecNetShort, S::fadeMaxArmedBars,    S::fadeMin24hVolume};
 
-// The text form of a member. A number written with a fraction or an exponent is a real and keeps
-// a fraction (10.0), as the settings were saved; the decoded value alone reads 10.0 as 10.
-QString memberText(const QJsonValue &value, std::optional<QByteArrayView> objectText,
-                   QLatin1StringView key)
-{
-    if (value.isDouble() && objectText) {
-        const auto raw = rawMemberText(*objectText, QString(key));
-        if (raw && (raw->contains('.') || raw->contains('e') || raw->contains('E')))
-            return shortestDecimal(value.toDouble());
-    }
-    return jsonText(value);
-}
-
 void readInto(WhaleOISettings &out, const QJsonObject &object,
               std::optional<QByteArrayView> objectText, WhaleOISetting s)
 {
     const WhaleOISettingSpec &spec = whaleOISettingSpec(s);
     const QJsonValue value = object.value(spec.key);
-    out.setText(s, value.isNull() || value.isUndefined() ? spec.loadDefault
-                                                         : memberText(value, objectText, spec.key));
+    // A real keeps its fraction (10.0), as the settings were saved.
+    out.setText(s, value.isNull() || value.isUndefined()
+                       ? spec.loadDefault
+                       : memberTextAsSent(object, objectText, spec.key));
 }
 
 void insertValue(JsonBody &body, const WhaleOISettings &settings, WhaleOISetting s)

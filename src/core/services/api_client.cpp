@@ -32,33 +32,6 @@ struct ApiClient::RawReply
 
 namespace {
 
-const QString kTooLarge = QStringLiteral("Reply body exceeds the 32 MiB limit");
-
-bool isJsonContentType(const QString &contentType)
-{
-    const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-    return type == QLatin1String("application/json") || type.endsWith(QLatin1String("+json")) ||
-           type == QLatin1String("text/json");
-}
-
-// A JSON reply decodes to its value (an empty one to nothing); anything else, or JSON that does
-// not parse, is kept as text.
-QJsonValue decodeBody(const QByteArray &bytes, const QString &contentType)
-{
-    if (isJsonContentType(contentType)) {
-        if (bytes.trimmed().isEmpty())
-            return QJsonValue(QJsonValue::Undefined);
-        QJsonParseError error{};
-        // Qt parses only arrays and objects at the top; wrapping admits a lone scalar too.
-        const QJsonDocument doc = QJsonDocument::fromJson('[' + bytes + ']', &error);
-        if (error.error == QJsonParseError::NoError && doc.array().size() == 1)
-            return doc.array().first();
-    }
-    if (bytes.isEmpty())
-        return QJsonValue(QJsonValue::Undefined);
-    return QString::fromUtf8(bytes);
-}
-
 std::optional<QByteArray> encoded(const std::optional<JsonBody> &data)
 {
     if (!data)
@@ -142,11 +115,16 @@ QCoro::Task<ApiClient::RawReply> ApiClient::send(QString method, QString path,
     QNetworkReply *reply =
         m_network->sendCustomRequest(req, method.toLatin1(), body.value_or(QByteArray()));
 
-    // Refuse oversized bodies as soon as they announce or reveal themselves.
+    // Refuse oversized bodies as soon as they announce or reveal themselves: by their announced
+    // length, or by the running count of what arrived, whether the body is sent with a length,
+    // in chunks or until the connection closes. The body is taken out as it arrives, so what is
+    // counted is what it costs here: the decoded bytes of a compressed body too.
     bool tooLarge = false;
+    QByteArray received;
     QPointer<QNetworkReply> guard(reply);
-    auto refuse = [&tooLarge, guard]() {
+    auto refuse = [&tooLarge, &received, guard]() {
         tooLarge = true;
+        received.clear();
         if (guard)
             guard->abort();
     };
@@ -155,28 +133,45 @@ QCoro::Task<ApiClient::RawReply> ApiClient::send(QString method, QString path,
         if (length.isValid() && length.toLongLong() > kMaxReplyBytes)
             refuse();
     });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [refuse](qint64 received, qint64) {
-        if (received > kMaxReplyBytes)
+    connect(reply, &QIODevice::readyRead, reply, [reply, refuse, &tooLarge, &received]() {
+        if (tooLarge)
+            return;
+        received += reply->read(kMaxReplyBytes + 1 - received.size());
+        if (received.size() > kMaxReplyBytes)
             refuse();
     });
 
     co_await reply;
     reply->disconnect(reply); // the size checks above capture locals of this frame
     reply->deleteLater();
+    if (!tooLarge) {
+        received += reply->read(kMaxReplyBytes + 1 - received.size());
+        tooLarge = received.size() > kMaxReplyBytes;
+    }
 
     RawReply out;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     out.status = status.isValid() ? status.toInt() : 0;
     if (tooLarge) {
-        out.errorText = kTooLarge;
+        out.errorText = reply_decoding::tooLargeText();
         co_return out;
     }
-    out.bytes = reply->readAll();
-    out.body = decodeBody(out.bytes, reply->header(QNetworkRequest::ContentTypeHeader).toString());
-    out.ok = reply->error() == QNetworkReply::NoError && out.status >= 200 && out.status < 300;
+    out.bytes = std::move(received);
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString errorString = reply->errorString();
+    reply_decoding::Decoded decoded =
+        co_await reply_decoding::decodeBodyAsync(out.bytes, contentType);
+    if (decoded.refusal) {
+        out.bytes.clear();
+        out.errorText = *decoded.refusal;
+        co_return out;
+    }
+    out.body = std::move(decoded.value);
+    out.ok = error == QNetworkReply::NoError && out.status >= 200 && out.status < 300;
     if (!out.ok) {
-        out.errorText = reply->errorString();
-        if (reply->error() == QNetworkReply::NoError && out.errorText.isEmpty())
+        out.errorText = errorString;
+        if (error == QNetworkReply::NoError && out.errorText.isEmpty())
             out.errorText = QStringLiteral("HTTP status %1").arg(out.status);
     }
     co_return out;

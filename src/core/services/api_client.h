@@ -2,6 +2,7 @@
 // or network failure of `request` comes back as an ordinary JSON object.
 #pragma once
 
+#include "core/services/reply_decoding.h"
 #include "core/utils/json_body.h"
 
 #include <QByteArray>
@@ -36,7 +37,8 @@ class ApiClient final : public QObject
     Q_DISABLE_COPY_MOVE(ApiClient)
 
 public:
-    static constexpr qint64 kMaxReplyBytes = 32LL * 1024 * 1024;
+    // A reply body past this many bytes is refused as it arrives, whatever its framing.
+    static constexpr qint64 kMaxReplyBytes = reply_decoding::kMaxBytes;
 
     // The process-wide client, created on first use.
     static ApiClient &shared();
@@ -54,12 +56,13 @@ public:
 
     // Sends one request and always yields a JSON object: the reply, {"data": reply} for a reply
     // that is not an object, or a failure object with "error" (and "statusCode" when the server
-    // answered). Throws std::logic_error before init.
+    // answered). A body too large or nested too deep is refused as a failure. Throws
+    // std::logic_error before init.
     QCoro::Task<QJsonObject> request(QString method, QString path,
                                      std::optional<JsonBody> data = std::nullopt);
 
     // What `request` yields, together with the reply body exactly as it arrived (empty when
-    // there was none, or it was refused for its size).
+    // there was none, or it was refused for its size or shape).
     struct Reply
     {
         QJsonObject object;

@@ -18,6 +18,12 @@ QCoro::Task<QJsonObject> BnApi::getWhaleOITickers(QString keyId) const
     return signedRequest(QStringLiteral("/v1/whaleoi/tickers"), std::move(keyId), JsonBody());
 }
 
+QCoro::Task<ApiClient::Reply> BnApi::getWhaleOITickersWithBody(QString keyId) const
+{
+    return signedRequestWithBody(QStringLiteral("/v1/whaleoi/tickers"), std::move(keyId),
+                                 JsonBody());
+}
+
 QCoro::Task<QJsonObject> BnApi::createWhaleOI(QString keyId, JsonBody body) const
 {
     return signedRequest(QStringLiteral("/v1/whaleoi/create"), std::move(keyId), std::move(body));

@@ -13,6 +13,8 @@ public:
 
     QCoro::Task<QJsonObject> listWhaleOI(QString keyId, QString exchangeApiKey) const;
     QCoro::Task<QJsonObject> getWhaleOITickers(QString keyId) const;
+    // The same reply with its body as it arrived, which tells a price of 35.0 from 35.
+    QCoro::Task<ApiClient::Reply> getWhaleOITickersWithBody(QString keyId) const;
     QCoro::Task<QJsonObject> createWhaleOI(QString keyId, JsonBody body) const;
     QCoro::Task<QJsonObject> getWhaleOIDetail(QString keyId, QString strategyKey) const;
     QCoro::Task<QJsonObject> startWhaleOI(QString keyId, QString strategyKey) const;

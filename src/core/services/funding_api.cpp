@@ -1,5 +1,6 @@
 #include "core/services/funding_api.h"
 
+#include "core/models/reply_limits.h"
 #include "core/utils/api_feedback.h"
 
 #include <QJsonArray>
@@ -23,7 +24,8 @@ bool appendRates(QList<FundingRate> &out, const QJsonObject &reply, const QStrin
     const QJsonValue data = reply.value(QLatin1StringView("data"));
     if (!data.isArray())
         return false;
-    for (const QJsonValue &item : data.toArray()) {
+    for (const QJsonValue &item :
+         reply_limits::firstItems(data.toArray(), reply_limits::kMaxFundingRows)) {
         if (item.isObject())
             out << FundingRate::fromJson(item.toObject(), label);
     }
@@ -69,7 +71,8 @@ QCoro::Task<QList<FundingHistoryRecord>> FundingApi::getHistory(QString exchange
     QList<FundingHistoryRecord> out;
     const QJsonValue data = reply.value(QLatin1StringView("data"));
     if (data.isArray()) {
-        for (const QJsonValue &item : data.toArray()) {
+        for (const QJsonValue &item :
+             reply_limits::firstItems(data.toArray(), reply_limits::kMaxFundingRows)) {
             if (item.isObject())
                 out << FundingHistoryRecord::fromJson(item.toObject());
         }

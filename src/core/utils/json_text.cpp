@@ -1,5 +1,6 @@
 #include "core/utils/json_text.h"
 
+#include "core/utils/json_member.h"
 #include "core/utils/number_text.h"
 
 #include <cmath>
@@ -22,6 +23,18 @@ QString jsonText(const QJsonValue &value)
     default:
         return {};
     }
+}
+
+QString memberTextAsSent(const QJsonObject &object, std::optional<QByteArrayView> objectText,
+                         QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isDouble() && objectText) {
+        const auto raw = rawMemberText(*objectText, QString(key));
+        if (raw && (raw->contains('.') || raw->contains('e') || raw->contains('E')))
+            return shortestDecimal(value.toDouble());
+    }
+    return jsonText(value);
 }
 
 std::optional<QJsonObject> asMap(const QJsonValue &value)
