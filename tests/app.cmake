@@ -1,7 +1,8 @@
 # The window: widget tests on the offscreen platform against a loopback server, the program that
 # takes the screenshots of scripts/screenshots.sh and the long run of scripts/soak.sh.
 if(TARGET torvane_app)
-    foreach(name widgets chart_style gates gate_offline login api_page strategy strategy_list)
+    foreach(name widgets chart_style gates gate_offline login api_page strategy strategy_list
+            list_actions)
         torvane_add_window_test(app_${name}_test)
     endforeach()
     # The painted pieces on a screen of twice the pixels per unit, as a 4K screen at 200 %.
