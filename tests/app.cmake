@@ -2,9 +2,15 @@
 # takes the screenshots of scripts/screenshots.sh and the long run of scripts/soak.sh.
 if(TARGET torvane_app)
     foreach(name widgets chart_style gates gate_offline login api_page strategy strategy_list
-            form_fields)
+            form_fields list_actions)
         torvane_add_window_test(app_${name}_test)
     endforeach()
+    # The refresh bar's repaints counted in device pixels of a screen of twice the pixels per unit.
+    add_test(NAME app_strategy_test_high_dpi
+        COMMAND app_strategy_test theBarRepaintsOnlyWhereItsEndMoved)
+    set_tests_properties(app_strategy_test_high_dpi PROPERTIES
+        ENVIRONMENT "${TORVANE_TEST_ENVIRONMENT};QT_SCALE_FACTOR=2"
+        TIMEOUT 300)
     # The painted pieces on a screen of twice the pixels per unit, as a 4K screen at 200 %.
     torvane_add_window_test(app_high_dpi_test)
     set_property(TEST app_high_dpi_test APPEND PROPERTY ENVIRONMENT QT_SCALE_FACTOR=2)

@@ -1,6 +1,7 @@
 // The DCA create and edit form on both exchanges: the config objects sent in both modes and their
 // key order, the product type that moves an untouched market with it, the per-cent fields' round
-// trip, and the one check before sending.
+// trip, edited numbers shown without an exponent, an edited strategy's missing market left
+// missing, and the one check before sending (a price of blanks is none).
 #include "app_grid_support.h"
 #include "plain_text_checks.h"
 
@@ -11,10 +12,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 namespace {
 
 const QString kSign = QStringLiteral("/cfapi/torvane/sign");
+const QString kSwapType = QStringLiteral("SWAP");
 
 ApiKey okxKey()
 {
@@ -234,6 +237,90 @@ private Q_SLOTS:
         QCOMPARE(FormScreen::lastSigned(server), R"({"key_id":")" + keyId +
                                                      R"(","data":{"key":"k-edit","config":)" +
                                                      config + "}}");
+    }
+
+    void editedNumbersArePlainAndRoundTrip_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole amount") << "minAmount" << 10.0 << "10.0";
+        QTest::newRow("tiny sell quantity") << "minSellQty" << 1e-7 << "0.0000001";
+        QTest::newRow("tiny maximum sell quantity") << "maxSellQty" << 3.5e-9 << "0.0000000035";
+        QTest::newRow("huge maximum buy price")
+            << "maxBuyPrice" << 1e21 << "1000000000000000000000.0";
+    }
+
+    void editedNumbersArePlainAndRoundTrip()
+    {
+        QFETCH(QString, key);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QJsonObject config{{QStringLiteral("instId"), QStringLiteral("BTC-USDT-SWAP")},
+                           {QStringLiteral("maxBuyPrice"), 70000}};
+        config.insert(key, stored);
+        FormScreen s(true, editedStrategy(config));
+        QLineEdit *field = s.field((key + QStringLiteral("Field")).toLatin1().constData());
+        QCOMPARE(field->text(), shown);
+        // No exponent: the field's validator takes the text, so it can be edited digit by digit.
+        QString text = field->text();
+        int at = 0;
+        QCOMPARE(field->validator()->validate(text, at), QValidator::Acceptable);
+        tap(s.submit());
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
+        const QJsonObject sent = QJsonDocument::fromJson(FormScreen::lastSigned(server))
+                                     .object()
+                                     .value(QLatin1String("data"))
+                                     .toObject()
+                                     .value(QLatin1String("config"))
+                                     .toObject();
+        QCOMPARE(sent.value(key).toDouble(), stored);
+    }
+
+    void anEditedStrategyWithoutAMarketGetsNone_data()
+    {
+        QTest::addColumn<bool>("okx");
+        QTest::addColumn<QString>("switchTo");
+        QTest::addColumn<QByteArray>("market");
+        QTest::newRow("OKX") << true << QString() << QByteArray(R"("instId":"","instType":"SWAP")");
+        QTest::newRow("OKX, switched to spot")
+            << true << QStringLiteral("SPOT") << QByteArray(R"("instId":"","instType":"SPOT")");
+        QTest::newRow("Binance") << false << QString() << QByteArray(R"("symbol":"")");
+    }
+
+    void anEditedStrategyWithoutAMarketGetsNone()
+    {
+        QFETCH(bool, okx);
+        QFETCH(QString, switchTo);
+        QFETCH(QByteArray, market);
+        FormScreen s(okx, editedStrategy(QJsonObject{{QStringLiteral("instType"), kSwapType},
+                                                     {QStringLiteral("maxBuyPrice"), 70000}}));
+        QCOMPARE(s.field("marketField")->text(), QString());
+        if (!switchTo.isEmpty()) {
+            s.chooseType(switchTo);
+            QCOMPARE(s.field("marketField")->text(), QString());
+        }
+        tap(s.submit());
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
+        QVERIFY2(FormScreen::lastSigned(server).contains("{" + market + ","),
+                 FormScreen::lastSigned(server).constData());
+    }
+
+    void aMaxBuyPriceOfBlanksIsRefused()
+    {
+        FormScreen s(false);
+        s.type("maxBuyPriceField", QStringLiteral("   "));
+        QCOMPARE(s.field("maxBuyPriceField")->text(), QStringLiteral("   "));
+        tap(s.submit());
+        QCOMPARE(s.w.log.all(), QStringList{QStringLiteral("最大买入价不能为空")});
+        QTest::qWait(50);
+        QCOMPARE(server.server.requestsTo(kSign).size(), 0);
+        QVERIFY(!s.outcome->done);
+        // Blanks around a price do not refuse it.
+        s.type("maxBuyPriceField", QStringLiteral(" 70000 "));
+        tap(s.submit());
+        QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
+        QVERIFY(FormScreen::lastSigned(server).contains(R"("maxBuyPrice":70000.0)"));
     }
 
     void anEmptyMaxBuyPriceIsRefused()

@@ -1,6 +1,7 @@
 // The funding rates tab against a scripted pair of bot services: search, the three sort orders,
-// rate texts and colours, the fallbacks, the body's states, reloads that keep the view, the
-// countdown while hidden, and opening a row's history.
+// rate texts and colours, the fallbacks, the body's states, reloads that keep the view, a
+// countdown that skips while a load waits, the countdown while hidden, and opening a row's
+// history.
 #include "app_funding_support.h"
 
 #include "app/funding/funding_history_page.h"
@@ -20,6 +21,9 @@
 #include <QStackedWidget>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QVariantAnimation>
+
+#include <future>
 
 namespace {
 
@@ -135,6 +139,7 @@ private Q_SLOTS:
     void bothServicesDownKeepTheLastRatesAndAnnounceOnce();
     void reloadKeepsScrollQueryAndRows();
     void theNewestLoadWins();
+    void aTickSkipsWhileTheLastLoadRuns();
     void theCountClosesTheScrollingList();
     void countdownReloadsWhileHidden();
     void tapOpensHistoryAndBackReturns();
@@ -545,6 +550,32 @@ void FundingRatesTest::theNewestLoadWins()
     // The slow reply may have come in while the newer rows were awaited.
     QTRY_COMPARE_WITH_TIMEOUT(pulled.size(), 1, kWaitMs);
     QCOMPARE(host.page->model()->rateCount(), 7);
+}
+
+void FundingRatesTest::aTickSkipsWhileTheLastLoadRuns()
+{
+    std::promise<void> release;
+    CannedReply held = okxRates(manyRows(3, 0));
+    held.heldUntil = release.get_future().share();
+    m_server->on(GET, kOkxRates, held);
+    m_server->on(GET, kBnRates, bnRates({}));
+    Host host;
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestsTo(kOkxRates).size(), 1, kWaitMs);
+    RefreshBar *bar = host.page->refreshBar();
+    int ticks = 0;
+    connect(bar->findChild<QVariantAnimation *>(), &QVariantAnimation::finished, bar,
+            [&ticks]() { ++ticks; });
+    bar->setInterval(std::chrono::milliseconds(30));
+    bar->restart();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, kWaitMs);
+    bar->setInterval(std::chrono::milliseconds(30000));
+    bar->restart();
+
+    release.set_value();
+    QTRY_COMPARE_WITH_TIMEOUT(host.page->model()->rateCount(), 3, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
+    QCOMPARE(m_server->requestsTo(kOkxRates).size(), 1);
+    QCOMPARE(m_server->requestsTo(kBnRates).size(), 1);
 }
 
 void FundingRatesTest::theCountClosesTheScrollingList()

@@ -13,6 +13,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 namespace {
 
@@ -460,6 +461,12 @@ private Q_SLOTS:
         QTest::newRow("Binance step amount") << false << "stepAmount" << 0.0003 << "0.0003";
         QTest::newRow("OKX step amount") << true << "stepAmount" << 0.0003 << "0.0003";
         QTest::newRow("OKX base price") << true << "basePrice" << 65000.5 << "65000.5";
+        QTest::newRow("Binance whole base price") << false << "basePrice" << 65000.0 << "65000.0";
+        // Values whose shortest text has an exponent are shown without one.
+        QTest::newRow("Binance tiny step amount") << false << "stepAmount" << 1e-7 << "0.0000001";
+        QTest::newRow("OKX tiny minimum price") << true << "minPrice" << 2.5e-8 << "0.000000025";
+        QTest::newRow("OKX huge maximum price")
+            << true << "maxPrice" << 1e21 << "1000000000000000000000.0";
     }
 
     void editedFieldsRoundTrip()
@@ -474,7 +481,12 @@ private Q_SLOTS:
                            {QStringLiteral("maxPrice"), 2}};
         config.insert(key, stored);
         FormScreen s(okx, editedStrategy(config));
-        QCOMPARE(s.field((key + QStringLiteral("Field")).toLatin1().constData())->text(), shown);
+        QLineEdit *field = s.field((key + QStringLiteral("Field")).toLatin1().constData());
+        QCOMPARE(field->text(), shown);
+        // The field's own validator takes the text, so the user can edit it digit by digit.
+        QString text = field->text();
+        int at = 0;
+        QCOMPARE(field->validator()->validate(text, at), QValidator::Acceptable);
         tap(s.submit());
         QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
         QCOMPARE(s.outcome->result, std::optional(QStringLiteral("策略已更新")));

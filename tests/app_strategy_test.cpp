@@ -1,4 +1,5 @@
-// The strategy hub with its kind selector, and the refresh bar with its controller.
+// The strategy hub with its kind selector, and the refresh bar with its controller and its
+// repaints (CTest runs those once more on a screen of twice the pixels per unit).
 #include "app_account_support.h"
 
 #include "app/home/strategy_page.h"
@@ -6,8 +7,15 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/refresh_bar.h"
 
+#include <QBackingStore>
+#include <QImage>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -33,6 +41,23 @@ QStringList markedKinds(const StrategyPage &page)
     }
     return marked;
 }
+
+// The areas of the paint events a widget receives.
+class PaintLog final : public QObject
+{
+public:
+    explicit PaintLog(QWidget *widget) { widget->installEventFilter(this); }
+
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects << static_cast<QPaintEvent *>(event)->rect();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -141,6 +166,66 @@ private Q_SLOTS:
         QVERIFY(second.isAttached());
         bar.setInterval(3s);
         QCOMPARE(bar.interval(), 3s);
+    }
+
+    void theBarRepaintsOnlyWhereItsEndMoved_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::newRow("a wide bar, the first tenth") << 400 << 0.0 << 0.1;
+        QTest::newRow("a narrow bar, near the end") << 120 << 0.8 << 0.95;
+    }
+
+    void theBarRepaintsOnlyWhereItsEndMoved()
+    {
+        QFETCH(int, width);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *bar = new RefreshBar(
+            10s, []() {}, nullptr);
+        column->addWidget(bar);
+        column->addStretch(1);
+        window.resize(width, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(bar->width(), width);
+        auto *countdown = bar->findChild<QVariantAnimation *>();
+        countdown->pause();
+        const int duration = countdown->duration();
+        countdown->setCurrentTime(int(duration * from));
+        QCoreApplication::processEvents();
+
+        // Many more steps than the end moves device pixels, as the display's frames come.
+        const PaintLog log(bar);
+        const qreal ratio = bar->devicePixelRatioF();
+        constexpr int kSteps = 2000;
+        for (int i = 1; i <= kSteps; ++i) {
+            countdown->setCurrentTime(int(duration * (from + (to - from) * i / kSteps)));
+            QCoreApplication::processEvents();
+        }
+        const int moved = int(std::lround(width * ratio * (to - from)));
+        QVERIFY2(log.rects.size() <= moved + 1,
+                 qPrintable(QStringLiteral("%1 repaints for %2 device pixels")
+                                .arg(log.rects.size())
+                                .arg(moved)));
+        QVERIFY(log.rects.size() >= moved / 2);
+        for (const QRect &rect : log.rects)
+            QVERIFY2(rect.width() <= 2, qPrintable(QStringLiteral("%1 wide").arg(rect.width())));
+
+        // The strips add up to the bar as a full repaint draws it: filled to the new end only.
+        auto *image = dynamic_cast<QImage *>(window.backingStore()->paintDevice());
+        QVERIFY(image);
+        const int end = int(std::lround(width * ratio * (1 - to)));
+        const int y = int(bar->mapTo(&window, QPoint(0, 1)).y() * ratio);
+        const QRgb fill = image->pixel(0, y);
+        const QRgb empty = image->pixel(image->width() - 1, y);
+        QVERIFY(fill != empty);
+        QCOMPARE(image->pixel(end - 1, y), fill);
+        QCOMPARE(image->pixel(end + 1, y), empty);
     }
 
     void theBarMayOutliveItsController()

@@ -1,7 +1,7 @@
 // The Whale OI monitor against a scripted server: the no-key state and notice, the gainers with
 // their tracked mark, the positions tab's filter, order and totals, the card figures, the start-up
 // polling that stops for good, opening or force-adding a ticker (with the secret kept out of every
-// label and log), starting a strategy, and following the key selection.
+// label and log), starting a strategy (once for two taps), and following the key selection.
 #include "app_grid_support.h"
 
 #include "app/strategy/card_list_view.h"
@@ -611,14 +611,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(s.settled(), kWaitMs);
         const qsizetype loads = server.server.requestsTo(kList).size();
         auto *button = child<QPushButton>(s.strategyCard(u"w2"_s), u"startButton"_s);
-        // No busy flag: a second tap while the first start runs sends a second request.
+        // The button stays usable, but a second tap while the first start runs sends nothing.
         tap(button);
         QVERIFY(button->isEnabled());
         tap(button);
-        QTRY_COMPARE_WITH_TIMEOUT(server.botCalls(kStart).size(), 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(server.botCalls(kStart).size(), 1, kWaitMs);
         QCOMPARE(server.botCalls(kStart).first(), (QJsonObject{{u"key"_s, u"w2"_s}}));
         QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), notice, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(s.settled(), kWaitMs);
+        QCOMPARE(server.botCalls(kStart).size(), 1);
+        QCOMPARE(s.w.log.all(), QStringList{notice});
         QCOMPARE(server.server.requestsTo(kList).size() > loads, reloads);
     }
 

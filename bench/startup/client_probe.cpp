@@ -4,7 +4,12 @@
 //   login  quits after the first painted frame of the login screen (no session kept);
 //   home   quits after the first painted frame of the main tabs (a kept session);
 //   tabs   from the main tabs, loads every tab in turn (the Whale OI monitor, the funding rates,
-//          the API keys, the grid list, the me screen), then reports the peak resident memory.
+//          the API keys, the grid list, the me screen), then reports the peak resident memory;
+//   idle-whaleoi, idle-me
+//          from the main tabs, shows that tab, waits until its data has arrived, then leaves the
+//          window alone for TORVANE_PROBE_IDLE_S seconds (60 by default) and reports the
+//          processor time it used meanwhile, per minute: the cost of the periodic reloads and
+//          of what repaints by itself.
 #include "frame_probe.h"
 
 #include "core/services/api_client.h"
@@ -187,6 +192,62 @@ std::vector<TabsTour::Step> tourSteps()
     };
 }
 
+// Shows one screen of the tour and, once its data is in, measures the window left alone.
+class IdleWatch final : public QObject
+{
+public:
+    IdleWatch(TabsTour::Step step, int seconds)
+        : m_step(std::move(step))
+        , m_seconds(seconds)
+    {
+        m_poll.setInterval(5);
+        connect(&m_poll, &QTimer::timeout, this, &IdleWatch::poll);
+    }
+
+    void start()
+    {
+        HomePage *home = homePage();
+        if (!home) {
+            finishProbe(scene(), QStringLiteral("error=no-main-tabs"), 1);
+            return;
+        }
+        m_step.show(*home);
+        m_clock.start();
+        m_poll.start();
+    }
+
+private:
+    [[nodiscard]] QString scene() const { return QStringLiteral("idle-") + m_step.name; }
+
+    void poll()
+    {
+        HomePage *home = homePage();
+        QWidget *screen = home ? m_step.screen(*home) : nullptr;
+        if (screen && m_step.loaded(*screen)) {
+            m_poll.stop();
+            const double startCpu = cpuMs();
+            QTimer::singleShot(m_seconds * 1000, this, [this, startCpu]() {
+                const double used = cpuMs() - startCpu;
+                finishProbe(scene(),
+                            QStringLiteral("idle_s=%1 idle_cpu_ms=%2 idle_cpu_ms_per_min=%3")
+                                .arg(m_seconds)
+                                .arg(used, 0, 'f', 1)
+                                .arg(used * 60.0 / m_seconds, 0, 'f', 1));
+            });
+            return;
+        }
+        if (m_clock.elapsed() > kStepTimeoutMs) {
+            m_poll.stop();
+            finishProbe(scene(), QStringLiteral("error=timeout"), 1);
+        }
+    }
+
+    TabsTour::Step m_step;
+    int m_seconds;
+    QTimer m_poll;
+    QElapsedTimer m_clock;
+};
+
 void pointClientAtSandbox()
 {
     const QUrl server(QString::fromLocal8Bit(qgetenv("TORVANE_PROBE_SERVER")));
@@ -220,6 +281,21 @@ void startProbe()
         tour->setParent(app);
         new FirstFrameWatch(
             QStringLiteral("homePage"), [tour]() { tour->start(); }, app);
+    } else if (scene.startsWith(QLatin1String("idle-"))) {
+        const QString tab = scene.mid(5);
+        bool ok = false;
+        const int seconds = qEnvironmentVariableIntValue("TORVANE_PROBE_IDLE_S", &ok);
+        for (TabsTour::Step &step : tourSteps()) {
+            if (step.name != tab)
+                continue;
+            auto *watch = new IdleWatch(std::move(step), ok && seconds > 0 ? seconds : 60);
+            watch->setParent(app);
+            new FirstFrameWatch(
+                QStringLiteral("homePage"), [watch]() { watch->start(); }, app);
+            return;
+        }
+        std::fprintf(stderr, "unknown TORVANE_PROBE_SCENE %s\n", qPrintable(scene));
+        QTimer::singleShot(0, app, []() { QCoreApplication::exit(2); });
     } else {
         std::fprintf(stderr, "unknown TORVANE_PROBE_SCENE %s\n", qPrintable(scene));
         QTimer::singleShot(0, app, []() { QCoreApplication::exit(2); });

@@ -39,8 +39,8 @@ bool paintsInto(QObject *watched, const QString &target)
     return false;
 }
 
-// Processor time (user and system) the process has used so far, in milliseconds: unlike the
-// time since launch, it hardly changes with the load of the machine.
+} // namespace
+
 double cpuMs()
 {
     rusage usage{};
@@ -51,8 +51,6 @@ double cpuMs()
     };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
-
-} // namespace
 
 qint64 microsSinceLaunch()
 {

@@ -11,6 +11,10 @@
 // fractional part, as bash's $EPOCHREALTIME gives it) to now; -1 without a stamp.
 [[nodiscard]] qint64 microsSinceLaunch();
 
+// Processor time (user and system) the process has used so far, in milliseconds: unlike the
+// time since launch, it hardly changes with the load of the machine.
+[[nodiscard]] double cpuMs();
+
 // Prints "probe <scene> ms=<time since launch> cpu_ms=<processor time used> hwm_kb=<peak
 // resident> rss_kb=<resident>" and
 // any `extra` fields, then leaves the event loop with `exitCode`. With TORVANE_PROBE_SMAPS set,

@@ -64,6 +64,8 @@ QList<FormField> dcaFields(bool okx, const QString &defaultMarket)
     };
     FormField maxBuyPrice = number("最大买入价", "maxBuyPrice", "200000", "超过此价格不买入");
     maxBuyPrice.required = PerExchange<bool>::both(true);
+    // A price of blanks would go out as 0: it is no price.
+    maxBuyPrice.blanksAreEmpty = true;
     return {
         market,
         number("最小金额 / 周期", "minAmount", "10", "USDT"),
@@ -194,12 +196,14 @@ void DcaCreatePage::addInstType()
 
 void DcaCreatePage::setInstType(const QString &type)
 {
-    // A market the user typed stays; one still at the old type's default follows the type.
+    // A market the user typed stays; one still at the old type's default follows the type. An
+    // edited strategy's empty market stays empty: a default put there would move the strategy
+    // to a market it never had.
     const QString oldDefault = defaultMarketId();
     m_instType = type;
     QLineEdit *market = input(kMarketField);
     const QString typed = market->text().trimmed();
-    if (typed.isEmpty() || typed == oldDefault)
+    if ((typed.isEmpty() && !isEdit()) || (!typed.isEmpty() && typed == oldDefault))
         market->setText(defaultMarketId());
     market->setPlaceholderText(defaultMarketId());
     m_example->setText(type == kSpot ? QStringLiteral("SPOT 示例: BTC-USDT")

@@ -23,6 +23,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 QWidget *hairlineRule()
@@ -78,8 +80,14 @@ FundingRatesPage::FundingRatesPage(QWidget *parent)
             setSortMode(fundingSortOptions().at(index).mode);
     });
 
+    // A slow server must not gather a queue of loads: the running one brings fresh rates anyway.
     m_refreshBar = new RefreshBar(
-        kRefreshInterval, [this]() { load(); }, &m_refreshController);
+        kRefreshInterval,
+        [this]() {
+            if (!m_loads.isRunning())
+                load();
+        },
+        &m_refreshController);
     column->addWidget(m_refreshBar);
     column->addWidget(new StaleMarker(*m_staleClock, this));
     column->addWidget(hairlineRule());
@@ -167,40 +175,40 @@ QCoro::Task<> FundingRatesPage::load()
 {
     QPointer self(this);
     // Pulls and the countdown may overlap: only the newest load's reply is shown.
-    const quint64 generation = ++m_loadGeneration;
+    const quint64 ticket = m_loads.begin();
     m_error.clear();
     redraw();
+    std::optional<FundingRatesReply> reply;
     std::optional<QString> failure;
     try {
-        FundingRatesReply reply = co_await m_api.getRates();
-        if (!self || generation != m_loadGeneration)
-            co_return; // the main screen went away, or a newer load took over
-        if (!reply.error) {
-            m_rates = std::move(reply.rows);
-            m_searchIndex = FundingSearch(m_rates);
-            m_loading = false;
-            m_failureAnnounced = false;
-            m_staleClock->succeeded();
-            redraw();
-            m_refreshController.reset();
-            co_return;
-        }
-        failure = std::move(reply.error);
+        reply = co_await m_api.getRates();
     } catch (...) {
         failure = exceptionMessage(std::current_exception());
-        if (!self || generation != m_loadGeneration)
-            co_return;
     }
+    if (!self)
+        co_return; // the main screen went away
+    if (!m_loads.finish(ticket))
+        co_return; // a newer load took over
+    if (reply && !reply->error) {
+        m_rates = std::move(reply->rows);
+        m_searchIndex = FundingSearch(m_rates);
+        m_loading = false;
+        std::ignore = m_loads.announcement({});
+        m_staleClock->succeeded();
+        redraw();
+        m_refreshController.reset();
+        co_return;
+    }
+    if (reply)
+        failure = std::move(reply->error);
     // The old rows stay; the text shows only while there are none.
     m_error = *failure;
     m_staleClock->failed(m_refreshBar->interval());
     m_loading = false;
     redraw();
     // A server that is away fails every reload until it is back: one notice for the streak.
-    if (!m_failureAnnounced) {
-        m_failureAnnounced = true;
-        showErrorNotice(this, m_error);
-    }
+    if (const std::optional<QString> notice = m_loads.announcement({m_error}))
+        showErrorNotice(this, *notice);
 }
 
 QCoro::Task<> FundingRatesPage::openHistory(FundingRate row)

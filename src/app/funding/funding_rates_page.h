@@ -1,10 +1,11 @@
 // The funding rates tab: the current funding rates of both exchanges in one table that the user
-// searches and sorts, reloaded every 30 seconds even while another tab is in front. A row opens
-// that contract's funding history.
+// searches and sorts, reloaded every 30 seconds even while another tab is in front (a tick skips
+// while a load still waits). A row opens that contract's funding history.
 #pragma once
 
 #include "core/services/funding_api.h"
 #include "app/funding/funding_rates_model.h"
+#include "app/utils/list_load_state.h"
 #include "app/widgets/refresh_bar.h"
 
 #include <QWidget>
@@ -53,8 +54,7 @@ private:
     QList<FundingRate> m_rates;
     FundingSearch m_searchIndex; // m_rates, ready for the search
     bool m_loading = true;
-    quint64 m_loadGeneration = 0;
-    bool m_failureAnnounced = false; // the current streak of failed loads has been announced
+    ListLoadState m_loads;
     QString m_error;
     QString m_query;
     FundingSortMode m_sortMode = FundingSortMode::RateAsc;

@@ -124,7 +124,7 @@ QCoro::Task<> GridListPage::toggleStrategy(Entry entry)
     const bool running = entry.record.status == 1;
     const QString keyId = entry.key.id;
     const QString strategyKey = entry.record.key;
-    co_await pauseOrStart(entry.key, entry.record.displayId(), running,
+    co_await pauseOrStart(entry.key, entry.identity, entry.record.displayId(), running,
                           [running, keyId, strategyKey](const BotService &service) {
                               return running ? service->stopStrategy(keyId, strategyKey)
                                              : service->startStrategy(keyId, strategyKey);

@@ -30,7 +30,12 @@ QString prefillText(const FormField &field, double stored)
     if (field.blankAtZero && !(stored > 0))
         return QString();
     const double shown = stored * field.scale;
-    return field.decimals >= 0 ? fixedDecimal(shown, field.decimals) : shortestDecimal(shown);
+    if (field.decimals >= 0)
+        return fixedDecimal(shown, field.decimals);
+    // Never in exponent form: the field takes digits and one point only, so "1e-7" could not be
+    // edited (taking a digit away leaves "1e-", which reads as 0).
+    const QString text = plainDecimal(shown);
+    return text.contains(u'.') ? text : text + QStringLiteral(".0");
 }
 
 QString sentText(const QString &typed, FormField::TextForm form)
@@ -199,7 +204,8 @@ bool FormFrame::requiredMissing() const
         if (!field.required[exchange])
             return false;
         const QString typed = m_inputs.value(field.name)->text();
-        return field.kind == FormField::Kind::text ? typed.trimmed().isEmpty() : typed.isEmpty();
+        const bool trims = field.kind == FormField::Kind::text || field.blanksAreEmpty;
+        return trims ? typed.trimmed().isEmpty() : typed.isEmpty();
     });
 }
 

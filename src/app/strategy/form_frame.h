@@ -51,12 +51,13 @@ struct FormField
     Kind kind = Kind::decimal;
     PerExchange<QString> initial; // the text of a new form
     PerExchange<QString> hint;
-    double scale = 1;        // the field shows the stored value × scale: 100 for a per cent
-    int decimals = -1;       // edit pre-fill with exactly this many decimals; -1: shortest exact
+    double scale = 1;  // the field shows the stored value × scale: 100 for a per cent
+    int decimals = -1; // edit pre-fill with exactly this many decimals; -1: shortest exact, plain
     bool blankAtZero = true; // edit pre-fill of a value not above 0 leaves the field empty
     // An empty field refuses the submit. A text field counts as empty when it holds only blanks;
-    // a number field only when nothing was typed (blanks are read as 0).
+    // a number field only when nothing was typed (blanks are read as 0), unless blanksAreEmpty.
     PerExchange<bool> required;
+    bool blanksAreEmpty = false;
     PerExchange<TextForm> textForm;
 };
 

@@ -7,6 +7,7 @@
 #include "core/models/api_key.h"
 #include "core/models/strategy_reply.h"
 #include "app/strategy/exchange_profile.h"
+#include "app/utils/list_load_state.h"
 
 #include <QList>
 #include <QPointer>
@@ -52,28 +53,6 @@ namespace keyed_list {
 [[nodiscard]] QString loadFailedText(const ApiKey &key);
 
 } // namespace keyed_list
-
-// The bookkeeping of overlapping loads, whatever they load: which load is the newest, how many
-// still wait for replies, and whether the current failure streak has been announced.
-class ListLoadState final
-{
-public:
-    // Starts a load and returns its ticket.
-    [[nodiscard]] quint64 begin();
-    // Ends the load of `ticket`; whether it is still the newest, the one whose result is shown.
-    [[nodiscard]] bool finish(quint64 ticket);
-    // Makes every running load stale: their results are dropped.
-    void supersede() { ++m_generation; }
-    [[nodiscard]] bool isRunning() const { return m_running > 0; }
-    // The text to announce for a load that ended with `errors` (in key order): the first error,
-    // when the load before it did not fail too.
-    [[nodiscard]] std::optional<QString> announcement(const QStringList &errors);
-
-private:
-    quint64 m_generation = 0;
-    int m_running = 0;
-    bool m_errorShown = false;
-};
 
 template <typename Record> class KeyedListLoader final
 {

@@ -186,10 +186,14 @@ QCoro::Task<> StrategyListFrame::openScreen(Screen *screen)
     co_await load();
 }
 
-QCoro::Task<> StrategyListFrame::pauseOrStart(ApiKey key, QString displayId, bool running,
-                                              BotCall call)
+QCoro::Task<> StrategyListFrame::pauseOrStart(ApiKey key, QString identity, QString displayId,
+                                              bool running, BotCall call)
 {
     QPointer self(this);
+    // Held from the press (the pause question included) until the reply has been announced.
+    std::optional<ActionsInFlight::Claim> inFlight = m_actions.claim(identity);
+    if (!inFlight)
+        co_return;
     if (running) {
         const bool yes =
             co_await confirmAction(this, ConfirmRequest{.title = QStringLiteral("暂停策略"),
@@ -211,6 +215,7 @@ QCoro::Task<> StrategyListFrame::pauseOrStart(ApiKey key, QString displayId, boo
         co_return;
     }
     showSuccessNotice(this, running ? QStringLiteral("策略已暂停") : QStringLiteral("策略已启动"));
+    inFlight.reset();
     co_await load();
 }
 

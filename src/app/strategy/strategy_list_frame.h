@@ -7,6 +7,7 @@
 
 #include "core/models/api_key.h"
 #include "app/home/strategy_selector.h"
+#include "app/strategy/actions_in_flight.h"
 #include "app/strategy/exchange_profile.h"
 #include "app/widgets/refresh_bar.h"
 #include "app/widgets/screen.h"
@@ -66,8 +67,10 @@ protected:
     // One pause or start request, made on the key's bot service.
     using BotCall = std::function<QCoro::Task<QJsonObject>(const BotService &)>;
     // Pauses (after the user confirms) or starts the strategy `displayId` of `key` with `call`,
-    // announces the outcome and, on success, reloads.
-    QCoro::Task<> pauseOrStart(ApiKey key, QString displayId, bool running, BotCall call);
+    // announces the outcome and, on success, reloads. Nothing while the last pause or start of
+    // the strategy `identity` (its entry's) still waits for its reply.
+    QCoro::Task<> pauseOrStart(ApiKey key, QString identity, QString displayId, bool running,
+                               BotCall call);
 
     // Loads `keys` (never empty) and shows the result with loaded().
     virtual QCoro::Task<> loadEntries(QList<ApiKey> keys) = 0;
@@ -100,6 +103,7 @@ private:
     BotService m_okxBot{Exchange::okx};
     BotService m_bnBot{Exchange::binance};
     RefreshBarController m_refreshController;
+    ActionsInFlight m_actions;
     bool m_loading = true;
     bool m_started = false;
     std::optional<QString> m_okxKeyId;

@@ -527,6 +527,10 @@ QCoro::Task<> WhaleOIListPage::startStrategy(QString strategyKey)
     const std::optional<ApiKey> key = activeKey();
     if (!key || strategyKey.isEmpty())
         co_return;
+    // The button stays as it is; a press while this strategy's start waits does nothing.
+    std::optional<ActionsInFlight::Claim> inFlight = m_actions.claim(strategyKey);
+    if (!inFlight)
+        co_return;
     const ActionReply reply = co_await fetchReply(m_api.startWhaleOI(key->id, strategyKey),
                                                   QStringLiteral("启动失败"), actionOutcomeOf);
     if (!self)
@@ -536,6 +540,7 @@ QCoro::Task<> WhaleOIListPage::startStrategy(QString strategyKey)
         co_return;
     }
     showSuccessNotice(this, QStringLiteral("策略已启动"));
+    inFlight.reset();
     co_await load();
 }
 

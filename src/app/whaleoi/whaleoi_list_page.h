@@ -9,6 +9,7 @@
 #include "core/models/whaleoi_monitor.h"
 #include "core/services/bn_api.h"
 #include "app/home/strategy_selector.h"
+#include "app/strategy/actions_in_flight.h"
 #include "app/strategy/keyed_list_model.h"
 #include "app/widgets/refresh_bar.h"
 
@@ -95,6 +96,7 @@ private:
     quint64 m_loadGeneration = 0;
     int m_loadsRunning = 0;
     RefreshBarController m_refreshController;
+    ActionsInFlight m_actions;
     QTimer *m_retry = nullptr;
 
     QVBoxLayout *m_column;

@@ -4,6 +4,9 @@
 
 #include <QPainter>
 #include <QVariantAnimation>
+#include <QtMath>
+
+#include <algorithm>
 
 RefreshBarController::~RefreshBarController()
 {
@@ -29,12 +32,12 @@ RefreshBar::RefreshBar(std::chrono::milliseconds interval, Refresh onRefresh,
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_countdown->setStartValue(0.0);
     m_countdown->setEndValue(1.0);
-    connect(m_countdown, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toReal();
-        update();
-    });
+    // The animation steps at the display's frame rate; the bar's end moves a device pixel only
+    // every few tens of milliseconds.
+    connect(m_countdown, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setProgress(value.toReal()); });
     connect(m_countdown, &QVariantAnimation::finished, this, [this]() {
-        m_progress = 1.0;
+        setProgress(1.0);
         // The reload is not awaited: a slow load may overlap the next countdown.
         QPointer self(this);
         if (m_onRefresh)
@@ -75,15 +78,49 @@ void RefreshBar::restart()
 {
     m_countdown->stop();
     m_countdown->setDuration(static_cast<int>(m_interval.count()));
-    m_progress = 0;
+    setProgress(0);
     m_countdown->start();
-    update();
+}
+
+int RefreshBar::filledDevicePixels() const
+{
+    return qRound(width() * devicePixelRatioF() * (1.0 - m_progress));
+}
+
+void RefreshBar::setProgress(qreal progress)
+{
+    m_progress = progress;
+    const qreal ratio = devicePixelRatioF();
+    const int filled = filledDevicePixels();
+    if (ratio != m_shownRatio) {
+        // Another screen: the old length in device pixels says nothing any more.
+        m_shownRatio = ratio;
+        m_shownFill = filled;
+        update();
+        return;
+    }
+    if (filled == m_shownFill)
+        return;
+    // Only the strip between the old end and the new one changes.
+    const int left = qFloor(std::min(filled, m_shownFill) / ratio);
+    const int right = qCeil(std::max(filled, m_shownFill) / ratio);
+    m_shownFill = filled;
+    update(QRect(left, 0, right - left, height()));
+}
+
+void RefreshBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A new size repaints the whole bar anyway.
+    m_shownRatio = devicePixelRatioF();
+    m_shownFill = filledDevicePixels();
 }
 
 void RefreshBar::paintEvent(QPaintEvent *)
 {
+    // What the last update asked for, not the countdown's newest value: a paint of part of the
+    // bar must not draw an end that the rest of it does not show.
     QPainter painter(this);
-    const int filled = qRound(width() * (1.0 - m_progress));
-    painter.fillRect(QRect(0, 0, filled, height()),
+    painter.fillRect(QRectF(0, 0, m_shownFill / m_shownRatio, height()),
                      withAlpha(AppTheme::dark().colors.accent, 0.45));
 }

@@ -56,13 +56,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     friend class RefreshBarController;
+
+    // Moves the countdown to `progress` and repaints the strip its end moved over, when it
+    // moved by a device pixel at least.
+    void setProgress(qreal progress);
+    [[nodiscard]] int filledDevicePixels() const;
 
     std::chrono::milliseconds m_interval;
     Refresh m_onRefresh;
     RefreshBarController *m_controller = nullptr;
     QVariantAnimation *m_countdown;
     qreal m_progress = 0;
+    // The filled length the bar was last asked to show, in device pixels of the ratio then.
+    int m_shownFill = 0;
+    qreal m_shownRatio = 0;
 };

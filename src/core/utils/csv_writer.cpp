@@ -1,8 +1,8 @@
 #include "core/utils/csv_writer.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
+#include "core/utils/number_text.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 CsvWriter::CsvWriter(const QStringList &header)
@@ -46,16 +46,7 @@ QString csvField(const QString &field)
 
 QString csvDecimal(double value)
 {
-    if (!std::isfinite(value))
-        return {};
-    if (value == 0)
-        return QStringLiteral("0"); // no "-0"
-    // Fixed form without a precision is the shortest text that reads back the same; the
-    // largest double needs 309 digits before the point.
-    std::array<char, 400> buf{};
-    const auto res =
-        std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
-    return QString::fromLatin1(buf.data(), res.ptr - buf.data());
+    return plainDecimal(value);
 }
 
 QString csvTime(const QDateTime &time)

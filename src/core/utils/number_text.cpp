@@ -98,6 +98,20 @@ QString shortestDecimal(double value)
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
+QString plainDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    if (value == 0)
+        return QStringLiteral("0"); // no "-0"
+    // Fixed form without a precision is the shortest text that reads back the same; the
+    // largest double needs 309 digits before the point.
+    std::array<char, 400> buf{};
+    const auto res =
+        std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
+    return QString::fromLatin1(buf.data(), res.ptr - buf.data());
+}
+
 QString fixedDecimal(double value, int decimals)
 {
     if (!std::isfinite(value))
