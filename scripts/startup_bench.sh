@@ -2,8 +2,8 @@
 # The start-up and memory figures of the window next to a bare Qt window, measured in one run:
 # start to the first painted frame of the login screen (no session), start to the first painted
 # frame of the main tabs (a kept session against the sandbox), and the peak resident memory once
-# every tab has loaded (2,000+ funding rates, 200 grid strategies, 30 Whale OI gainers, the me
-# screen). Next to each time, the processor time the program used until then, which a busy
+# every tab has loaded (2,000+ funding rates, four keys, 100 grid strategies, 30 Whale OI gainers,
+# the me screen). Next to each time, the processor time the program used until then, which a busy
 # machine disturbs far less than the time itself. scripts/bench.sh runs it under Xvfb after building the probes in build-bench.
 #   startup_bench.sh BUILD_DIR [RUNS] [COMPARE_DIR]
 # COMPARE_DIR holds torvane_startup_probe and torvane_bare_window of another build (say, the

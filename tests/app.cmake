@@ -1,5 +1,6 @@
 # The window: widget tests on the offscreen platform against a loopback server, the program that
-# takes the screenshots of scripts/screenshots.sh and the long run of scripts/soak.sh.
+# takes the screenshots of scripts/screenshots.sh and the long run of scripts/soak.sh, each of
+# those two run briefly as a test.
 if(TARGET torvane_app)
     foreach(name widgets chart_style gates gate_offline login api_page strategy strategy_list
             form_fields list_actions)
@@ -37,13 +38,23 @@ if(TARGET torvane_app)
     torvane_warnings(torvane_screenshots)
     if(TARGET torvane-sandbox)
         add_dependencies(torvane_screenshots torvane-sandbox)
+        # Every set once, as scripts/screenshots.sh takes them: a scene that no longer comes up
+        # fails the run.
+        add_test(NAME screenshots_smoke
+            COMMAND torvane_screenshots ${CMAKE_CURRENT_BINARY_DIR}/screenshots_smoke)
+        set_tests_properties(screenshots_smoke PROPERTIES
+            ENVIRONMENT "${TORVANE_TEST_ENVIRONMENT}" TIMEOUT 300)
     endif()
 
-    # The long run of the whole window against the sandbox (scripts/soak.sh); not a test.
+    # The long run of the whole window against the sandbox (scripts/soak.sh), as a test for its
+    # shortest length: one minute, a sample every five seconds.
     add_executable(torvane_soak soak/soak_main.cpp)
     target_link_libraries(torvane_soak PRIVATE torvane_window_test_support)
     torvane_warnings(torvane_soak)
     if(TARGET torvane-sandbox)
         add_dependencies(torvane_soak torvane-sandbox)
+        add_test(NAME soak_smoke COMMAND torvane_soak 1 5)
+        set_tests_properties(soak_smoke PROPERTIES ENVIRONMENT "${TORVANE_TEST_ENVIRONMENT}"
+            TIMEOUT 300)
     endif()
 endif()

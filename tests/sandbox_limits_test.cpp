@@ -1,6 +1,7 @@
 // The sandbox's HTTP layer under hostile traffic, spoken over raw sockets: header floods, byte
-// ranges, bodies whose size the head does not bound, and clients that send half a request and
-// wait. Every wait is bounded, so a server that hangs fails instead of stalling the run.
+// ranges, bodies whose size the head does not bound or that pass their route's limit, clients that
+// send half a request and wait, and one address that holds more connections than the server takes.
+// Every wait is bounded, so a server that hangs fails instead of stalling the run.
 #include "support/sandbox_http.h"
 #include "support/sandbox_process.h"
 
@@ -13,7 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,15 +29,25 @@ using Clock = std::chrono::steady_clock;
 class RawConnection final
 {
 public:
-    explicit RawConnection(const SandboxProcess &sandbox)
+    // `from` is the loopback address to connect from (all of 127.0.0.0/8 is this host), or
+    // empty for the one the system picks.
+    explicit RawConnection(const SandboxProcess &sandbox, const QString &from = QString())
         : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(sandbox.port()));
         ::inet_pton(AF_INET, sandbox.host().toLatin1().constData(), &address.sin_addr);
-        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address),
-                                             sizeof address) == 0;
+        bool bound = true;
+        if (m_fd >= 0 && !from.isEmpty()) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from.toLatin1().constData(), &source.sin_addr);
+            bound = ::bind(m_fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) == 0;
+        }
+        m_connected =
+            m_fd >= 0 && bound &&
+            ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     }
     ~RawConnection()
     {
@@ -90,6 +103,16 @@ public:
         }
     }
 
+    // True once the server has closed or reset the connection, looked for up to `timeout`.
+    bool closedByServer(std::chrono::milliseconds timeout)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0)
+            return false;
+        char byte = 0;
+        return ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+    }
+
     static std::size_t contentLength(const std::string &head)
     {
         const QByteArray lower = QByteArray::fromStdString(head).toLower();
@@ -132,7 +155,11 @@ private slots:
     void rangesServedOnlyFromFiles();
     void unboundedBodiesRefused_data();
     void unboundedBodiesRefused();
+    void bodyLimitOfEachRoute_data();
+    void bodyLimitOfEachRoute();
     void halfSentRequestsDoNotStarveOthers();
+    void heldHeadsLeaveRoom_data();
+    void heldHeadsLeaveRoom();
 
 private:
     [[nodiscard]] bool answersNormally() const;
@@ -297,6 +324,94 @@ void SandboxLimitsTest::unboundedBodiesRefused()
     QVERIFY(answersNormally());
 }
 
+void SandboxLimitsTest::bodyLimitOfEachRoute_data()
+{
+    QTest::addColumn<QByteArray>("requestLine");
+    QTest::addColumn<int>("bodyBytes");
+    // "length": announced and sent; "chunked": sent in chunks; "announced": announced, not sent
+    QTest::addColumn<QByteArray>("framing");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error"); // the route's answer, or the HTTP layer's refusal
+
+    constexpr int kSmall = 16 * 1024;
+    constexpr int kEnvelope = 64 * 1024;
+    const QString tooLarge = QStringLiteral("request body too large");
+    const QString tooLargeChinese = QStringLiteral("请求内容过大");
+    const QString notSignedIn = QStringLiteral("登录已失效，请重新登录");
+    const QByteArray login = "POST /cfapi/login";
+    QTest::newRow("sign-in at the limit")
+        << login << kSmall << QByteArray("length") << 400 << QStringLiteral("bad captcha");
+    QTest::newRow("sign-in a byte above")
+        << login << kSmall + 1 << QByteArray("length") << 413 << tooLarge;
+    QTest::newRow("sign-in, 1 MiB announced")
+        << login << 1024 * 1024 << QByteArray("announced") << 413 << tooLarge;
+    QTest::newRow("sign-in at the limit in chunks")
+        << login << kSmall << QByteArray("chunked") << 400 << QStringLiteral("bad captcha");
+    QTest::newRow("sign-in, 64 KiB in chunks")
+        << login << 4 * kSmall << QByteArray("chunked") << 413 << tooLarge;
+    QTest::newRow("captcha with a body above") << QByteArray("GET /cfapi/captcha") << kSmall + 1
+                                               << QByteArray("length") << 413 << tooLarge;
+    QTest::newRow("add key at the limit")
+        << QByteArray("POST /cfapi/torvane/keys") << kSmall << QByteArray("length") << 401
+        << QStringLiteral("not signed in");
+    QTest::newRow("add key a byte above") << QByteArray("POST /cfapi/torvane/keys") << kSmall + 1
+                                          << QByteArray("length") << 413 << tooLarge;
+    QTest::newRow("signing at the limit") << QByteArray("POST /cfapi/torvane/sign") << kSmall
+                                          << QByteArray("length") << 401 << notSignedIn;
+    QTest::newRow("signing, 1 MiB announced")
+        << QByteArray("POST /cfapi/torvane/sign") << 1024 * 1024 << QByteArray("announced") << 413
+        << tooLargeChinese;
+    QTest::newRow("bot request at the envelope limit")
+        << QByteArray("POST /okxbot/v1/grid/list") << kEnvelope << QByteArray("length") << 401
+        << notSignedIn;
+    QTest::newRow("bot request a byte above")
+        << QByteArray("POST /okxbot/v1/grid/list") << kEnvelope + 1 << QByteArray("length") << 413
+        << tooLargeChinese;
+    QTest::newRow("bot request, 1 MiB in chunks")
+        << QByteArray("POST /bnbot/v1/grid/create") << 1024 * 1024 << QByteArray("chunked") << 413
+        << tooLargeChinese;
+}
+
+void SandboxLimitsTest::bodyLimitOfEachRoute()
+{
+    // Each route takes bodies up to what it can need; above that the HTTP layer refuses the
+    // request before any of it is parsed: from the announced length before a body byte is read,
+    // and from the chunks as soon as they pass the limit.
+    QFETCH(QByteArray, requestLine);
+    QFETCH(int, bodyBytes);
+    QFETCH(QByteArray, framing);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    // A JSON object of exactly `bodyBytes` bytes.
+    const std::string body = "{" + std::string(static_cast<std::size_t>(bodyBytes) - 2, ' ') + "}";
+    const bool chunked = framing == "chunked";
+    RawConnection connection(*m_sandbox);
+    QVERIFY(connection.connected());
+    bool sending =
+        connection.send(requestLine.toStdString() +
+                        " HTTP/1.1\r\nHost: sandbox\r\nContent-Type: application/json\r\n" +
+                        (chunked ? std::string("Transfer-Encoding: chunked\r\n")
+                                 : "Content-Length: " + std::to_string(bodyBytes) + "\r\n") +
+                        "\r\n");
+    if (framing != "announced") {
+        constexpr std::size_t kPiece = 4096;
+        for (std::size_t at = 0; sending && at < body.size(); at += kPiece) {
+            const std::string piece = body.substr(at, kPiece);
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            sending = chunked ? connection.send(size + piece + "\r\n") : connection.send(piece);
+        }
+        if (sending && chunked)
+            connection.send("0\r\n\r\n");
+    }
+    const std::string reply = connection.reply();
+    QCOMPARE(statusLine(reply).split(' ').value(1).toInt(), status);
+    const QJsonObject answer =
+        QJsonDocument::fromJson(QByteArray::fromStdString(bodyOf(reply))).object();
+    QCOMPARE(answer.value(QLatin1String("error")).toString(), error);
+    QVERIFY(answersNormally());
+}
+
 void SandboxLimitsTest::halfSentRequestsDoNotStarveOthers()
 {
     // Sixteen clients that stopped in the middle of their head, and as many that connected and
@@ -316,6 +431,50 @@ void SandboxLimitsTest::halfSentRequestsDoNotStarveOthers()
     // A liveness bound: the client's own time-out is far longer.
     const std::string reply = fresh.reply(std::chrono::seconds(2));
     QCOMPARE(statusLine(reply), QByteArray("HTTP/1.1 200 OK"));
+}
+
+void SandboxLimitsTest::heldHeadsLeaveRoom_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("held from another address") << QStringLiteral("127.0.0.2");
+    QTest::newRow("held from the requests' own address") << QStringLiteral("127.0.0.1");
+}
+
+void SandboxLimitsTest::heldHeadsLeaveRoom()
+{
+    // One address opens more connections than the server takes from everyone together and
+    // leaves a head unfinished on each. The server keeps only that address's share of them, so
+    // requests from elsewhere are answered; and since the share's longest-waiting connection
+    // gives way to a new one of the same address, so are requests from the holder's own.
+    QFETCH(QString, holder);
+    constexpr int kHeld = 600;  // above the server's 512 connections in all
+    constexpr int kShare = 128; // one address's share of them
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < kHeld; ++i) {
+        auto connection = std::make_unique<RawConnection>(*m_sandbox, holder);
+        if (i == 0 && !connection->connected())
+            QSKIP(qPrintable(QStringLiteral("this host cannot connect from ") + holder));
+        QVERIFY(connection->connected());
+        // The server may have closed it already; what is left open counts below.
+        connection->send("POST /cfapi/login HTTP/1.1\r\nHost: sandbox\r\nContent-");
+        held.push_back(std::move(connection));
+    }
+    for (int i = 0; i < 20; ++i) {
+        Http http(*m_sandbox);
+        QCOMPARE(http.get("/cfapi/captcha").status, 200);
+    }
+    // The server closes the connections above the share at once; a liveness bound, well below
+    // the time it gives a head.
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (true) {
+        const auto open = std::count_if(held.begin(), held.end(), [](const auto &connection) {
+            return !connection->closedByServer(std::chrono::milliseconds(0));
+        });
+        if (open <= kShare)
+            break;
+        QVERIFY2(Clock::now() < deadline, qPrintable(QStringLiteral("%1 held open").arg(open)));
+        QTest::qWait(50);
+    }
 }
 
 QTEST_GUILESS_MAIN(SandboxLimitsTest)

@@ -1023,8 +1023,8 @@ void SandboxTest::oversizedBody()
     const HttpReply reply = m_user->post("/cfapi/login", body);
     QCOMPARE(reply.status, 413);
     QCOMPARE(reply.error(), QStringLiteral("request body too large"));
-    // Just under the limit is still read and judged on its content.
-    body = R"({"username":")" + std::string(1000 * 1000, 'x') + R"("})";
+    // Just under the sign-in's limit is still read and judged on its content.
+    body = R"({"username":")" + std::string(16 * 1024 - 20, 'x') + R"("})";
     QCOMPARE(m_user->post("/cfapi/login", body).error(), QStringLiteral("bad captcha"));
 }
 

@@ -37,8 +37,9 @@ namespace {
 // What the tour waits for on each tab.
 constexpr int kGainers = 30;
 constexpr int kFundingRates = 2000;
-constexpr int kGridStrategies = 200;
-constexpr int kKeys = 2;
+// The seeded account's: the 50 grid strategies of each exchange's chosen key, four keys.
+constexpr int kGridStrategies = 100;
+constexpr int kKeys = 4;
 constexpr int kStepTimeoutMs = 60'000;
 
 HomePage *homePage()

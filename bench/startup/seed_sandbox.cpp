@@ -1,7 +1,7 @@
 // Prepares a sandbox account for the start-up figures: signs in through the captcha as the login
 // screen does (the session cookie stays in the cookie folder the window reads at its next
-// start), adds one OKX and one Binance key when the account has none, and creates grid
-// strategies until each key has 100. The server comes from TORVANE_PROBE_SERVER, the demo
+// start), adds keys until each exchange has two, and creates grid strategies until each key has
+// as many as the sandbox keeps per key. The server comes from TORVANE_PROBE_SERVER, the demo
 // password from TORVANE_PROBE_PASSWORD.
 #include "core/models/api_key.h"
 #include "core/providers/auth_provider.h"
@@ -19,11 +19,15 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr int kStrategiesPerKey = 100;
+// The sandbox's caps: 50 grid strategies per key and 200 per user, so four keys fill the account.
+// The window lists the strategies of the chosen key of each exchange, 100 of them.
+constexpr int kStrategiesPerKey = 50;
+constexpr int kKeysPerExchange = 2;
 
 JsonBody gridConfig(bool okx, int index)
 {
@@ -65,16 +69,26 @@ QCoro::Task<QString> seed()
         co_return QStringLiteral("sign-in failed: ") + *failed;
 
     QList<ApiKey> keys = ApiKey::listFromJson((co_await cf.listKeys()).toArray());
-    if (keys.isEmpty()) {
-        co_await cf.addKey(QStringLiteral("okx-bench-key-0001"), QStringLiteral("okx"),
-                           QStringLiteral("OKX bench"), QStringLiteral("okx-bench-pass"),
-                           QStringLiteral("okx-bench-secret"));
-        co_await cf.addKey(QStringLiteral("bn-bench-key-0001"), QStringLiteral("binance"),
-                           QStringLiteral("BN bench"), QString(),
-                           QStringLiteral("bn-bench-secret"));
-        keys = ApiKey::listFromJson((co_await cf.listKeys()).toArray());
+    for (const bool okx : {true, false}) {
+        const QString exchange = okx ? QStringLiteral("okx") : QStringLiteral("binance");
+        const auto have = std::count_if(
+            keys.begin(), keys.end(), [&](const ApiKey &key) { return key.exchange == exchange; });
+        for (auto n = have + 1; n <= kKeysPerExchange; ++n) {
+            const QString number = QString::number(n);
+            const QJsonObject added = co_await cf.addKey(
+                (okx ? QStringLiteral("okx-bench-key-000") : QStringLiteral("bn-bench-key-000")) +
+                    number,
+                exchange,
+                (okx ? QStringLiteral("OKX bench ") : QStringLiteral("BN bench ")) + number,
+                okx ? QStringLiteral("okx-bench-pass") : QString(),
+                (okx ? QStringLiteral("okx-bench-secret-") : QStringLiteral("bn-bench-secret-")) +
+                    number);
+            if (!isApiSuccess(added))
+                co_return QStringLiteral("adding a key failed: ") + apiErrorMessage(added);
+        }
     }
-    if (keys.size() < 2)
+    keys = ApiKey::listFromJson((co_await cf.listKeys()).toArray());
+    if (keys.size() < 2 * kKeysPerExchange)
         co_return QStringLiteral("the keys were not added");
 
     OkxApi okx;

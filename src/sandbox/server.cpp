@@ -13,6 +13,7 @@
 #include "sandbox/bots/whaleoi/whaleoi_bot.h"
 #include "sandbox/common/clock.h"
 #include "sandbox/common/crypto.h"
+#include "sandbox/common/exchange.h"
 #include "sandbox/http/http_server.h"
 #include "sandbox/http/router.h"
 #include "sandbox/http/update_folder.h"
@@ -30,6 +31,9 @@ namespace sandbox {
 namespace {
 
 constexpr std::uint64_t kFundingSeed = 0x746f7276616e65ULL;
+// A bot request is a signed envelope: it carries a body that the signing call took (at most
+// HttpServer::kSmallBodyBytes) as a string, escaped once more, beside the signature.
+constexpr std::uint64_t kEnvelopeBodyBytes = 4 * HttpServer::kSmallBodyBytes;
 
 // The folder served under "/updates/", its release signed first when a key was given.
 std::filesystem::path preparedUpdates(const Options &options)
@@ -124,6 +128,8 @@ SandboxServer::SandboxServer(const Options &options)
     m->simulations.add(std::make_unique<WhaleOiBot>(
         m->db, m->market, WhaleOiBook::Options{std::random_device{}(), unixNowMs(), true}));
     m->keys.onKeyDeleted([this](std::int64_t keyId) { m->simulations.dropKey(keyId); });
+    for (const Exchange exchange : {Exchange::Binance, Exchange::Okx})
+        m->http.allowLargerBodies(std::string(servicePrefix(exchange)) + "/", kEnvelopeBodyBytes);
 }
 
 SandboxServer::~SandboxServer() = default;

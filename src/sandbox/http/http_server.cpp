@@ -1,7 +1,8 @@
 // The HTTP layer over Boost.Beast. A request is read asynchronously under a deadline and refused
-// as soon as a limit is passed (header lines and bytes, body size in any transfer coding,
-// compressed bodies), so that no client makes the server keep more than those limits; only a
-// complete request goes to a worker, and a slow or idle client costs a socket, not a thread.
+// as soon as a limit is passed (header lines and bytes, the body size of its path in any transfer
+// coding, compressed bodies), so that no client makes the server keep more than those limits; only
+// a complete request goes to a worker, and a slow or idle client costs a socket, not a thread. No
+// address holds more than its share of the connections.
 #include "sandbox/http/http_server.h"
 
 #include "sandbox/common/refusals.h"
@@ -28,10 +29,12 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -45,7 +48,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::uint64_t kMaxBodyBytes = 1024 * 1024;
 // The request line and every header line together; also bounds a single long line.
 constexpr std::uint32_t kMaxHeaderBytes = 16 * 1024;
 constexpr std::size_t kMaxHeaderLines = 100;
@@ -64,6 +66,10 @@ constexpr auto kWriteDeadline = std::chrono::seconds(30);
 constexpr unsigned kMaxRequestsPerConnection = 1000;
 // Connections beyond this are closed as soon as they are accepted.
 constexpr std::size_t kMaxConnections = 512;
+// One address's share of them, so that a client that opens connections and holds them (unfinished
+// request heads, or nothing sent at all) leaves the rest to the others. Above the load run's 100
+// clients on one loopback address, which must all be served at once.
+constexpr std::size_t kMaxConnectionsPerAddress = 128;
 constexpr int kIoThreads = 2;
 // Routes block on the state lock and on password hashing; this many can run at once, and the
 // requests beyond wait in the pool's queue (at most one per connection). Enough that a burst of
@@ -160,16 +166,25 @@ std::vector<std::string_view> listItems(std::string_view value)
     }
 }
 
+// The largest body of the requests whose path starts with `pathPrefix`.
+struct BodyLimit
+{
+    std::string pathPrefix;
+    std::uint64_t maxBytes = 0;
+};
+
 // Reads one request into an HttpRequest. The HTTP library checks the syntax and the header and
-// body sizes; this adds the count of header lines and turns away transfer and content codings
-// whose decoding could not be bounded, before any body byte is read.
+// body sizes; this picks the body limit of the request's path, adds the count of header lines and
+// turns away transfer and content codings whose decoding could not be bounded, before any body
+// byte is read.
 class RequestParser final : public bhttp::basic_parser<true>
 {
 public:
-    RequestParser()
+    explicit RequestParser(const std::vector<BodyLimit> &limits)
+        : m_limits(limits)
     {
         header_limit(kMaxHeaderBytes);
-        body_limit(kMaxBodyBytes);
+        body_limit(HttpServer::kSmallBodyBytes);
     }
 
     HttpRequest request;
@@ -190,6 +205,14 @@ private:
         request.method = view(method);
         request.setTarget(view(target));
         version = httpVersion;
+        // The start line comes before the fields, so the limit holds when the library weighs an
+        // announced length against it at the end of the head, and for every chunk after.
+        m_bodyLimit = HttpServer::kSmallBodyBytes;
+        for (const BodyLimit &limit : m_limits) {
+            if (request.path.starts_with(limit.pathPrefix))
+                m_bodyLimit = limit.maxBytes;
+        }
+        body_limit(m_bodyLimit);
     }
 
     void on_response_impl(int, beast::string_view, int, beast::error_code &ec) override
@@ -225,7 +248,7 @@ private:
                            beast::error_code &) override
     {
         if (length)
-            request.body.reserve(static_cast<std::size_t>(std::min(*length, kMaxBodyBytes)));
+            request.body.reserve(static_cast<std::size_t>(std::min(*length, m_bodyLimit)));
     }
 
     std::size_t on_body_impl(beast::string_view piece, beast::error_code &) override
@@ -245,8 +268,12 @@ private:
 
     void on_finish_impl(beast::error_code &) override {}
 
+    const std::vector<BodyLimit> &m_limits;
+    std::uint64_t m_bodyLimit = HttpServer::kSmallBodyBytes;
     std::size_t m_lines = 0;
 };
+
+class Connection;
 
 struct ByteRange
 {
@@ -345,9 +372,27 @@ struct HttpServer::Core
     }
 
     void accept();
+    // Takes a place for a new connection from `address` (see Peer); false when it has none.
+    bool admit(const std::string &address);
+
+    // An address's connections. Those that wait for a request head (fresh ones, kept-alive ones
+    // between requests, and those whose head is still arriving) are listed, longest waiting
+    // first: when the address is at its share, the first of them gives way to the new
+    // connection. A client that holds heads open then only closes its own oldest, and a request
+    // from the same address still gets through; only when every connection of the address has a
+    // request under way is the new one refused.
+    struct Peer
+    {
+        std::size_t connections = 0;
+        std::list<std::weak_ptr<Connection>> waiting;
+    };
 
     Responder respond;
-    // Declared before the I/O context: connections still queued there count down when it goes.
+    std::vector<BodyLimit> bodyLimits; // filled before run(), read only after
+    // Declared before the I/O context: connections still queued there give their places back and
+    // count down when it goes.
+    std::mutex peersMutex;
+    std::unordered_map<std::string, Peer> peers;
     std::atomic<std::size_t> connections = 0;
     std::atomic<bool> running = false;
     std::atomic<bool> failed = false;
@@ -364,17 +409,30 @@ namespace {
 class Connection final : public std::enable_shared_from_this<Connection>
 {
 public:
-    Connection(HttpServer::Core &core, tcp::socket socket)
+    // `remoteAddr` has been admitted already (Core::admit); the connection gives its place back
+    // when it ends.
+    Connection(HttpServer::Core &core, tcp::socket socket, std::string remoteAddr)
         : m_core(core)
         , m_stream(std::move(socket))
+        , m_remoteAddr(std::move(remoteAddr))
     {
         beast::error_code ec;
         m_stream.socket().set_option(tcp::no_delay(true), ec);
-        const tcp::endpoint peer = m_stream.socket().remote_endpoint(ec);
-        if (!ec)
-            m_remoteAddr = peer.address().to_string();
     }
-    ~Connection() { --m_core.connections; }
+    ~Connection()
+    {
+        {
+            const std::lock_guard lock(m_core.peersMutex);
+            if (m_holdsPlace) {
+                const auto peer = m_core.peers.find(m_remoteAddr);
+                if (m_waitingAt)
+                    peer->second.waiting.erase(*m_waitingAt);
+                if (--peer->second.connections == 0)
+                    m_core.peers.erase(peer);
+            }
+        }
+        --m_core.connections;
+    }
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
@@ -384,10 +442,45 @@ public:
                        [self = shared_from_this()] { self->awaitRequest(); });
     }
 
+    // Called with the peers' lock held, on a connection of `peer`'s waiting list, for a new
+    // connection of the same address that needs its place: it gives the place up and closes on
+    // its own strand, and whatever its head brings meanwhile is dropped.
+    void yieldPlace(HttpServer::Core::Peer &peer)
+    {
+        peer.waiting.erase(*m_waitingAt);
+        m_waitingAt.reset();
+        m_holdsPlace = false;
+        asio::post(m_stream.get_executor(),
+                   [self = shared_from_this()] { self->m_stream.close(); });
+    }
+
 private:
+    // Lists the connection among its address's connections that wait for a request head.
+    void startWaiting()
+    {
+        const std::lock_guard lock(m_core.peersMutex);
+        if (m_holdsPlace && !m_waitingAt) {
+            auto &waiting = m_core.peers.at(m_remoteAddr).waiting;
+            m_waitingAt = waiting.insert(waiting.end(), weak_from_this());
+        }
+    }
+
+    // The head is in: the connection is no longer one that may give way. False when it gave
+    // way already, and is closing.
+    bool stopWaiting()
+    {
+        const std::lock_guard lock(m_core.peersMutex);
+        if (m_waitingAt) {
+            m_core.peers.at(m_remoteAddr).waiting.erase(*m_waitingAt);
+            m_waitingAt.reset();
+        }
+        return m_holdsPlace;
+    }
+
     void awaitRequest()
     {
-        m_parser.emplace();
+        startWaiting();
+        m_parser.emplace(m_core.bodyLimits);
         m_parser->request.remote_addr = m_remoteAddr;
         m_started = Clock::now();
         if (m_buffer.size() > 0) // the client sent its next request already
@@ -413,6 +506,8 @@ private:
 
     void onHead(beast::error_code ec)
     {
+        if (!stopWaiting())
+            return;
         if (ec)
             return onReadFailed(ec);
         const HttpRequest &req = m_parser->request;
@@ -600,6 +695,10 @@ private:
     std::uint64_t m_fileRemaining = 0;
     std::vector<char> m_chunk; // a piece of a file on its way out, or bytes being dropped
     std::size_t m_drained = 0;
+    // Under the peers' lock: whether the connection still counts among its address's, and where
+    // it stands in the address's list of those waiting for a head (only while it counts).
+    bool m_holdsPlace = true;
+    std::optional<std::list<std::weak_ptr<Connection>>::iterator> m_waitingAt;
 };
 
 } // namespace
@@ -620,15 +719,46 @@ void HttpServer::Core::accept()
             acceptRetry.async_wait([this](beast::error_code) { accept(); });
             return;
         }
-        if (connections.fetch_add(1) >= kMaxConnections) {
+        beast::error_code peerFailed;
+        const tcp::endpoint peer = socket.remote_endpoint(peerFailed);
+        const std::string address = peerFailed ? std::string() : peer.address().to_string();
+        if (peerFailed || connections.fetch_add(1) >= kMaxConnections) {
+            if (!peerFailed)
+                --connections;
+            beast::error_code ignored;
+            socket.close(ignored);
+        } else if (!admit(address)) {
             --connections;
             beast::error_code ignored;
             socket.close(ignored);
         } else {
-            std::make_shared<Connection>(*this, std::move(socket))->start();
+            std::make_shared<Connection>(*this, std::move(socket), address)->start();
         }
         accept();
     });
+}
+
+bool HttpServer::Core::admit(const std::string &address)
+{
+    // Let go after the lock: it may be the connection's last holder, and its destructor takes
+    // the lock.
+    std::shared_ptr<Connection> yielding;
+    const std::lock_guard lock(peersMutex);
+    Peer &peer = peers[address];
+    if (peer.connections < kMaxConnectionsPerAddress) {
+        ++peer.connections;
+        return true;
+    }
+    // A waiting connection whose last holder has let go already is on its way out and gives
+    // its place back by itself; the next one is asked.
+    for (const std::weak_ptr<Connection> &waiting : peer.waiting) {
+        yielding = waiting.lock();
+        if (yielding) {
+            yielding->yieldPlace(peer); // its place goes to the new connection
+            return true;
+        }
+    }
+    return false;
 }
 
 HttpServer::HttpServer(Responder respond)
@@ -636,6 +766,11 @@ HttpServer::HttpServer(Responder respond)
 {}
 
 HttpServer::~HttpServer() = default;
+
+void HttpServer::allowLargerBodies(std::string pathPrefix, std::uint64_t maxBytes)
+{
+    m_core->bodyLimits.push_back(BodyLimit{std::move(pathPrefix), maxBytes});
+}
 
 int HttpServer::bind(const std::string &host, int port)
 {
