@@ -10,9 +10,14 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -39,6 +44,106 @@ QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
+
+// An HTTP/1.0 server written byte by byte: a reply without Content-Length whose body ends when
+// the server closes the connection, which no HTTP library in the tests sends on its own. Each
+// file it knows gets its status and body, or with `endless` that body repeated for as long as the
+// client reads; any other file is 404. It runs on a thread of its own, so that it sends as fast as
+// the client takes the bytes in, whatever the test's thread is doing.
+class CloseDelimitedServer final
+{
+public:
+    struct File
+    {
+        QByteArray body;
+        bool endless = false;
+        QByteArray status = "200 OK";
+    };
+
+    explicit CloseDelimitedServer(QHash<QByteArray, File> files)
+        : m_files(std::move(files))
+    {
+        m_thread.start();
+        m_server.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_server,
+            [this]() {
+                QObject::connect(&m_server, &QTcpServer::newConnection, &m_server,
+                                 [this]() { accept(); });
+                m_server.listen(QHostAddress::LocalHost, 0);
+                m_port = m_server.serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+    ~CloseDelimitedServer()
+    {
+        QMetaObject::invokeMethod(
+            &m_server,
+            [this]() {
+                m_server.close();
+                qDeleteAll(m_server.findChildren<QTcpSocket *>());
+                m_server.moveToThread(QCoreApplication::instance()->thread());
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    [[nodiscard]] QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/updates/").arg(m_port));
+    }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            socket->setParent(&m_server);
+            auto request = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request]() {
+                if (request->contains("\r\n\r\n"))
+                    return;
+                *request += socket->readAll();
+                if (request->contains("\r\n\r\n"))
+                    answer(socket, *request);
+            });
+        }
+    }
+
+    void answer(QTcpSocket *socket, const QByteArray &request)
+    {
+        const QByteArray target = request.left(request.indexOf("\r\n")).split(' ').value(1);
+        const QByteArray name = target.split('?').value(0).split('/').last();
+        const auto file = m_files.constFind(name);
+        if (file == m_files.cend()) {
+            socket->write("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write("HTTP/1.0 " + file->status +
+                      "\r\nContent-Type: application/octet-stream\r\n\r\n");
+        if (!file->endless) {
+            socket->write(file->body);
+            socket->disconnectFromHost(); // once what is written has gone out
+            return;
+        }
+        // Refilled as the bytes go out, so the server holds no more than a few chunks itself.
+        const QByteArray chunk = file->body;
+        auto refill = [socket, chunk]() {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() < 4 * chunk.size())
+                socket->write(chunk);
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+        refill();
+    }
+
+    const QHash<QByteArray, File> m_files;
+    QThread m_thread;
+    QTcpServer m_server;
+    quint16 m_port = 0;
+};
 
 } // namespace
 
@@ -313,6 +418,57 @@ private Q_SLOTS:
         QCOMPARE(info->releaseId(), QStringLiteral("1.7.0"));
     }
 
+    // The same limit when the reply announces no length and its body ends only when the server
+    // closes the connection (HTTP/1.0): the check ends with its message.
+    void oversizedFilesWithoutALengthAreCutOff_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<QString>("message"); // "" when 1.7.0 is offered
+
+        const QString manifestTooLarge = QStringLiteral("update.json exceeds the 64 KiB limit");
+        const QString versionTooLarge = QStringLiteral("version.txt exceeds the 64 KiB limit");
+        QTest::newRow("update.json: 64 KiB of blanks, then the object")
+            << QByteArray("update.json") << false << manifestTooLarge;
+        QTest::newRow("update.json that never ends")
+            << QByteArray("update.json") << true << manifestTooLarge;
+        QTest::newRow("update.json just within the limit")
+            << QByteArray("update.json") << false << "";
+        QTest::newRow("version.txt: 64 KiB of blanks, then the version")
+            << QByteArray("version.txt") << false << versionTooLarge;
+        QTest::newRow("version.txt that never ends")
+            << QByteArray("version.txt") << true << versionTooLarge;
+        QTest::newRow("version.txt just within the limit")
+            << QByteArray("version.txt") << false << "";
+    }
+
+    void oversizedFilesWithoutALengthAreCutOff()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, endless);
+        QFETCH(QString, message);
+        const bool json = file == "update.json";
+        const QByteArray content = json ? QByteArray(R"({"version":"1.7.0"})") : "1.7.0";
+        const qint64 limit = AppUpdateService::kMaxManifestBytes;
+        CloseDelimitedServer::File served;
+        served.endless = endless;
+        served.body =
+            endless ? QByteArray(256 * 1024, ' ')
+                    : QByteArray(message.isEmpty() ? limit - content.size() : limit, ' ') + content;
+        CloseDelimitedServer server({{file, served}});
+
+        AppUpdateConfig c = config();
+        c.baseUrl = server.url();
+        AppUpdateService service(c);
+        if (message.isEmpty()) {
+            const std::optional<AppUpdateInfo> info = await(service.checkForUpdate());
+            QVERIFY(info);
+            QCOMPARE(info->releaseId(), QStringLiteral("1.7.0"));
+            return;
+        }
+        QCOMPARE(failureOf(service.checkForUpdate()), message);
+    }
+
     void latestVersionAndItsOwnFailureText()
     {
         AppUpdateService service(config());
@@ -460,6 +616,39 @@ private Q_SLOTS:
                  QDir(updatesDir()).exists() ? QStringList{QStringLiteral("updates")}
                                              : QStringList{});
         QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/escaped")));
+    }
+
+    // An error reply is read only as far as its message can reach; one whose body never ends
+    // fails the download instead of holding it open for good, however the body is framed.
+    void anEndlessErrorBodyEndsTheDownload_data()
+    {
+        QTest::addColumn<bool>("chunked"); // else without a length, ended by closing
+        QTest::newRow("chunked") << true;
+        QTest::newRow("closed by the server") << false;
+    }
+
+    void anEndlessErrorBodyEndsTheDownload()
+    {
+        QFETCH(bool, chunked);
+        const QByteArray chunk(4096, 'e');
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
+                     CannedReply::endless(404, QByteArray(), chunk,
+                                          QStringLiteral("application/octet-stream")));
+        CloseDelimitedServer::File served;
+        served.body = chunk;
+        served.endless = true;
+        served.status = "404 Not Found";
+        CloseDelimitedServer closing({{QByteArray("setup.exe"), served}});
+        AppUpdateInfo info;
+        info.current = AppVersionInfo{QStringLiteral("1.6.8"), 42};
+        info.version = QStringLiteral("1.7.0");
+        info.downloadUrl =
+            QUrl((chunked ? updatesUrl() : closing.url().toString()) + QStringLiteral("setup.exe"));
+        AppUpdateService service(config());
+        QCOMPARE(failureOf(service.downloadUpdate(info)),
+                 QStringLiteral("Failed to download the update package"));
+        QVERIFY2(filesIn(updatesDir()).isEmpty(),
+                 qPrintable(filesIn(updatesDir()).join(QLatin1Char(','))));
     }
 
     // A server that closes the connection before the announced length may or may not make the

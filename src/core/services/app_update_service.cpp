@@ -34,6 +34,8 @@ const QString kTooLarge = QStringLiteral("Update package exceeds the 1 GiB limit
 const QString kInsecureUrl = QStringLiteral("Update package URL must use https");
 const QString kConnectTimedOut = QStringLiteral("Connection timed out");
 const QString kInsecureRedirect = QStringLiteral("Refused a redirect to an insecure address");
+// The most that is kept of an error reply's body, far more than any message it can carry.
+constexpr qsizetype kMaxErrorBodyBytes = 64 * 1024;
 // Why a reply was aborted by this service rather than by the network.
 const char *const kAbortReason = "torvaneAbortReason";
 
@@ -193,6 +195,10 @@ QCoro::Task<AppUpdateService::Fetched> AppUpdateService::fetch(QUrl url)
                                  .arg(url.fileName())
                                  .arg(kMaxManifestBytes / 1024);
     QNetworkReply *reply = startGet(url);
+    // Qt otherwise takes in whatever the server sends, however much, until the abort below comes
+    // round: tens of megabytes of a body without a length before it has run. With the buffer
+    // bounded, reading stops at the limit and waits for the abort.
+    reply->setReadBufferSize(kMaxManifestBytes + 1);
     Fetched out;
     // Read as it arrives, so that a reply that never ends is cut off at the limit instead of
     // filling memory.
@@ -331,8 +337,11 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
         if (chunk.isEmpty() || isAborting(reply))
             return;
         if (status >= 400) {
-            if (errorBody.size() < 64 * 1024)
-                errorBody += chunk.left(64 * 1024 - errorBody.size());
+            // Kept as far as a message can reach; past that nothing more is read, or an error
+            // body that never ends would hold the download open for good.
+            errorBody += chunk.left(kMaxErrorBodyBytes - errorBody.size());
+            if (errorBody.size() >= kMaxErrorBodyBytes)
+                abortWith(reply, kDownloadFailed);
             return;
         }
         received += chunk.size();
