@@ -675,45 +675,104 @@ private Q_SLOTS:
         }
     }
 
-    void signedDownloads_data()
+    // With a release key built in, a release is offered only with a valid signature of its
+    // statement, and its installer is kept only when it matches that statement; without a key
+    // the statement is not looked at, and the manifest's checksum alone is checked as before.
+    void signedReleases_data()
     {
         QTest::addColumn<bool>("keyConfigured");
+        QTest::addColumn<QJsonObject>("manifest");
         QTest::addColumn<QByteArray>("served");
-        QTest::addColumn<QString>("signature"); // in the manifest; "" for none
-        QTest::addColumn<QString>("message");   // "" when the installer is kept
-        const QByteArray installer(96 * 1024 + 7, 'i');
-        QByteArray altered = installer;
+        QTest::addColumn<QString>("message"); // "" when the installer is kept, "none": no offer
+        const PublishedRelease release{QStringLiteral("1.7.0"), 43, false,
+                                       QStringLiteral("setup.exe"), QByteArray(96 * 1024 + 7, 'i')};
+        const QJsonObject good = m_releaseKey.signedManifest(release);
+        const QString invalid = QStringLiteral("Update release signature invalid");
+        const auto with = [&good](const char *member, const QJsonValue &value) {
+            QJsonObject out = good;
+            if (value.isUndefined())
+                out.remove(QLatin1String(member));
+            else
+                out.insert(QLatin1String(member), value);
+            return out;
+        };
+        QByteArray altered = release.installer;
         altered[4000] = 'j';
-        const QString good = m_releaseKey.sign(installer);
-        QByteArray badBytes = QByteArray::fromBase64(good.toLatin1());
-        badBytes[10] = static_cast<char>(badBytes[10] ^ 0x01);
-        const QString invalid = QStringLiteral("Update package signature invalid");
+        QByteArray flipped = QByteArray::fromBase64(
+            good.value(QLatin1String("releaseSignature")).toString().toLatin1());
+        flipped[10] = static_cast<char>(flipped[10] ^ 0x01);
+        // An older release, correctly signed in its day, with an installer of its own.
+        const PublishedRelease older{QStringLiteral("1.6.0"), 30, false,
+                                     QStringLiteral("setup.exe"), QByteArray(80 * 1024, 'o')};
 
-        QTest::newRow("valid") << true << installer << good << "";
-        QTest::newRow("missing") << true << installer << "" << invalid;
-        QTest::newRow("altered file") << true << altered << good << invalid;
+        QTest::newRow("valid") << true << good << release.installer << "";
+        QTest::newRow("no release signature")
+            << true << with("releaseSignature", QJsonValue::Undefined) << release.installer
+            << invalid;
+        QTest::newRow("version raised")
+            << true << with("version", QStringLiteral("9.9.9")) << release.installer << invalid;
+        QTest::newRow("force flipped")
+            << true << with("force", true) << release.installer << invalid;
+        QTest::newRow("build changed")
+            << true << with("buildNumber", 44) << release.installer << invalid;
+        QTest::newRow("file name changed")
+            << true << with("windowsUrl", QStringLiteral("other.exe")) << release.installer
+            << invalid;
+        QTest::newRow("checksum changed")
+            << true
+            << with("sha256",
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(altered, QCryptographicHash::Sha256).toHex()))
+            << altered << invalid;
+        QTest::newRow("size changed")
+            << true << with("size", release.installer.size() + 1) << release.installer << invalid;
+        QTest::newRow("no checksum")
+            << true << with("sha256", QJsonValue::Undefined) << release.installer << invalid;
         QTest::newRow("altered signature")
-            << true << installer << QString::fromLatin1(badBytes.toBase64()) << invalid;
+            << true << with("releaseSignature", QString::fromLatin1(flipped.toBase64()))
+            << release.installer << invalid;
         QTest::newRow("signed by another key")
-            << true << installer << ReleaseKey().sign(installer) << invalid;
-        QTest::newRow("not base64") << true << installer << "not*base64!" << invalid;
-        QTest::newRow("cut short") << true << installer << good.left(40) << invalid;
-        QTest::newRow("no key: unsigned kept") << false << installer << ""
-                                               << "";
-        QTest::newRow("no key: any signature ignored") << false << altered << good << "";
+            << true << ReleaseKey().signedManifest(release) << release.installer << invalid;
+        QTest::newRow("the installer's signature instead of the statement's")
+            << true << with("releaseSignature", m_releaseKey.sign(release.installer))
+            << release.installer << invalid;
+        QTest::newRow("not base64")
+            << true << with("releaseSignature", QStringLiteral("not*base64!")) << release.installer
+            << invalid;
+        QTest::newRow("cut short")
+            << true
+            << with("releaseSignature",
+                    good.value(QLatin1String("releaseSignature")).toString().left(40))
+            << release.installer << invalid;
+        QTest::newRow("altered installer")
+            << true << good << altered << "Update package checksum mismatch";
+        QTest::newRow("installer swapped for another signed one")
+            << true << good << older.installer << "Update package size mismatch";
+        QTest::newRow("an older signed release republished")
+            << true << m_releaseKey.signedManifest(older) << older.installer << "none";
+        QTest::newRow("the running release republished")
+            << true
+            << m_releaseKey.signedManifest(PublishedRelease{QStringLiteral("1.6.8"), 42, true,
+                                                            QStringLiteral("setup.exe"),
+                                                            release.installer})
+            << release.installer << "none";
+        QTest::newRow("no key: unsigned kept")
+            << false << parse(R"({"version":"1.7.0","buildNumber":43,"windowsUrl":"setup.exe"})")
+            << altered << "";
+        QTest::newRow("no key: the statement is not looked at")
+            << false << with("version", QStringLiteral("9.9.9")) << release.installer << "";
+        QTest::newRow("no key: the checksum still counts")
+            << false << with("releaseSignature", QJsonValue::Undefined) << altered
+            << "Update package checksum mismatch";
     }
 
-    void signedDownloads()
+    void signedReleases()
     {
         QFETCH(bool, keyConfigured);
+        QFETCH(QJsonObject, manifest);
         QFETCH(QByteArray, served);
-        QFETCH(QString, signature);
         QFETCH(QString, message);
-        QJsonObject manifest = parse(R"({"version":"1.7.0","buildNumber":43,
-                                         "windowsUrl":"setup.exe"})");
-        if (!signature.isEmpty())
-            manifest.insert(QStringLiteral("signature"), signature);
-        const AppUpdateInfo info = offered(manifest);
+        serveManifest(manifest);
         m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
                      CannedReply::raw(200, served, QStringLiteral("application/octet-stream")));
         AppUpdateConfig c = config();
@@ -721,17 +780,79 @@ private Q_SLOTS:
             c.updatePublicKey = m_releaseKey.publicKey();
         AppUpdateService service(c);
 
+        std::optional<AppUpdateInfo> info;
+        QString failure;
+        try {
+            info = await(service.checkForUpdate());
+        } catch (const AppUpdateError &error) {
+            failure = error.message();
+        }
+        if (!failure.isEmpty() || !info) {
+            QCOMPARE(info ? QString() : (failure.isEmpty() ? QStringLiteral("none") : failure),
+                     message);
+            // Nothing was offered, so nothing was fetched.
+            QVERIFY(m_server->requestsTo(QStringLiteral("/updates/setup.exe")).isEmpty());
+            return;
+        }
         if (message.isEmpty()) {
-            const QString path = await(service.downloadUpdate(info));
+            const QString path = await(service.downloadUpdate(*info));
             QFile saved(path);
             QVERIFY(saved.open(QIODevice::ReadOnly));
             QCOMPARE(saved.readAll(), served);
             return;
         }
-        QCOMPARE(failureOf(service.downloadUpdate(info)), message);
+        QCOMPARE(failureOf(service.downloadUpdate(*info)), message);
         QVERIFY2(filesIn(updatesDir()).isEmpty(),
                  qPrintable(filesIn(updatesDir()).join(QLatin1Char(','))));
         QVERIFY(m_launched.isEmpty());
+    }
+
+    // The download checks the release it is given once more, so a release the key did not vouch
+    // for, or one that is not newer than the running build, is never fetched, whoever built it.
+    void aDownloadTakesOnlyAVouchedNewerRelease_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<qint64>("build");
+        QTest::addColumn<bool>("force");       // as the download is asked for
+        QTest::addColumn<bool>("signedForce"); // as the statement says
+        QTest::addColumn<QString>("message");
+        const QString notNewer =
+            QStringLiteral("Update release is not newer than the running version");
+        QTest::newRow("older release") << "1.6.0" << qint64(30) << false << false << notNewer;
+        QTest::newRow("the running release") << "1.6.8" << qint64(42) << false << false << notNewer;
+        QTest::newRow("an earlier build") << "1.6.8" << qint64(41) << true << true << notNewer;
+        QTest::newRow("forced where the statement is not")
+            << "1.7.0" << qint64(43) << true << false << "Update release signature invalid";
+    }
+
+    void aDownloadTakesOnlyAVouchedNewerRelease()
+    {
+        QFETCH(QString, version);
+        QFETCH(qint64, build);
+        QFETCH(bool, force);
+        QFETCH(bool, signedForce);
+        QFETCH(QString, message);
+        const QByteArray installer(10 * 1024, 'i');
+        const PublishedRelease release{version, build, signedForce, QStringLiteral("setup.exe"),
+                                       installer};
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
+                     CannedReply::raw(200, installer, QStringLiteral("application/octet-stream")));
+        AppUpdateInfo info;
+        info.current = AppVersionInfo{QStringLiteral("1.6.8"), 42};
+        info.version = version;
+        info.buildNumber = build;
+        info.force = force;
+        info.downloadUrl = QUrl(updatesUrl() + QStringLiteral("setup.exe"));
+        info.sha256 = QString::fromLatin1(
+            QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
+        info.size = installer.size();
+        info.releaseSignature = m_releaseKey.sign(releaseStatement(release));
+        AppUpdateConfig c = config();
+        c.updatePublicKey = m_releaseKey.publicKey();
+        AppUpdateService service(c);
+        QCOMPARE(failureOf(service.downloadUpdate(info)), message);
+        QVERIFY(m_server->requestsTo(QStringLiteral("/updates/setup.exe")).isEmpty());
+        QVERIFY(filesIn(updatesDir()).isEmpty());
     }
 
     void installDownloadedStartsTheFileOrSaysWhyNot()
