@@ -38,6 +38,8 @@ const QString kConnectTimedOut = QStringLiteral("Connection timed out");
 const QString kInsecureRedirect = QStringLiteral("Refused a redirect to an insecure address");
 // The most that is kept of an error reply's body, far more than any message it can carry.
 constexpr qsizetype kMaxErrorBodyBytes = 64 * 1024;
+// What the network thread may hold of a download before this thread has written it out.
+constexpr qint64 kDownloadBufferBytes = 1024 * 1024;
 // Why a reply was aborted by this service rather than by the network.
 const char *const kAbortReason = "torvaneAbortReason";
 
@@ -197,9 +199,10 @@ QCoro::Task<AppUpdateService::Fetched> AppUpdateService::fetch(QUrl url)
                                  .arg(url.fileName())
                                  .arg(kMaxManifestBytes / 1024);
     QNetworkReply *reply = startGet(url);
-    // Qt otherwise takes in whatever the server sends, however much, until the abort below comes
-    // round: tens of megabytes of a body without a length before it has run. With the buffer
-    // bounded, reading stops at the limit and waits for the abort.
+    // Unbounded, Qt's network thread takes in whatever the server sends: a body without a length
+    // that arrives faster than this thread handles it piles up by the megabyte, and Qt holds back
+    // readyRead while more is pending, so the limit below is checked late or never. Bounded, the
+    // network thread stops just past the limit until the body is read, and the abort comes.
     reply->setReadBufferSize(kMaxManifestBytes + 1);
     Fetched out;
     // Read as it arrives, so that a reply that never ends is cut off at the limit instead of
@@ -355,6 +358,9 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
 
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QNetworkReply *reply = startGet(withCacheBuster(info.downloadUrl, info.releaseId()));
+    // As for the manifest: what Qt holds ahead of this thread stays bounded, so the limits below
+    // are checked as the bytes come, however fast they come.
+    reply->setReadBufferSize(kDownloadBufferBytes);
     const qint64 limit = m_config.maxDownloadBytes;
     int status = 0;
     qint64 received = 0;
