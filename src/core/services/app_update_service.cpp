@@ -199,9 +199,8 @@ QCoro::Task<AppUpdateService::Fetched> AppUpdateService::fetch(QUrl url)
                                  .arg(url.fileName())
                                  .arg(kMaxManifestBytes / 1024);
     QNetworkReply *reply = startGet(url);
-    // Unbounded, Qt's network thread takes in whatever the server sends: a body without a length
-    // that arrives faster than this thread handles it piles up by the megabyte, and Qt holds back
-    // readyRead while more is pending, so the limit below is checked late or never. Bounded, the
+    // Unbounded, Qt's network thread takes in whatever the server sends while the abort below
+    // waits for its turn here: tens of megabytes of a fast body without a length. Bounded, the
     // network thread stops just past the limit until the body is read, and the abort comes.
     reply->setReadBufferSize(kMaxManifestBytes + 1);
     Fetched out;
