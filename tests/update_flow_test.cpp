@@ -438,47 +438,82 @@ private Q_SLOTS:
         QVERIFY(!AppUpdateFlow::isChecking());
     }
 
-    // With a release key built in, only a package signed by that key is started; any other is
-    // deleted and the user is told why.
-    void onlyAPackageSignedByTheReleaseKeyStarts_data()
+    // With a release key built in, only a release whose statement that key signed is offered,
+    // and only its own installer is started: a release signed by another key, unsigned, or
+    // raised to a forced 9.9.9 is never offered, and a swapped installer is deleted; the user is
+    // told why either way.
+    void onlyAReleaseSignedByTheReleaseKeyStarts_data()
     {
         QTest::addColumn<QString>("signedBy"); // "release", "other" or "" for no signature
-        QTest::addColumn<bool>("starts");
-        QTest::newRow("the release key") << "release" << true;
-        QTest::newRow("another key") << "other" << false;
-        QTest::newRow("no signature") << "" << false;
+        QTest::addColumn<QString>("tamper");   // "", "raised" or "swapped"
+        QTest::addColumn<QString>("notice");   // "" when the installer starts
+        QTest::addColumn<bool>("offered");
+        const QString invalid = QStringLiteral("Update release signature invalid");
+        QTest::newRow("the release key") << "release"
+                                         << ""
+                                         << "" << true;
+        QTest::newRow("another key") << "other"
+                                     << "" << invalid << false;
+        QTest::newRow("no signature") << ""
+                                      << "" << invalid << false;
+        QTest::newRow("raised to a forced 9.9.9") << "release"
+                                                  << "raised" << invalid << false;
+        QTest::newRow("installer swapped for another signed one")
+            << "release"
+            << "swapped"
+            << "Update package checksum mismatch" << true;
     }
 
-    void onlyAPackageSignedByTheReleaseKeyStarts()
+    void onlyAReleaseSignedByTheReleaseKeyStarts()
     {
         QFETCH(QString, signedBy);
-        QFETCH(bool, starts);
-        const QByteArray payload("MZ-signed-installer");
+        QFETCH(QString, tamper);
+        QFETCH(QString, notice);
+        QFETCH(bool, offered);
+        const PublishedRelease release{QStringLiteral("1.7.0"), 0, false,
+                                       QStringLiteral("setup.exe"),
+                                       QByteArray("MZ-signed-installer")};
         const ReleaseKey releaseKey;
         AppUpdateConfig config = updateConfig(m_server->baseUrl(), *m_dir, m_launches);
         config.updatePublicKey = releaseKey.publicKey();
         AppUpdateService::configureInstance(config);
-        QJsonObject manifest{{QStringLiteral("version"), QStringLiteral("1.7.0")},
-                             {QStringLiteral("windowsUrl"), QStringLiteral("setup.exe")}};
-        if (signedBy == QLatin1String("release"))
-            manifest.insert(QStringLiteral("signature"), releaseKey.sign(payload));
-        else if (signedBy == QLatin1String("other"))
-            manifest.insert(QStringLiteral("signature"), ReleaseKey().sign(payload));
+        QJsonObject manifest = signedBy == QLatin1String("other")
+                                   ? ReleaseKey().signedManifest(release)
+                                   : releaseKey.signedManifest(release);
+        if (signedBy.isEmpty())
+            manifest.remove(QStringLiteral("releaseSignature"));
+        if (tamper == QLatin1String("raised")) {
+            manifest.insert(QStringLiteral("version"), QStringLiteral("9.9.9"));
+            manifest.insert(QStringLiteral("force"), true);
+        }
         publish(manifest);
+        // The installer of another release, signed in its day, of the same size.
+        const QByteArray served = tamper == QLatin1String("swapped")
+                                      ? QByteArray("MZ-an-older-release")
+                                      : release.installer;
+        QCOMPARE(served.size(), release.installer.size());
         m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
-                     CannedReply::raw(200, payload, QStringLiteral("application/octet-stream")));
+                     CannedReply::raw(200, served, QStringLiteral("application/octet-stream")));
 
         UpdateHost host;
-        QCoro::Task<> task = startUpdate(host);
-        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
+        if (offered) {
+            QCoro::Task<> task = startUpdate(host);
+            QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
+        } else {
+            QCoro::Task<> task = AppUpdateFlow::check(host.screen, false);
+            QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), kWaitMs);
+            QVERIFY(!child(&host.window, QStringLiteral("updateDialog")));
+            QVERIFY(m_server->requestsTo(QStringLiteral("/updates/setup.exe")).isEmpty());
+        }
         const QStringList files =
             QDir(m_dir->path() + QStringLiteral("/updates")).entryList(QDir::Files);
-        QCOMPARE(m_launches->started.size(), starts ? 1 : 0);
-        QCOMPARE(files.size(), starts ? 1 : 0);
-        if (!starts) {
-            QCOMPARE(shownNotice(&host.window), QStringLiteral("Update package signature invalid"));
+        QCOMPARE(m_launches->started.size(), notice.isEmpty() ? 1 : 0);
+        QCOMPARE(files.size(), notice.isEmpty() ? 1 : 0);
+        if (!notice.isEmpty()) {
+            QCOMPARE(shownNotice(&host.window), notice);
             QCOMPARE(shownNoticeKind(&host.window), QStringLiteral("error"));
         }
+        QCOMPARE(dismissed(), QString());
     }
 
     // An installer cut off half way: nothing of it stays in the updates folder, the release is

@@ -232,13 +232,15 @@ private Q_SLOTS:
     }
 
     // Given the release's private key, the sandbox signs its folder on start; a client built with
-    // the matching public key takes the installer, one built with another key refuses it.
+    // the matching public key is offered the release and takes its installer, one built with
+    // another key is offered nothing and downloads nothing.
     void aKeyGivenToTheSandboxSignsItsFolder()
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/signed");
-        writeFile(folder + QStringLiteral("/update.json"),
-                  R"({"version":"1.7.0","buildNumber":43,"windowsUrl":"setup.exe"})");
+        writeFile(
+            folder + QStringLiteral("/update.json"),
+            R"({"version":"v1.7.0","buildNumber":43,"force":"yes","windowsUrl":"setup.exe"})");
         writeFile(folder + QStringLiteral("/setup.exe"), m_installer);
         const ReleaseKey key;
         writeFile(dir.path() + QStringLiteral("/release.pem"), key.privateKeyPem());
@@ -257,7 +259,10 @@ private Q_SLOTS:
         AppUpdateService trusting(config);
         const std::optional<AppUpdateInfo> info = await(trusting.checkForUpdate());
         QVERIFY(info);
-        QVERIFY(!info->signature.isEmpty());
+        QCOMPARE(info->releaseId(), QStringLiteral("1.7.0+43"));
+        QVERIFY(info->force);
+        QVERIFY(!info->releaseSignature.isEmpty());
+        QCOMPARE(info->size, m_installer.size());
         QFile saved(await(trusting.downloadUpdate(*info)));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), m_installer);
@@ -265,11 +270,17 @@ private Q_SLOTS:
         config.updatePublicKey = ReleaseKey().publicKey();
         config.updatesDir = client.path() + QStringLiteral("/other");
         AppUpdateService distrusting(config);
-        try {
-            await(distrusting.downloadUpdate(*info));
-            QFAIL("an installer signed by another key was kept");
-        } catch (const AppUpdateError &error) {
-            QCOMPARE(error.message(), QStringLiteral("Update package signature invalid"));
+        const QString invalid = QStringLiteral("Update release signature invalid");
+        for (int step = 0; step < 2; ++step) {
+            try {
+                if (step == 0)
+                    (void)await(distrusting.checkForUpdate());
+                else
+                    (void)await(distrusting.downloadUpdate(*info));
+                QFAIL("a release signed by another key was taken");
+            } catch (const AppUpdateError &error) {
+                QCOMPARE(error.message(), invalid);
+            }
         }
         QVERIFY(QDir(config.updatesDir).entryList(QDir::Files).isEmpty());
         QVERIFY(sandbox.stop());

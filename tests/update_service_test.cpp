@@ -10,9 +10,14 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -39,6 +44,106 @@ QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
+
+// An HTTP/1.0 server written byte by byte: a reply without Content-Length whose body ends when
+// the server closes the connection, which no HTTP library in the tests sends on its own. Each
+// file it knows gets its status and body, or with `endless` that body repeated for as long as the
+// client reads; any other file is 404. It runs on a thread of its own, so that it sends as fast as
+// the client takes the bytes in, whatever the test's thread is doing.
+class CloseDelimitedServer final
+{
+public:
+    struct File
+    {
+        QByteArray body;
+        bool endless = false;
+        QByteArray status = "200 OK";
+    };
+
+    explicit CloseDelimitedServer(QHash<QByteArray, File> files)
+        : m_files(std::move(files))
+    {
+        m_thread.start();
+        m_server.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_server,
+            [this]() {
+                QObject::connect(&m_server, &QTcpServer::newConnection, &m_server,
+                                 [this]() { accept(); });
+                m_server.listen(QHostAddress::LocalHost, 0);
+                m_port = m_server.serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+    ~CloseDelimitedServer()
+    {
+        QMetaObject::invokeMethod(
+            &m_server,
+            [this]() {
+                m_server.close();
+                qDeleteAll(m_server.findChildren<QTcpSocket *>());
+                m_server.moveToThread(QCoreApplication::instance()->thread());
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    [[nodiscard]] QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/updates/").arg(m_port));
+    }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            socket->setParent(&m_server);
+            auto request = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request]() {
+                if (request->contains("\r\n\r\n"))
+                    return;
+                *request += socket->readAll();
+                if (request->contains("\r\n\r\n"))
+                    answer(socket, *request);
+            });
+        }
+    }
+
+    void answer(QTcpSocket *socket, const QByteArray &request)
+    {
+        const QByteArray target = request.left(request.indexOf("\r\n")).split(' ').value(1);
+        const QByteArray name = target.split('?').value(0).split('/').last();
+        const auto file = m_files.constFind(name);
+        if (file == m_files.cend()) {
+            socket->write("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write("HTTP/1.0 " + file->status +
+                      "\r\nContent-Type: application/octet-stream\r\n\r\n");
+        if (!file->endless) {
+            socket->write(file->body);
+            socket->disconnectFromHost(); // once what is written has gone out
+            return;
+        }
+        // Refilled as the bytes go out, so the server holds no more than a few chunks itself.
+        const QByteArray chunk = file->body;
+        auto refill = [socket, chunk]() {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() < 4 * chunk.size())
+                socket->write(chunk);
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+        refill();
+    }
+
+    const QHash<QByteArray, File> m_files;
+    QThread m_thread;
+    QTcpServer m_server;
+    quint16 m_port = 0;
+};
 
 } // namespace
 
@@ -313,6 +418,57 @@ private Q_SLOTS:
         QCOMPARE(info->releaseId(), QStringLiteral("1.7.0"));
     }
 
+    // The same limit when the reply announces no length and its body ends only when the server
+    // closes the connection (HTTP/1.0): the check ends with its message.
+    void oversizedFilesWithoutALengthAreCutOff_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<QString>("message"); // "" when 1.7.0 is offered
+
+        const QString manifestTooLarge = QStringLiteral("update.json exceeds the 64 KiB limit");
+        const QString versionTooLarge = QStringLiteral("version.txt exceeds the 64 KiB limit");
+        QTest::newRow("update.json: 64 KiB of blanks, then the object")
+            << QByteArray("update.json") << false << manifestTooLarge;
+        QTest::newRow("update.json that never ends")
+            << QByteArray("update.json") << true << manifestTooLarge;
+        QTest::newRow("update.json just within the limit")
+            << QByteArray("update.json") << false << "";
+        QTest::newRow("version.txt: 64 KiB of blanks, then the version")
+            << QByteArray("version.txt") << false << versionTooLarge;
+        QTest::newRow("version.txt that never ends")
+            << QByteArray("version.txt") << true << versionTooLarge;
+        QTest::newRow("version.txt just within the limit")
+            << QByteArray("version.txt") << false << "";
+    }
+
+    void oversizedFilesWithoutALengthAreCutOff()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, endless);
+        QFETCH(QString, message);
+        const bool json = file == "update.json";
+        const QByteArray content = json ? QByteArray(R"({"version":"1.7.0"})") : "1.7.0";
+        const qint64 limit = AppUpdateService::kMaxManifestBytes;
+        CloseDelimitedServer::File served;
+        served.endless = endless;
+        served.body =
+            endless ? QByteArray(256 * 1024, ' ')
+                    : QByteArray(message.isEmpty() ? limit - content.size() : limit, ' ') + content;
+        CloseDelimitedServer server({{file, served}});
+
+        AppUpdateConfig c = config();
+        c.baseUrl = server.url();
+        AppUpdateService service(c);
+        if (message.isEmpty()) {
+            const std::optional<AppUpdateInfo> info = await(service.checkForUpdate());
+            QVERIFY(info);
+            QCOMPARE(info->releaseId(), QStringLiteral("1.7.0"));
+            return;
+        }
+        QCOMPARE(failureOf(service.checkForUpdate()), message);
+    }
+
     void latestVersionAndItsOwnFailureText()
     {
         AppUpdateService service(config());
@@ -462,6 +618,39 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/escaped")));
     }
 
+    // An error reply is read only as far as its message can reach; one whose body never ends
+    // fails the download instead of holding it open for good, however the body is framed.
+    void anEndlessErrorBodyEndsTheDownload_data()
+    {
+        QTest::addColumn<bool>("chunked"); // else without a length, ended by closing
+        QTest::newRow("chunked") << true;
+        QTest::newRow("closed by the server") << false;
+    }
+
+    void anEndlessErrorBodyEndsTheDownload()
+    {
+        QFETCH(bool, chunked);
+        const QByteArray chunk(4096, 'e');
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
+                     CannedReply::endless(404, QByteArray(), chunk,
+                                          QStringLiteral("application/octet-stream")));
+        CloseDelimitedServer::File served;
+        served.body = chunk;
+        served.endless = true;
+        served.status = "404 Not Found";
+        CloseDelimitedServer closing({{QByteArray("setup.exe"), served}});
+        AppUpdateInfo info;
+        info.current = AppVersionInfo{QStringLiteral("1.6.8"), 42};
+        info.version = QStringLiteral("1.7.0");
+        info.downloadUrl =
+            QUrl((chunked ? updatesUrl() : closing.url().toString()) + QStringLiteral("setup.exe"));
+        AppUpdateService service(config());
+        QCOMPARE(failureOf(service.downloadUpdate(info)),
+                 QStringLiteral("Failed to download the update package"));
+        QVERIFY2(filesIn(updatesDir()).isEmpty(),
+                 qPrintable(filesIn(updatesDir()).join(QLatin1Char(','))));
+    }
+
     // A server that closes the connection before the announced length may or may not make the
     // network layer report an error, depending on how the close races the last read; repeated so
     // that the quiet case, the dangerous one, comes up on every run.
@@ -486,45 +675,104 @@ private Q_SLOTS:
         }
     }
 
-    void signedDownloads_data()
+    // With a release key built in, a release is offered only with a valid signature of its
+    // statement, and its installer is kept only when it matches that statement; without a key
+    // the statement is not looked at, and the manifest's checksum alone is checked as before.
+    void signedReleases_data()
     {
         QTest::addColumn<bool>("keyConfigured");
+        QTest::addColumn<QJsonObject>("manifest");
         QTest::addColumn<QByteArray>("served");
-        QTest::addColumn<QString>("signature"); // in the manifest; "" for none
-        QTest::addColumn<QString>("message");   // "" when the installer is kept
-        const QByteArray installer(96 * 1024 + 7, 'i');
-        QByteArray altered = installer;
+        QTest::addColumn<QString>("message"); // "" when the installer is kept, "none": no offer
+        const PublishedRelease release{QStringLiteral("1.7.0"), 43, false,
+                                       QStringLiteral("setup.exe"), QByteArray(96 * 1024 + 7, 'i')};
+        const QJsonObject good = m_releaseKey.signedManifest(release);
+        const QString invalid = QStringLiteral("Update release signature invalid");
+        const auto with = [&good](const char *member, const QJsonValue &value) {
+            QJsonObject out = good;
+            if (value.isUndefined())
+                out.remove(QLatin1String(member));
+            else
+                out.insert(QLatin1String(member), value);
+            return out;
+        };
+        QByteArray altered = release.installer;
         altered[4000] = 'j';
-        const QString good = m_releaseKey.sign(installer);
-        QByteArray badBytes = QByteArray::fromBase64(good.toLatin1());
-        badBytes[10] = static_cast<char>(badBytes[10] ^ 0x01);
-        const QString invalid = QStringLiteral("Update package signature invalid");
+        QByteArray flipped = QByteArray::fromBase64(
+            good.value(QLatin1String("releaseSignature")).toString().toLatin1());
+        flipped[10] = static_cast<char>(flipped[10] ^ 0x01);
+        // An older release, correctly signed in its day, with an installer of its own.
+        const PublishedRelease older{QStringLiteral("1.6.0"), 30, false,
+                                     QStringLiteral("setup.exe"), QByteArray(80 * 1024, 'o')};
 
-        QTest::newRow("valid") << true << installer << good << "";
-        QTest::newRow("missing") << true << installer << "" << invalid;
-        QTest::newRow("altered file") << true << altered << good << invalid;
+        QTest::newRow("valid") << true << good << release.installer << "";
+        QTest::newRow("no release signature")
+            << true << with("releaseSignature", QJsonValue::Undefined) << release.installer
+            << invalid;
+        QTest::newRow("version raised")
+            << true << with("version", QStringLiteral("9.9.9")) << release.installer << invalid;
+        QTest::newRow("force flipped")
+            << true << with("force", true) << release.installer << invalid;
+        QTest::newRow("build changed")
+            << true << with("buildNumber", 44) << release.installer << invalid;
+        QTest::newRow("file name changed")
+            << true << with("windowsUrl", QStringLiteral("other.exe")) << release.installer
+            << invalid;
+        QTest::newRow("checksum changed")
+            << true
+            << with("sha256",
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(altered, QCryptographicHash::Sha256).toHex()))
+            << altered << invalid;
+        QTest::newRow("size changed")
+            << true << with("size", release.installer.size() + 1) << release.installer << invalid;
+        QTest::newRow("no checksum")
+            << true << with("sha256", QJsonValue::Undefined) << release.installer << invalid;
         QTest::newRow("altered signature")
-            << true << installer << QString::fromLatin1(badBytes.toBase64()) << invalid;
+            << true << with("releaseSignature", QString::fromLatin1(flipped.toBase64()))
+            << release.installer << invalid;
         QTest::newRow("signed by another key")
-            << true << installer << ReleaseKey().sign(installer) << invalid;
-        QTest::newRow("not base64") << true << installer << "not*base64!" << invalid;
-        QTest::newRow("cut short") << true << installer << good.left(40) << invalid;
-        QTest::newRow("no key: unsigned kept") << false << installer << ""
-                                               << "";
-        QTest::newRow("no key: any signature ignored") << false << altered << good << "";
+            << true << ReleaseKey().signedManifest(release) << release.installer << invalid;
+        QTest::newRow("the installer's signature instead of the statement's")
+            << true << with("releaseSignature", m_releaseKey.sign(release.installer))
+            << release.installer << invalid;
+        QTest::newRow("not base64")
+            << true << with("releaseSignature", QStringLiteral("not*base64!")) << release.installer
+            << invalid;
+        QTest::newRow("cut short")
+            << true
+            << with("releaseSignature",
+                    good.value(QLatin1String("releaseSignature")).toString().left(40))
+            << release.installer << invalid;
+        QTest::newRow("altered installer")
+            << true << good << altered << "Update package checksum mismatch";
+        QTest::newRow("installer swapped for another signed one")
+            << true << good << older.installer << "Update package size mismatch";
+        QTest::newRow("an older signed release republished")
+            << true << m_releaseKey.signedManifest(older) << older.installer << "none";
+        QTest::newRow("the running release republished")
+            << true
+            << m_releaseKey.signedManifest(PublishedRelease{QStringLiteral("1.6.8"), 42, true,
+                                                            QStringLiteral("setup.exe"),
+                                                            release.installer})
+            << release.installer << "none";
+        QTest::newRow("no key: unsigned kept")
+            << false << parse(R"({"version":"1.7.0","buildNumber":43,"windowsUrl":"setup.exe"})")
+            << altered << "";
+        QTest::newRow("no key: the statement is not looked at")
+            << false << with("version", QStringLiteral("9.9.9")) << release.installer << "";
+        QTest::newRow("no key: the checksum still counts")
+            << false << with("releaseSignature", QJsonValue::Undefined) << altered
+            << "Update package checksum mismatch";
     }
 
-    void signedDownloads()
+    void signedReleases()
     {
         QFETCH(bool, keyConfigured);
+        QFETCH(QJsonObject, manifest);
         QFETCH(QByteArray, served);
-        QFETCH(QString, signature);
         QFETCH(QString, message);
-        QJsonObject manifest = parse(R"({"version":"1.7.0","buildNumber":43,
-                                         "windowsUrl":"setup.exe"})");
-        if (!signature.isEmpty())
-            manifest.insert(QStringLiteral("signature"), signature);
-        const AppUpdateInfo info = offered(manifest);
+        serveManifest(manifest);
         m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
                      CannedReply::raw(200, served, QStringLiteral("application/octet-stream")));
         AppUpdateConfig c = config();
@@ -532,17 +780,79 @@ private Q_SLOTS:
             c.updatePublicKey = m_releaseKey.publicKey();
         AppUpdateService service(c);
 
+        std::optional<AppUpdateInfo> info;
+        QString failure;
+        try {
+            info = await(service.checkForUpdate());
+        } catch (const AppUpdateError &error) {
+            failure = error.message();
+        }
+        if (!failure.isEmpty() || !info) {
+            QCOMPARE(info ? QString() : (failure.isEmpty() ? QStringLiteral("none") : failure),
+                     message);
+            // Nothing was offered, so nothing was fetched.
+            QVERIFY(m_server->requestsTo(QStringLiteral("/updates/setup.exe")).isEmpty());
+            return;
+        }
         if (message.isEmpty()) {
-            const QString path = await(service.downloadUpdate(info));
+            const QString path = await(service.downloadUpdate(*info));
             QFile saved(path);
             QVERIFY(saved.open(QIODevice::ReadOnly));
             QCOMPARE(saved.readAll(), served);
             return;
         }
-        QCOMPARE(failureOf(service.downloadUpdate(info)), message);
+        QCOMPARE(failureOf(service.downloadUpdate(*info)), message);
         QVERIFY2(filesIn(updatesDir()).isEmpty(),
                  qPrintable(filesIn(updatesDir()).join(QLatin1Char(','))));
         QVERIFY(m_launched.isEmpty());
+    }
+
+    // The download checks the release it is given once more, so a release the key did not vouch
+    // for, or one that is not newer than the running build, is never fetched, whoever built it.
+    void aDownloadTakesOnlyAVouchedNewerRelease_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<qint64>("build");
+        QTest::addColumn<bool>("force");       // as the download is asked for
+        QTest::addColumn<bool>("signedForce"); // as the statement says
+        QTest::addColumn<QString>("message");
+        const QString notNewer =
+            QStringLiteral("Update release is not newer than the running version");
+        QTest::newRow("older release") << "1.6.0" << qint64(30) << false << false << notNewer;
+        QTest::newRow("the running release") << "1.6.8" << qint64(42) << false << false << notNewer;
+        QTest::newRow("an earlier build") << "1.6.8" << qint64(41) << true << true << notNewer;
+        QTest::newRow("forced where the statement is not")
+            << "1.7.0" << qint64(43) << true << false << "Update release signature invalid";
+    }
+
+    void aDownloadTakesOnlyAVouchedNewerRelease()
+    {
+        QFETCH(QString, version);
+        QFETCH(qint64, build);
+        QFETCH(bool, force);
+        QFETCH(bool, signedForce);
+        QFETCH(QString, message);
+        const QByteArray installer(10 * 1024, 'i');
+        const PublishedRelease release{version, build, signedForce, QStringLiteral("setup.exe"),
+                                       installer};
+        m_server->on(QStringLiteral("GET"), QStringLiteral("/updates/setup.exe"),
+                     CannedReply::raw(200, installer, QStringLiteral("application/octet-stream")));
+        AppUpdateInfo info;
+        info.current = AppVersionInfo{QStringLiteral("1.6.8"), 42};
+        info.version = version;
+        info.buildNumber = build;
+        info.force = force;
+        info.downloadUrl = QUrl(updatesUrl() + QStringLiteral("setup.exe"));
+        info.sha256 = QString::fromLatin1(
+            QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
+        info.size = installer.size();
+        info.releaseSignature = m_releaseKey.sign(releaseStatement(release));
+        AppUpdateConfig c = config();
+        c.updatePublicKey = m_releaseKey.publicKey();
+        AppUpdateService service(c);
+        QCOMPARE(failureOf(service.downloadUpdate(info)), message);
+        QVERIFY(m_server->requestsTo(QStringLiteral("/updates/setup.exe")).isEmpty());
+        QVERIFY(filesIn(updatesDir()).isEmpty());
     }
 
     void installDownloadedStartsTheFileOrSaysWhyNot()

@@ -1,4 +1,5 @@
-// torvane-sign-updates: signs the release an update folder offers with the release's private key.
+// torvane-sign-updates: signs the release an update folder offers (its statement and its
+// installer) with the release's private key.
 //   torvane-sign-updates --key release-key.pem DIR
 #include "sandbox/http/update_signing.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
     try {
         const sandbox::SignedRelease release = sandbox::signUpdateFolder(argv[3], argv[2]);
         std::cout << "signed " << release.installer.string() << "\nsha256 " << release.sha256
+                  << "\nsize " << release.size << "\nrelease statement\n"
+                  << release.statement << "releaseSignature " << release.releaseSignature
                   << "\nsignature " << release.signature << '\n';
     } catch (const std::exception &error) {
         std::cerr << "torvane-sign-updates: " << error.what() << '\n';

@@ -1,15 +1,39 @@
 // A fresh Ed25519 release key for the update tests, made with OpenSSL the way a release key is
 // made: the private key as the PEM text a key file holds, the raw public key the client is built
-// with, and signatures as a manifest carries them.
+// with, and signatures as a manifest carries them; and the release statement such a key signs.
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+
+// A release as a manifest offers it, with the bytes of its installer.
+struct PublishedRelease
+{
+    QString version;
+    qint64 build = 0;
+    bool force = false;
+    QString file; // the installer's file name
+    QByteArray installer;
+};
+
+// The bytes a release signature covers, written out here on their own rather than taken from the
+// client or the signing tool, so that the tests hold both to this one form.
+inline QByteArray releaseStatement(const PublishedRelease &release)
+{
+    return "torvane-release/1\nversion=" + release.version.toUtf8() +
+           "\nbuild=" + QByteArray::number(release.build) +
+           "\nforce=" + (release.force ? "true" : "false") + "\nfile=" + release.file.toUtf8() +
+           "\nsha256=" +
+           QCryptographicHash::hash(release.installer, QCryptographicHash::Sha256).toHex() +
+           "\nsize=" + QByteArray::number(release.installer.size()) + "\n";
+}
 
 class ReleaseKey
 {
@@ -61,6 +85,23 @@ public:
             qFatal("cannot sign");
         EVP_MD_CTX_free(ctx);
         return QString::fromLatin1(signature.toBase64());
+    }
+
+    // The manifest of a release signed by this key: its version, build, force flag and installer
+    // (by file name, inside the update folder) with the installer's "sha256" and "size" and the
+    // "releaseSignature" of its statement.
+    [[nodiscard]] QJsonObject signedManifest(const PublishedRelease &release) const
+    {
+        return QJsonObject{
+            {QStringLiteral("version"), release.version},
+            {QStringLiteral("buildNumber"), release.build},
+            {QStringLiteral("force"), release.force},
+            {QStringLiteral("windowsUrl"), release.file},
+            {QStringLiteral("sha256"),
+             QString::fromLatin1(
+                 QCryptographicHash::hash(release.installer, QCryptographicHash::Sha256).toHex())},
+            {QStringLiteral("size"), release.installer.size()},
+            {QStringLiteral("releaseSignature"), sign(releaseStatement(release))}};
     }
 
 private:

@@ -29,11 +29,17 @@ const QString kManifestFailed = QStringLiteral("Failed to load update manifest")
 const QString kVersionTxtFailed = QStringLiteral("Failed to load version.txt");
 const QString kDownloadFailed = QStringLiteral("Failed to download the update package");
 const QString kChecksumMismatch = QStringLiteral("Update package checksum mismatch");
-const QString kSignatureInvalid = QStringLiteral("Update package signature invalid");
+const QString kSizeMismatch = QStringLiteral("Update package size mismatch");
+const QString kReleaseUnsigned = QStringLiteral("Update release signature invalid");
+const QString kNotNewer = QStringLiteral("Update release is not newer than the running version");
 const QString kTooLarge = QStringLiteral("Update package exceeds the 1 GiB limit");
 const QString kInsecureUrl = QStringLiteral("Update package URL must use https");
 const QString kConnectTimedOut = QStringLiteral("Connection timed out");
 const QString kInsecureRedirect = QStringLiteral("Refused a redirect to an insecure address");
+// The most that is kept of an error reply's body, far more than any message it can carry.
+constexpr qsizetype kMaxErrorBodyBytes = 64 * 1024;
+// What the network thread may hold of a download before this thread has written it out.
+constexpr qint64 kDownloadBufferBytes = 1024 * 1024;
 // Why a reply was aborted by this service rather than by the network.
 const char *const kAbortReason = "torvaneAbortReason";
 
@@ -193,6 +199,10 @@ QCoro::Task<AppUpdateService::Fetched> AppUpdateService::fetch(QUrl url)
                                  .arg(url.fileName())
                                  .arg(kMaxManifestBytes / 1024);
     QNetworkReply *reply = startGet(url);
+    // Unbounded, Qt's network thread takes in whatever the server sends while the abort below
+    // waits for its turn here: tens of megabytes of a fast body without a length. Bounded, the
+    // network thread stops just past the limit until the body is read, and the abort comes.
+    reply->setReadBufferSize(kMaxManifestBytes + 1);
     Fetched out;
     // Read as it arrives, so that a reply that never ends is cut off at the limit instead of
     // filling memory.
@@ -291,8 +301,25 @@ QCoro::Task<std::optional<AppUpdateInfo>> AppUpdateService::checkForUpdate()
     info.downloadUrl = downloadUrl;
     info.force = manifestBool(manifest.value(QLatin1String("force")));
     info.sha256 = jsonText(manifest.value(QLatin1String("sha256"))).trimmed().toLower();
-    info.signature = jsonText(manifest.value(QLatin1String("signature"))).trimmed();
+    info.size = manifestInt(manifest.value(QLatin1String("size"))).value_or(-1);
+    info.releaseSignature = jsonText(manifest.value(QLatin1String("releaseSignature"))).trimmed();
+    // Checked before anything is offered: whoever can write to the update folder could otherwise
+    // offer any installer the key once signed as a newer release, or make it forced.
+    if (!isVouchedFor(info))
+        throw AppUpdateError(kReleaseUnsigned);
     co_return info;
+}
+
+bool AppUpdateService::isVouchedFor(const AppUpdateInfo &info) const
+{
+    if (m_config.updatePublicKey.isEmpty())
+        return true;
+    const std::optional<QByteArray> statement =
+        releaseStatementText(ReleaseStatement{info.version, info.buildNumber, info.force,
+                                              info.downloadUrl.fileName(), info.sha256, info.size});
+    const std::optional<QByteArray> signature = decodeBase64Text(info.releaseSignature);
+    return statement && signature &&
+           verifyEd25519(m_config.updatePublicKey, *statement, *signature);
 }
 
 QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progress onProgress)
@@ -300,6 +327,16 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
     const QString name = targetFileName(info.version, info.buildNumber);
     if (!isSecureOrLoopback(info.downloadUrl))
         throw AppUpdateError(kInsecureUrl);
+    // The release asked for is checked again here, not only when it was offered: this is where
+    // an installer is fetched that is then started.
+    if (!m_config.updatePublicKey.isEmpty()) {
+        if (!isVouchedFor(info))
+            throw AppUpdateError(kReleaseUnsigned);
+        const AppVersionInfo running = co_await getCurrentVersionInfo();
+        if (compareRelease(info.version, info.buildNumber, running.version, running.buildNumber) <=
+            0)
+            throw AppUpdateError(kNotNewer);
+    }
 
     const QDir folder(m_config.updatesDir);
     if (!folder.mkpath(QStringLiteral(".")))
@@ -310,9 +347,9 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
         throw AppUpdateError(
             QStringLiteral("Cannot replace %1").arg(QDir::toNativeSeparators(target)));
 
-    // Written under a temporary name and renamed only once complete and its checksum verified, so
-    // a failed, cancelled or tampered download never leaves a file that looks like an installer;
-    // one whose signature fails is removed right after the rename.
+    // Written under a temporary name and renamed only once complete and its size and checksum
+    // verified, so a failed, cancelled or tampered download never leaves a file that looks like an
+    // installer.
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         throw AppUpdateError(QStringLiteral("Cannot write %1: %2")
@@ -320,6 +357,9 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
 
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QNetworkReply *reply = startGet(withCacheBuster(info.downloadUrl, info.releaseId()));
+    // As for the manifest: what Qt holds ahead of this thread stays bounded, so the limits below
+    // are checked as the bytes come, however fast they come.
+    reply->setReadBufferSize(kDownloadBufferBytes);
     const qint64 limit = m_config.maxDownloadBytes;
     int status = 0;
     qint64 received = 0;
@@ -331,13 +371,20 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
         if (chunk.isEmpty() || isAborting(reply))
             return;
         if (status >= 400) {
-            if (errorBody.size() < 64 * 1024)
-                errorBody += chunk.left(64 * 1024 - errorBody.size());
+            // Kept as far as a message can reach; past that nothing more is read, or an error
+            // body that never ends would hold the download open for good.
+            errorBody += chunk.left(kMaxErrorBodyBytes - errorBody.size());
+            if (errorBody.size() >= kMaxErrorBodyBytes)
+                abortWith(reply, kDownloadFailed);
             return;
         }
         received += chunk.size();
         if (received > limit) {
             abortWith(reply, kTooLarge);
+            return;
+        }
+        if (info.size >= 0 && received > info.size) {
+            abortWith(reply, kSizeMismatch);
             return;
         }
         hash.addData(chunk);
@@ -357,8 +404,14 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
         const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
         const bool decoded = !coding.isEmpty() && coding != "identity";
         expected = length.isValid() && !decoded ? length.toLongLong() : -1;
-        if (status < 400 && expected > limit)
+        if (status < 400 && expected > limit) {
             abortWith(reply, kTooLarge);
+            return;
+        }
+        // Only the final answer's length is the package's; a redirect's is its own.
+        const bool answered = status >= 200 && status < 300;
+        if (answered && expected >= 0 && info.size >= 0 && expected != info.size)
+            abortWith(reply, kSizeMismatch);
     });
     connect(reply, &QNetworkReply::readyRead, reply, [&]() { consume(reply->readAll()); });
 
@@ -374,8 +427,8 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
     if (writeFailed)
         throw AppUpdateError(
             QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), reason));
-    if (reason == kTooLarge)
-        throw AppUpdateError(kTooLarge);
+    if (reason == kTooLarge || reason == kSizeMismatch)
+        throw AppUpdateError(reason);
     if (reply->error() != QNetworkReply::NoError || status == 0 || status >= 400)
         throw AppUpdateError(
             httpFailureMessage(status, errorBody, descriptionOf(reply), kDownloadFailed));
@@ -385,21 +438,16 @@ QCoro::Task<QString> AppUpdateService::downloadUpdate(AppUpdateInfo info, Progre
         throw AppUpdateError(QStringLiteral("Update package incomplete: %1 of %2 bytes received")
                                  .arg(received)
                                  .arg(expected));
+    if (info.size >= 0 && received != info.size)
+        throw AppUpdateError(kSizeMismatch);
+    // With a release key the expected checksum is the signed statement's, so this is what ties
+    // the downloaded bytes to the release the key vouched for.
     if (!info.sha256.isEmpty() &&
         QString::fromLatin1(hash.result().toHex()) != info.sha256.toLower())
         throw AppUpdateError(kChecksumMismatch);
     if (!file.commit())
         throw AppUpdateError(QStringLiteral("Cannot save %1: %2")
                                  .arg(QDir::toNativeSeparators(target), file.errorString()));
-    // Checked on the saved file, which is mapped rather than held in memory, on a worker thread
-    // (a large installer takes seconds); a package that fails is deleted before anyone can
-    // start it.
-    if (!m_config.updatePublicKey.isEmpty() &&
-        !co_await verifyFileEd25519Off(m_config.updatePublicKey, target,
-                                       decodeBase64Text(info.signature).value_or(QByteArray()))) {
-        QFile::remove(target);
-        throw AppUpdateError(kSignatureInvalid);
-    }
     co_return target;
 }
 

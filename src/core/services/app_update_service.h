@@ -32,8 +32,10 @@ struct AppUpdateConfig
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds receiveTimeout{120000};
     qint64 maxDownloadBytes = 1024LL * 1024 * 1024;
-    // The raw 32-byte Ed25519 key that signs installers. When set, an installer is kept only with
-    // a valid signature; when empty, the manifest's checksum is the only check.
+    // The raw 32-byte Ed25519 key that signs releases. When set, a release is offered only when
+    // its statement (version, build, force, installer name, SHA-256 and size) carries a valid
+    // signature, and its installer is kept only when it matches that statement; when empty, the
+    // manifest's checksum and size are the only checks.
     QByteArray updatePublicKey;
     Launcher launcher;
 
@@ -88,6 +90,8 @@ private:
     QCoro::Task<QJsonObject> loadVersionFallback();
     QNetworkReply *startGet(const QUrl &url);
     [[nodiscard]] std::unique_ptr<QSettings> settings() const;
+    // Whether the release key vouches for exactly this release; true when no key is built in.
+    [[nodiscard]] bool isVouchedFor(const AppUpdateInfo &info) const;
 
     AppUpdateConfig m_config;
     QNetworkAccessManager *m_network;

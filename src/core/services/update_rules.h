@@ -29,8 +29,11 @@ struct AppUpdateInfo
     bool force = false;
     // The expected SHA-256 of the installer in lower-case hex; empty when the manifest has none.
     QString sha256;
-    // The base64 Ed25519 signature of the installer's bytes; empty when the manifest has none.
-    QString signature;
+    // The expected size of the installer in bytes; -1 when the manifest gives none.
+    qint64 size = -1;
+    // The base64 Ed25519 signature of the release statement (update_signature.h) of this
+    // release; empty when the manifest has none.
+    QString releaseSignature;
 
     [[nodiscard]] QString releaseId() const;
 };

@@ -1,12 +1,5 @@
 #include "core/services/update_signature.h"
 
-#include <QFile>
-#include <QFuture>
-#include <QPromise>
-#include <QThreadPool>
-
-#include <QCoro/QCoroFuture>
-
 #include <openssl/evp.h>
 
 #include <memory>
@@ -25,7 +18,46 @@ struct MdCtxFree
     void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
 };
 
+// A text a line of the statement can carry as it is: no line breaks or other control characters.
+bool isStatementText(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool isLowerHexSha256(const QString &text)
+{
+    if (text.size() != 64)
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+std::optional<QByteArray> releaseStatementText(const ReleaseStatement &release)
+{
+    if (!isStatementText(release.version) || !isStatementText(release.fileName) ||
+        !isLowerHexSha256(release.sha256) || release.size < 0)
+        return std::nullopt;
+    QByteArray text = "torvane-release/1\n";
+    text += "version=" + release.version.toUtf8() + '\n';
+    text += "build=" + QByteArray::number(release.buildNumber) + '\n';
+    text += QByteArray("force=") + (release.force ? "true" : "false") + '\n';
+    text += "file=" + release.fileName.toUtf8() + '\n';
+    text += "sha256=" + release.sha256.toLatin1() + '\n';
+    text += "size=" + QByteArray::number(release.size) + '\n';
+    return text;
+}
 
 std::optional<QByteArray> decodeBase64Text(const QString &text)
 {
@@ -57,34 +89,4 @@ bool verifyEd25519(QByteArrayView publicKey, QByteArrayView message, QByteArrayV
     return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.data()),
                             static_cast<size_t>(signature.size()), bytes,
                             static_cast<size_t>(message.size())) == 1;
-}
-
-bool verifyFileEd25519(QByteArrayView publicKey, const QString &path, QByteArrayView signature)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = file.size();
-    if (size == 0)
-        return verifyEd25519(publicKey, QByteArrayView(), signature);
-    // Mapped rather than read, so a large installer is not copied into memory.
-    const uchar *mapped = file.map(0, size);
-    if (!mapped)
-        return false;
-    const bool valid = verifyEd25519(
-        publicKey, QByteArrayView(reinterpret_cast<const char *>(mapped), size), signature);
-    file.unmap(const_cast<uchar *>(mapped));
-    return valid;
-}
-
-QCoro::Task<bool> verifyFileEd25519Off(QByteArray publicKey, QString path, QByteArray signature)
-{
-    auto promise = std::make_shared<QPromise<bool>>();
-    QFuture<bool> verified = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, publicKey, path, signature]() {
-        promise->addResult(verifyFileEd25519(publicKey, path, signature));
-        promise->finish();
-    });
-    co_return co_await verified;
 }
