@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <future>
+
 namespace {
 
 const QString kKeys = QStringLiteral("/cfapi/torvane/keys");
@@ -348,6 +350,28 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(child(host.page, QStringLiteral("keyRow_99")), kWaitMs);
         QCOMPARE(host.text(QStringLiteral("okxCount")), QStringLiteral("1 item"));
         QVERIFY(!host.scope->keys().okxKey()); // not selected by itself
+    }
+
+    void anOlderListArrivingLastKeepsTheSavedKey()
+    {
+        // The first load is answered only after the reload that follows the save.
+        std::promise<void> release;
+        CannedReply first = CannedReply::json(200, QJsonArray{});
+        first.heldUntil = release.get_future().share();
+        m_server.on(QStringLiteral("GET"), kKeys, first);
+        Host host;
+        QTRY_COMPARE_WITH_TIMEOUT(keyLoads(), 1, kWaitMs);
+        host.openForm();
+        QTest::keyClicks(host.field(QStringLiteral("apiKeyField")), QStringLiteral("AK"));
+        QTest::keyClicks(host.field(QStringLiteral("secretKeyField")), QStringLiteral("SK"));
+        QTest::keyClicks(host.field(QStringLiteral("passphraseField")), QStringLiteral("PP"));
+        serveKeys({keyJson("99", "okx", "Main")});
+        host.save();
+        QTRY_VERIFY_WITH_TIMEOUT(child(host.page, QStringLiteral("keyRow_99")), kWaitMs);
+        release.set_value();
+        QTest::qWait(300); // the held reply arrives now
+        QVERIFY(child(host.page, QStringLiteral("keyRow_99")));
+        QCOMPARE(host.text(QStringLiteral("okxCount")), QStringLiteral("1 item"));
     }
 
     void aRefusedKeyKeepsTheForm()

@@ -389,17 +389,20 @@ void ApiPage::fillSection(const Section &section, const QString &exchange)
 QCoro::Task<> ApiPage::loadKeys()
 {
     QPointer self(this);
+    // The loads of the start, of a saved key and of a deleted one can overlap: the newest wins,
+    // so an older list that arrives last never hides a key just saved.
+    const quint64 ticket = ++m_loadGeneration;
     QJsonValue list;
     try {
         list = co_await m_api.listKeys();
     } catch (...) {
         const QString message =
             exceptionMessage(std::current_exception(), QStringLiteral("Failed to load API keys"));
-        if (self)
+        if (self && ticket == m_loadGeneration)
             showErrorNotice(this, message);
         co_return;
     }
-    if (!self)
+    if (!self || ticket != m_loadGeneration)
         co_return;
     if (!list.isArray()) {
         showErrorNotice(this, QStringLiteral("Failed to load API keys"));

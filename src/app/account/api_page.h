@@ -62,7 +62,8 @@ private:
     KeyProvider &m_keyProvider;
     QList<ApiKey> m_keys;
     bool m_formShown = false;
-    bool m_adding = false; // a key is being sent: a held Enter must not send it again
+    quint64 m_loadGeneration = 0; // the newest load of the key list; older replies are dropped
+    bool m_adding = false;        // a key is being sent: a held Enter must not send it again
     QString m_formExchange = QStringLiteral("okx");
 
     IconButton *m_toggleForm;
