@@ -7,19 +7,23 @@
 # builds the probes in Release (CMake preset "bench", in build-bench) and measures under Xvfb.
 # TORVANE_IDLE_COMPARE names a folder with the torvane_startup_probe of another build (say, the
 # commit before a change); its figures are measured interleaved with this build's, in one run.
+# TORVANE_IDLE_BUILD names a build folder whose probes are already built, used instead of
+# building build-bench (the test build's smoke run).
 set -euo pipefail
 export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 runs=${2:-1}
 compare=${TORVANE_IDLE_COMPARE:-}
-build="$root/build-bench"
+build=${TORVANE_IDLE_BUILD:-$root/build-bench}
 if [ -z "${TORVANE_IDLE_UNDER_XVFB:-}" ]; then
-    cd "$root"
-    cmake --preset bench >/dev/null
-    cmake --build --preset bench -j "$(nproc 2>/dev/null || echo 2)"
-    TORVANE_IDLE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        bash "$0" "$seconds" "$runs"
+    if [ -z "${TORVANE_IDLE_BUILD:-}" ]; then
+        cd "$root"
+        cmake --preset bench >/dev/null
+        cmake --build --preset bench -j "$(nproc 2>/dev/null || echo 2)"
+    fi
+    TORVANE_IDLE_UNDER_XVFB=1 TORVANE_IDLE_BUILD="$build" \
+        exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$seconds" "$runs"
 fi
 sandbox_bin="$build/src/sandbox/torvane-sandbox"
 seed_bin="$build/bench/startup/torvane_bench_seed"
@@ -67,7 +71,13 @@ probe() {
         tail -n 20 "$work/probe.log" >&2
         exit 1
     }
-    sed -n 's/.* idle_cpu_ms_per_min=\([^ ]*\).*/\1/p' <<<"$line"
+    local figure
+    figure=$(sed -n 's/.* idle_cpu_ms_per_min=\([0-9.]*\).*/\1/p' <<<"$line")
+    if [ -z "$figure" ]; then
+        echo "probe $scene gave no figure: $line" >&2
+        exit 1
+    fi
+    echo "$figure"
 }
 
 sets=(new)

@@ -3,7 +3,7 @@
 # those two run briefly as a test.
 if(TARGET torvane_app)
     foreach(name widgets chart_style gates gate_offline login api_page strategy strategy_list
-            form_fields list_actions)
+            form_fields list_actions detail_actions)
         torvane_add_window_test(app_${name}_test)
     endforeach()
     # The refresh bar's repaints counted in device pixels of a screen of twice the pixels per unit.

@@ -11,6 +11,7 @@
 #include "app/theme/funding_style.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/pull_to_refresh.h"
+#include "app/widgets/refresh_bar.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QStackedWidget>
 #include <QTextDocument>
 #include <QToolButton>
-#include <QVariantAnimation>
 
 #include <future>
 
@@ -563,7 +563,7 @@ void FundingRatesTest::aTickSkipsWhileTheLastLoadRuns()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requestsTo(kOkxRates).size(), 1, kWaitMs);
     RefreshBar *bar = host.page->refreshBar();
     int ticks = 0;
-    connect(bar->findChild<QVariantAnimation *>(), &QVariantAnimation::finished, bar,
+    connect(bar->findChild<RefreshCountdown *>(), &RefreshCountdown::finished, bar,
             [&ticks]() { ++ticks; });
     bar->setInterval(std::chrono::milliseconds(30));
     bar->restart();

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QVariantAnimation>
 
 #include <atomic>
 #include <future>
@@ -547,7 +546,7 @@ private Q_SLOTS:
         s.w.show();
         QTRY_COMPARE_WITH_TIMEOUT(grid.server.requestsTo(kBnList).size(), 1, kWaitMs);
         auto *bar = child<RefreshBar>(s.page, QStringLiteral("gridRefreshBar"));
-        connect(bar->findChild<QVariantAnimation *>(), &QVariantAnimation::finished, bar,
+        connect(bar->findChild<RefreshCountdown *>(), &RefreshCountdown::finished, bar,
                 [&ticks]() { ++ticks; });
         bar->setInterval(30ms);
         bar->restart();

@@ -13,7 +13,6 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -55,6 +54,25 @@ protected:
     {
         if (event->type() == QEvent::Paint)
             rects << static_cast<QPaintEvent *>(event)->rect();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Counts the timer events of the whole program: each is a wake of its event loop.
+class TimerLog final : public QObject
+{
+public:
+    TimerLog() { qApp->installEventFilter(this); }
+    ~TimerLog() override { qApp->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(TimerLog)
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++count;
         return QObject::eventFilter(watched, event);
     }
 };
@@ -193,7 +211,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(bar->width(), width);
-        auto *countdown = bar->findChild<QVariantAnimation *>();
+        auto *countdown = bar->findChild<RefreshCountdown *>();
         countdown->pause();
         const int duration = countdown->duration();
         countdown->setCurrentTime(int(duration * from));
@@ -226,6 +244,47 @@ private Q_SLOTS:
         QVERIFY(fill != empty);
         QCOMPARE(image->pixel(end - 1, y), fill);
         QCOMPARE(image->pixel(end + 1, y), empty);
+    }
+
+    // The countdown wakes the program when the bar's end has moved a device pixel and at the end
+    // of its round, and a bar out of sight only at the end: not at every frame of the display.
+    void theCountdownWakesOnlyWhenTheEndMoves_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a shown bar") << true;
+        QTest::newRow("a bar out of sight") << false;
+    }
+
+    void theCountdownWakesOnlyWhenTheEndMoves()
+    {
+        QFETCH(bool, shown);
+        int refreshes = 0;
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *holder = new QWidget;
+        auto *line = new QVBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto *bar = new RefreshBar(
+            1500ms, [&refreshes]() { ++refreshes; }, nullptr);
+        line->addWidget(bar);
+        column->addWidget(holder);
+        column->addStretch(1);
+        window.resize(24, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (!shown)
+            holder->hide();
+        const int pixels = shown ? int(std::lround(bar->width() * bar->devicePixelRatioF())) : 0;
+
+        // One whole round, from one refresh to the next.
+        QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, kWaitMs);
+        const TimerLog timers;
+        QTRY_COMPARE_WITH_TIMEOUT(refreshes, 2, kWaitMs);
+        QVERIFY2(
+            timers.count <= pixels + 3,
+            qPrintable(
+                QStringLiteral("%1 wakes for %2 device pixels").arg(timers.count).arg(pixels)));
     }
 
     void theBarMayOutliveItsController()

@@ -1,6 +1,6 @@
-// The strategies of a list whose start or pause is on its way. A press on a strategy whose last
-// action still waits for its reply is ignored, so that a double click sends one request and
-// shows one notice.
+// The strategies whose start, pause or delete is on its way, on a list or a detail screen. A
+// press on a strategy whose last action still waits for its reply is ignored, so that a double
+// click sends one request and shows one notice.
 #pragma once
 
 #include <QSet>

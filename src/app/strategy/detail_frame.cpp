@@ -167,6 +167,11 @@ QCoro::Task<> DetailFrame::reload()
 QCoro::Task<> DetailFrame::runAction(Action action)
 {
     QPointer self(this);
+    // Held from the press (the question included) until the reply has been announced, so that a
+    // double press sends one request and asks one question.
+    std::optional<ActionsInFlight::Claim> inFlight = m_actions.claim(m_strategyKey);
+    if (!inFlight)
+        co_return;
     if (action.question) {
         const bool yes =
             co_await confirmAction(this, ConfirmRequest{.title = QStringLiteral("确认操作"),

@@ -1,13 +1,15 @@
 // The frame of a strategy detail screen, written once for every kind of strategy: a header with
 // the back arrow and the title, a periodic reload that never overlaps itself, a stack of
-// sub-views that the back action closes one at a time, actions confirmed by a dialog, and the
-// spinner that stands in for the main view until the first load has finished.
+// sub-views that the back action closes one at a time, actions confirmed by a dialog (one at a
+// time: presses while an action waits for its reply do nothing), and the spinner that stands in
+// for the main view until the first load has finished.
 //
 // A subclass builds its main view and sub-views, fetches its record and redraws from it; the
 // frame decides what is shown and when it is loaded.
 #pragma once
 
 #include "core/models/strategy_reply.h"
+#include "app/strategy/actions_in_flight.h"
 #include "app/strategy/exchange_profile.h"
 #include "app/widgets/screen.h"
 
@@ -157,6 +159,7 @@ private:
     QList<QWidget *> m_open; // the open sub-views, the top one last
     QTimer *m_reload;
     StaleClock *m_staleClock;
+    ActionsInFlight m_actions; // the start, pause or delete on its way
     bool m_firstLoadDone = false;
     bool m_errorShown = false;
     int m_loadsRunning = 0;

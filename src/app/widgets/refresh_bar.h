@@ -3,14 +3,65 @@
 // RefreshBarController at the end of each load.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
 
-class QVariantAnimation;
+class QTimer;
 class RefreshBar;
+
+// The time line of a refresh bar's round. Its time is read from a monotonic clock whenever it is
+// asked for; it wakes only when a length drained over the round, rounded, shrinks by one (the
+// bar's end moving by a device pixel) and at the round's end, where an animation would step at
+// every frame of the display. Object name "refreshCountdown".
+class RefreshCountdown final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RefreshCountdown)
+
+public:
+    explicit RefreshCountdown(QObject *parent = nullptr);
+
+    // Starts a round of `duration` from its beginning.
+    void start(std::chrono::milliseconds duration);
+    void stop();
+    // Holds the round where it is, with no more wakes, until the next start.
+    void pause();
+    // Moves the round to `msecs` in; reaching the end finishes a round that runs or is held.
+    void setCurrentTime(int msecs);
+    // The length the round drains, in the units whose rounded count it wakes for (device
+    // pixels, not necessarily whole); 0 when nothing is shown, and the round then wakes only at
+    // its end.
+    void setLength(qreal length);
+
+    [[nodiscard]] int duration() const { return m_duration; }
+    [[nodiscard]] int currentTime() const;
+    // The part of the round that has passed, from 0 to 1.
+    [[nodiscard]] qreal progress() const;
+
+Q_SIGNALS:
+    // At the start, at each wake and at each move of the time: the round's progress then.
+    void progressed(qreal progress);
+    // The round has reached its end.
+    void finished();
+
+private:
+    enum class State { stopped, running, paused };
+
+    void wake();
+    void scheduleWake();
+    void finish();
+
+    QTimer *m_wake;
+    QElapsedTimer m_clock; // since the round started or its time was last moved
+    int m_duration = 1;
+    int m_base = 0; // the round's time when m_clock started, or where it is held
+    qreal m_length = 0;
+    State m_state = State::stopped;
+};
 
 class RefreshBarController final
 {
@@ -52,11 +103,13 @@ public:
 
     [[nodiscard]] std::chrono::milliseconds interval() const { return m_interval; }
     // The part of the bar still filled: 1 right after a restart, 0 when the interval has passed.
-    [[nodiscard]] qreal remainingFraction() const { return 1.0 - m_progress; }
+    [[nodiscard]] qreal remainingFraction() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     friend class RefreshBarController;
@@ -65,11 +118,14 @@ private:
     // moved by a device pixel at least.
     void setProgress(qreal progress);
     [[nodiscard]] int filledDevicePixels() const;
+    // Gives the countdown the bar's length in device pixels while it is shown, else 0: what its
+    // wakes follow.
+    void updateCountdownLength();
 
     std::chrono::milliseconds m_interval;
     Refresh m_onRefresh;
     RefreshBarController *m_controller = nullptr;
-    QVariantAnimation *m_countdown;
+    RefreshCountdown *m_countdown;
     qreal m_progress = 0;
     // The filled length the bar was last asked to show, in device pixels of the ratio then.
     int m_shownFill = 0;
