@@ -1,8 +1,8 @@
 // The DCA screens in a window of their own: the list in its states, the account sheet, the detail
 // views of both exchanges (running and paused) and the form in create and edit mode. OKX answers
 // with its figures as texts inside "detail", Binance with numbers at the top level.
-#include "app_grid_support.h"
 #include "screenshots/shots.h"
+#include "support/grid_support.h"
 
 #include "app/dca/dca_create_page.h"
 #include "app/dca/dca_detail_page.h"

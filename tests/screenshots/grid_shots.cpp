@@ -1,7 +1,7 @@
 // The grid screens in a window of their own: the list in its states, the account sheet, the
 // detail views and the forms of both exchanges.
-#include "app_grid_support.h"
 #include "screenshots/shots.h"
+#include "support/grid_support.h"
 
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"

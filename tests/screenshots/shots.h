@@ -3,7 +3,7 @@
 // like the account service, for the grid screens), and the failures met on the way.
 #pragma once
 
-#include "app_grid_support.h"
+#include "support/grid_support.h"
 #include "support/test_server.h"
 #include "support/window.h"
 
