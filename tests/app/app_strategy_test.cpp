@@ -61,7 +61,7 @@ protected:
 
 } // namespace
 
-class StrategyTest final : public QObject
+class StrategyHubTest final : public QObject
 {
     Q_OBJECT
 
@@ -238,5 +238,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(StrategyTest)
+QTEST_MAIN(StrategyHubTest)
 #include "app_strategy_test.moc"

@@ -160,7 +160,7 @@ const WhaleOIStyle::Detail &look()
 
 } // namespace
 
-class WhaleOIDetailTest final : public QObject
+class WhaleOIDetailScreenTest final : public QObject
 {
     Q_OBJECT
 
@@ -680,7 +680,7 @@ int main(int argc, char **argv)
     qputenv("TZ", "Asia/Shanghai");
     tzset();
     QApplication app(argc, argv);
-    WhaleOIDetailTest test;
+    WhaleOIDetailScreenTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
