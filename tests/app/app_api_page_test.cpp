@@ -262,7 +262,7 @@ private Q_SLOTS:
         host.save();
         QCOMPARE(shownNotice(host.page), notice);
         QCOMPARE(shownNoticeKind(host.page), QStringLiteral("error"));
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: room for a request that must not be sent, nothing to wait for
         QVERIFY(posts().isEmpty());
     }
 
@@ -369,7 +369,7 @@ private Q_SLOTS:
         host.save();
         QTRY_VERIFY_WITH_TIMEOUT(child(host.page, QStringLiteral("keyRow_99")), kWaitMs);
         release.set_value();
-        QTest::qWait(300); // the held reply arrives now
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs); // the held reply is handled
         QVERIFY(child(host.page, QStringLiteral("keyRow_99")));
         QCOMPARE(host.text(QStringLiteral("okxCount")), QStringLiteral("1 item"));
     }
@@ -428,7 +428,7 @@ private Q_SLOTS:
             child(child(host.page, QStringLiteral("keyRow_1")), QStringLiteral("deleteKeyButton")),
             Qt::LeftButton);
         QTest::mouseClick(child(&host.window, QStringLiteral("dialogCancel")), Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: room for a request that must not be sent, nothing to wait for
         for (const RecordedRequest &r : m_server.requests())
             QVERIFY(r.method != QLatin1String("DELETE"));
     }

@@ -313,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(s.field("maxBuyPriceField")->text(), QStringLiteral("   "));
         tap(s.submit());
         QCOMPARE(s.w.log.all(), QStringList{QStringLiteral("最大买入价不能为空")});
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: room for a request that must not be sent, nothing to wait for
         QCOMPARE(server.server.requestsTo(kSign).size(), 0);
         QVERIFY(!s.outcome->done);
         // Blanks around a price do not refuse it.
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QCOMPARE(s.field("maxBuyPriceField")->text(), QString());
         tap(s.submit());
         QCOMPARE(s.w.log.last(), QStringLiteral("最大买入价不能为空"));
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: room for a request that must not be sent, nothing to wait for
         QCOMPARE(server.server.requestsTo(kSign).size(), 0);
         QVERIFY(!s.outcome->done);
         // The field takes no letters: it stays empty and the form stays refused.

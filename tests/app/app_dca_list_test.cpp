@@ -333,7 +333,7 @@ private Q_SLOTS:
                  QStringLiteral("确认暂停 BTCUSDT 吗？"));
         tap(child(overlay(s.w, "confirmDialog"), QStringLiteral("dialogCancel")));
         QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kWaitMs);
-        QTest::qWait(100);
+        QTest::qWait(100); // fixed: room for a request that must not be sent, nothing to wait for
         QCOMPARE(server.server.requestsTo(QStringLiteral("/bnbot/v1/dca/stop")).size(), 0);
 
         tap(toggleOf("run"));

@@ -598,7 +598,7 @@ private Q_SLOTS:
         goBack();
         QCOMPARE(s.page->view(), GridDetailBody::View::main);
         QCOMPARE(header->title(), mainTitle);
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: room for a close that must not happen, nothing to wait for
         QVERIFY(!s.outcome->done);
         goBack();
         QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);

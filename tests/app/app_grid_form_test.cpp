@@ -241,7 +241,7 @@ private Q_SLOTS:
         tap(s.submit());
         QCOMPARE(s.w.log.last(), message);
         QVERIFY(s.submit()->isEnabled());
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: room for a request that must not be sent, nothing to wait for
         QCOMPARE(grid.server.requestsTo(kSign).size(), 0);
         QVERIFY(!s.outcome->done);
     }

@@ -220,7 +220,7 @@ private Q_SLOTS:
         // Closing the sheet opens nothing.
         QTest::keyClick(sheet, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "bottomSheet"), kWaitMs);
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: room for a screen that must not open, nothing to wait for
         QCOMPARE(s.w.navigator->depth(), 0);
 
         tap(child(s.page, QStringLiteral("createButton")));
@@ -316,7 +316,7 @@ private Q_SLOTS:
                  QStringLiteral("确认暂停 BTC-USDT-SWAP 吗？"));
         tap(child(overlay(s.w, "confirmDialog"), QStringLiteral("dialogCancel")));
         QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kWaitMs);
-        QTest::qWait(100);
+        QTest::qWait(100); // fixed: room for a request that must not be sent, nothing to wait for
         QCOMPARE(grid.server.requestsTo(QStringLiteral("/okxbot/v1/grid/stop")).size(), 0);
         QVERIFY(s.card(QStringLiteral("run"))->isRunning());
 
@@ -338,13 +338,13 @@ private Q_SLOTS:
             QStringLiteral("已暂停"));
 
         // Starting goes out at once; its failure is reported and nothing reloads.
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs); // the reload above is over
         const auto listedAgain = grid.server.requestsTo(kOkxList).size();
         tap(toggleOf("rest"));
         QVERIFY(!overlay(s.w, "confirmDialog"));
         QTRY_COMPARE_WITH_TIMEOUT(s.w.log.last(), QStringLiteral("启动策略失败 (5)"), kWaitMs);
         QCOMPARE(grid.botCalls(QStringLiteral("/okxbot/v1/grid/start")).size(), 1);
-        QTest::qWait(100);
+        QTest::qWait(100); // fixed: room for a reload that must not come, nothing to wait for
         QCOMPARE(grid.server.requestsTo(kOkxList).size(), listedAgain);
     }
 
@@ -393,7 +393,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "confirmDialog"), kWaitMs);
         press(window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!overlay(s.w, "confirmDialog"), kWaitMs);
-        QTest::qWait(100);
+        QTest::qWait(100); // fixed: room for a request that must not be sent, nothing to wait for
         QCOMPARE(grid.server.requestsTo(QStringLiteral("/okxbot/v1/grid/stop")).size(), 0);
         QCOMPARE(QApplication::focusWidget(), toggle); // back where the question came from
 

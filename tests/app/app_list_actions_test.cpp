@@ -165,7 +165,7 @@ private Q_SLOTS:
         release.set_value();
         QTRY_COMPARE_WITH_TIMEOUT(w.log.all(), QStringList{notice}, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: room for a second request that must not come
         QCOMPARE(server.server.requestsTo(c.actionPath).size(), 1);
         QCOMPARE(w.log.all(), QStringList{notice});
 

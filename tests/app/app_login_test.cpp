@@ -158,7 +158,7 @@ private Q_SLOTS:
         Host host;
         QTRY_VERIFY_WITH_TIMEOUT(!m_server.requestsTo(QStringLiteral("/cfapi/captcha")).isEmpty(),
                                  kWaitMs);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs); // the reply is handled
         QVERIFY(!child(host.page, QStringLiteral("captchaRow"))->isVisible());
         // Signing in is still possible, with an empty token and code.
         QTest::keyClicks(host.field(QStringLiteral("usernameField")), QStringLiteral("demo"));
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QTest::mouseClick(host.button(), Qt::LeftButton);
         QVERIFY(host.errorBox()->isVisible());
         QCOMPARE(host.errorBox()->text(), QStringLiteral("请输入用户名和密码"));
-        QTest::qWait(50);
+        QTest::qWait(50); // fixed: room for a request that must not be sent, nothing to wait for
         QVERIFY(m_server.requestsTo(QStringLiteral("/cfapi/login")).isEmpty());
     }
 

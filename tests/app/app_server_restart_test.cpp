@@ -34,9 +34,14 @@
 #include "app/widgets/stale_marker.h"
 
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QVariantAnimation>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -45,7 +50,7 @@ namespace {
 // Every screen's reload period is cut to this (the real ones are 5 to 30 s): the outage is then
 // several periods long without the test waiting minutes.
 constexpr auto kPeriod = 1500ms;
-// How long the server stays away: every screen reloads in vain at least twice.
+// How long the server stays away, in reloads of every screen: each one fails at least twice.
 constexpr auto kOutage = 3 * kPeriod + 1500ms;
 // A step that waits for the sandbox or for the screens' next reloads.
 constexpr int kStepWaitMs = 30000;
@@ -278,9 +283,24 @@ private Q_SLOTS:
         };
         const QList<QStringList> lastGood = shown();
         QVERIFY(!lastGood.at(0).isEmpty() && !lastGood.at(1).isEmpty());
-        QTest::qWait(std::chrono::milliseconds(kOutage).count());
+        // The screens' reloads from here on: each bar's countdown ending, the detail's timer.
+        std::vector<std::unique_ptr<QSignalSpy>> reloads;
+        for (RefreshBar *bar : {listBar, funding->refreshBar()}) {
+            reloads.push_back(std::make_unique<QSignalSpy>(bar->findChild<QVariantAnimation *>(),
+                                                           &QVariantAnimation::finished));
+        }
+        reloads.push_back(std::make_unique<QSignalSpy>(
+            child<QTimer>(detail.data(), QStringLiteral("detailRefreshTimer")), &QTimer::timeout));
+        const auto everyScreenReloaded = [&reloads](qsizetype times) {
+            return std::all_of(reloads.cbegin(), reloads.cend(),
+                               [times](const auto &spy) { return spy->size() >= times; });
+        };
+        // The outage lasts as many reloads of every screen as its length holds, all in vain.
+        QTRY_VERIFY_WITH_TIMEOUT(everyScreenReloaded(kOutage / kPeriod), kStepWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(log.count(), reporting, kStepWaitMs);
-        QTest::qWait(std::chrono::milliseconds(2 * kPeriod).count());
+        for (const auto &spy : reloads)
+            spy->clear();
+        QTRY_VERIFY_WITH_TIMEOUT(everyScreenReloaded(2), kStepWaitMs);
         QCOMPARE(log.count(), reporting); // once for the outage, not once per reload
         QVERIFY2(std::all_of(log.all().cbegin(), log.all().cend(),
                              [](const QString &text) { return !text.isEmpty(); }),

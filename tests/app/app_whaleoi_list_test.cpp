@@ -254,7 +254,7 @@ private Q_SLOTS:
         if (reloads) {
             QTRY_VERIFY_WITH_TIMEOUT(server.server.requestsTo(kTickers).size() > loads, kWaitMs);
         } else {
-            QTest::qWait(100); // room for a reload that should not come
+            QTest::qWait(100); // fixed: room for a reload that must not come, nothing to wait for
             QTRY_VERIFY_WITH_TIMEOUT(sharedClientIdle(), kWaitMs);
             QCOMPARE(server.server.requestsTo(kTickers).size(), loads);
         }

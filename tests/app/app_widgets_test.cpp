@@ -500,7 +500,9 @@ private Q_SLOTS:
         content->setMinimumHeight(2000);
         area->setWidget(content);
         column->addWidget(area);
-        QTest::qWait(0);
+        // The layout shows the area on a posted event; then the content gives it its range.
+        QTRY_VERIFY_WITH_TIMEOUT(area->isVisible() && area->verticalScrollBar()->maximum() > 0,
+                                 kWaitMs);
 
         int reloads = 0;
         auto release = std::make_shared<bool>(false);
@@ -546,7 +548,9 @@ private Q_SLOTS:
         content->setMinimumHeight(2000);
         area->setWidget(content);
         column->addWidget(area);
-        QTest::qWait(0);
+        // The layout shows the area on a posted event; then the content gives it its range.
+        QTRY_VERIFY_WITH_TIMEOUT(area->isVisible() && area->verticalScrollBar()->maximum() > 0,
+                                 kWaitMs);
         area->verticalScrollBar()->setValue(500);
         int reloads = 0;
         new PullToRefresh(area, [&reloads]() -> QCoro::Task<> {

@@ -189,7 +189,8 @@ void SandboxE2eTest::refusedEnvelopes()
     QCOMPARE(post(QJsonObject{}).value(QStringLiteral("statusCode")).toInt(), 401);
 
     const QJsonObject expiring = signFresh();
-    QTest::qWait(3200); // the sandbox runs with a two-second envelope lifetime
+    // Fixed: only time passing ages an envelope; the sandbox runs with a two-second lifetime.
+    QTest::qWait(3200);
     QCOMPARE(post(expiring).value(QStringLiteral("statusCode")).toInt(), 401);
 }
 

@@ -30,20 +30,20 @@ private Q_SLOTS:
         StaleClock clock;
         QSignalSpy changes(&clock, &StaleClock::staleChanged);
         clock.failed(1ms);
-        QTest::qWait(20);
+        QTest::qWait(20); // time passing is what the clock measures: many periods go by here
         clock.failed(1ms);
         QVERIFY(!clock.isStale());
         QCOMPARE(clock.notice(), QString());
 
         clock.succeeded();
-        QTest::qWait(20);
+        QTest::qWait(20);  // time passing is what the clock measures: many periods go by here
         clock.failed(1ms); // its first failure comes long after two periods: stale at once
         QVERIFY(clock.isStale());
         QCOMPARE(clock.notice(), noticeFor(clock));
         clock.reset();
         QVERIFY(!clock.isStale());
         QCOMPARE(clock.lastGood(), std::nullopt);
-        QTest::qWait(20);
+        QTest::qWait(20); // time passing is what the clock measures: many periods go by here
         clock.failed(1ms);
         QVERIFY(!clock.isStale());
         QCOMPARE(changes.size(), 2);
@@ -70,15 +70,19 @@ private Q_SLOTS:
         QCOMPARE(changes.at(1).at(0).toBool(), false);
     }
 
-    // A good load during the wait ends it: the figures are fresh again.
+    // A good load during the wait ends it: the figures are fresh again. A second clock with the
+    // same failure and no good load after it shows when the wait would have ended.
     void aGoodLoadEndsTheWait()
     {
         StaleClock clock;
+        StaleClock unanswered;
         QSignalSpy changes(&clock, &StaleClock::staleChanged);
         clock.succeeded();
+        unanswered.succeeded();
         clock.failed(20ms);
+        unanswered.failed(20ms);
         clock.succeeded();
-        QTest::qWait(150);
+        QTRY_VERIFY_WITH_TIMEOUT(unanswered.isStale(), 5000);
         QVERIFY(!clock.isStale());
         QCOMPARE(changes.size(), 0);
     }

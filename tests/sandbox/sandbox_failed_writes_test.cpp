@@ -5,7 +5,6 @@
 #include "support/sandbox_http.h"
 #include "support/sandbox_process.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -208,19 +208,17 @@ QString SandboxFailedWritesTest::openedPosition(qint64 *orderId)
         return QStringLiteral("open_long answered %1").arg(opened.status);
     *orderId = data(opened).value(QLatin1String("orderId")).toInteger();
     // The market order fills at the next market step.
-    const QDeadlineTimer deadline(std::chrono::seconds(10));
-    while (!deadline.hasExpired()) {
+    const auto isOpen = [this, orderId]() {
         const QJsonArray positions = data(whale(QStringLiteral("detail"), byKey(m_whaleKey)))
                                          .value(QLatin1String("positions"))
                                          .toArray();
-        for (const QJsonValue &position : positions) {
-            if (position.toObject().value(QLatin1String("orderId")).toInteger() == *orderId &&
-                position.toObject().value(QLatin1String("status")).toString() ==
-                    QLatin1String("open"))
-                return {};
-        }
-        QTest::qWait(20);
-    }
+        return std::any_of(positions.begin(), positions.end(), [orderId](const QJsonValue &p) {
+            return p.toObject().value(QLatin1String("orderId")).toInteger() == *orderId &&
+                   p.toObject().value(QLatin1String("status")).toString() == QLatin1String("open");
+        });
+    };
+    if (QTest::qWaitFor(isOpen, 10000))
+        return {};
     return QStringLiteral("the position did not open");
 }
 

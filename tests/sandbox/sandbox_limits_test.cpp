@@ -465,16 +465,15 @@ void SandboxLimitsTest::heldHeadsLeaveRoom()
     }
     // The server closes the connections above the share at once; a liveness bound, well below
     // the time it gives a head.
-    const auto deadline = Clock::now() + std::chrono::seconds(3);
-    while (true) {
-        const auto open = std::count_if(held.begin(), held.end(), [](const auto &connection) {
+    qsizetype open = 0;
+    const auto withinShare = [&held, &open]() {
+        open = std::count_if(held.begin(), held.end(), [](const auto &connection) {
             return !connection->closedByServer(std::chrono::milliseconds(0));
         });
-        if (open <= kShare)
-            break;
-        QVERIFY2(Clock::now() < deadline, qPrintable(QStringLiteral("%1 held open").arg(open)));
-        QTest::qWait(50);
-    }
+        return open <= kShare;
+    };
+    QVERIFY2(QTest::qWaitFor(withinShare, 3000),
+             qPrintable(QStringLiteral("%1 held open").arg(open)));
 }
 
 QTEST_GUILESS_MAIN(SandboxLimitsTest)
