@@ -127,7 +127,7 @@ void shootFunding(Shots &shots)
     shots.waitUntil([failing]() { return !failing->isLoading(); });
     shots.save(app, QStringLiteral("history-error"));
     app.navigator()->back();
-    QTest::qWait(100);
+    shots.waitForRoot(*app.navigator());
 
     sandbox.stop();
 }

@@ -178,12 +178,12 @@ void shootGrid(Shots &shots)
         openScreen(w, detailOf(paused));
         shots.save(w.window, QStringLiteral("detail-%1-main-paused").arg(prefix), 650);
         w.navigator->back();
-        QTest::qWait(100);
+        shots.waitForRoot(*w.navigator);
         openScreen(w, okx ? static_cast<Screen *>(new OkxCreatePage)
                           : static_cast<Screen *>(new BnCreatePage));
         shots.save(w.window, QStringLiteral("form-%1-create").arg(prefix));
         w.navigator->back();
-        QTest::qWait(100);
+        shots.waitForRoot(*w.navigator);
         const Strategy edited = Strategy::fromJson(running);
         openScreen(w, okx ? static_cast<Screen *>(new OkxCreatePage(edited))
                           : static_cast<Screen *>(new BnCreatePage(edited)));
