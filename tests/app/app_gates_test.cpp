@@ -161,7 +161,8 @@ private Q_SLOTS:
         // The automatic key choice runs again, the update check does not.
         QTRY_VERIFY_WITH_TIMEOUT(
             m_server.requestsTo(QStringLiteral("/cfapi/torvane/keys")).size() >= 4, kWaitMs);
-        QTest::qWait(50);                // fixed: room for a second update check that must not come
+        // Fixed: room for a second update check that must not come, nothing to wait for.
+        QTest::qWait(50);
         QCOMPARE(updateCheck.size(), 1); // once per run, after the first session check
         QVERIFY(gate->updateCheckStarted());
     }

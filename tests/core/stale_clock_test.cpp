@@ -30,20 +30,23 @@ private Q_SLOTS:
         StaleClock clock;
         QSignalSpy changes(&clock, &StaleClock::staleChanged);
         clock.failed(1ms);
-        QTest::qWait(20); // time passing is what the clock measures: many periods go by here
+        // Fixed: time passing is what the clock measures; many periods go by here.
+        QTest::qWait(20);
         clock.failed(1ms);
         QVERIFY(!clock.isStale());
         QCOMPARE(clock.notice(), QString());
 
         clock.succeeded();
-        QTest::qWait(20);  // time passing is what the clock measures: many periods go by here
+        // Fixed: time passing is what the clock measures; many periods go by here.
+        QTest::qWait(20);
         clock.failed(1ms); // its first failure comes long after two periods: stale at once
         QVERIFY(clock.isStale());
         QCOMPARE(clock.notice(), noticeFor(clock));
         clock.reset();
         QVERIFY(!clock.isStale());
         QCOMPARE(clock.lastGood(), std::nullopt);
-        QTest::qWait(20); // time passing is what the clock measures: many periods go by here
+        // Fixed: time passing is what the clock measures; many periods go by here.
+        QTest::qWait(20);
         clock.failed(1ms);
         QVERIFY(!clock.isStale());
         QCOMPARE(changes.size(), 2);
