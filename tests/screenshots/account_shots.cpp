@@ -1,8 +1,8 @@
 // The account screens in the whole window: the start-up failure and spinner, login and its error,
 // the strategy hub, the API keys tab with its form for both exchanges, notices and the delete
 // confirmation, at phone, narrow and wide sizes.
-#include "app_account_support.h"
 #include "screenshots/shots.h"
+#include "support/account_support.h"
 
 #include "core/providers/key_provider.h"
 #include "app/account/login_page.h"

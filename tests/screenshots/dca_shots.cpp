@@ -1,8 +1,8 @@
 // The DCA screens in a window of their own: the list in its states, the account sheet, the detail
 // views of both exchanges (running and paused) and the form in create and edit mode. OKX answers
 // with its figures as texts inside "detail", Binance with numbers at the top level.
-#include "app_grid_support.h"
 #include "screenshots/shots.h"
+#include "support/grid_support.h"
 
 #include "app/dca/dca_create_page.h"
 #include "app/dca/dca_detail_page.h"
@@ -316,7 +316,7 @@ void shootDca(Shots &shots)
             shots.save(w.window, QStringLiteral("detail-%1-%2-history-end").arg(prefix, state));
             w.navigator->back();
             w.navigator->back();
-            QTest::qWait(100);
+            shots.waitForRoot(*w.navigator);
         }
 
         const auto form = [&](DcaCreatePage *page, const QString &name) {
@@ -325,7 +325,7 @@ void shootDca(Shots &shots)
             scrollToEnd(page, QStringLiteral("formScroll"));
             shots.save(w.window, QStringLiteral("form-%1-end").arg(name));
             w.navigator->back();
-            QTest::qWait(100);
+            shots.waitForRoot(*w.navigator);
         };
         if (okx) {
             form(new DcaCreatePage(key), QStringLiteral("okx-create-swap"));
@@ -337,7 +337,7 @@ void shootDca(Shots &shots)
             Q_EMIT box->activated(index);
             shots.save(w.window, QStringLiteral("form-okx-create-spot"));
             w.navigator->back();
-            QTest::qWait(100);
+            shots.waitForRoot(*w.navigator);
             form(new DcaCreatePage(key, DCAStrategy::fromJson(listItem(okx, okxSpot))),
                  QStringLiteral("okx-edit-spot"));
         } else {

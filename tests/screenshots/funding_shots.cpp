@@ -1,8 +1,8 @@
 // The funding rates tab and the funding history screen in the whole window: the loopback server
 // passes the funding requests on to a sandbox server, or answers them slowly or with no rows for
 // the states between.
-#include "app_funding_support.h"
 #include "screenshots/shots.h"
+#include "support/funding_support.h"
 #include "support/sandbox_process.h"
 
 #include "app/funding/funding_history_page.h"
@@ -127,7 +127,7 @@ void shootFunding(Shots &shots)
     shots.waitUntil([failing]() { return !failing->isLoading(); });
     shots.save(app, QStringLiteral("history-error"));
     app.navigator()->back();
-    QTest::qWait(100);
+    shots.waitForRoot(*app.navigator());
 
     sandbox.stop();
 }

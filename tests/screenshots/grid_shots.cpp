@@ -1,7 +1,7 @@
 // The grid screens in a window of their own: the list in its states, the account sheet, the
 // detail views and the forms of both exchanges.
-#include "app_grid_support.h"
 #include "screenshots/shots.h"
+#include "support/grid_support.h"
 
 #include "app/grid/binance/bn_create_page.h"
 #include "app/grid/binance/bn_detail_page.h"
@@ -178,12 +178,12 @@ void shootGrid(Shots &shots)
         openScreen(w, detailOf(paused));
         shots.save(w.window, QStringLiteral("detail-%1-main-paused").arg(prefix), 650);
         w.navigator->back();
-        QTest::qWait(100);
+        shots.waitForRoot(*w.navigator);
         openScreen(w, okx ? static_cast<Screen *>(new OkxCreatePage)
                           : static_cast<Screen *>(new BnCreatePage));
         shots.save(w.window, QStringLiteral("form-%1-create").arg(prefix));
         w.navigator->back();
-        QTest::qWait(100);
+        shots.waitForRoot(*w.navigator);
         const Strategy edited = Strategy::fromJson(running);
         openScreen(w, okx ? static_cast<Screen *>(new OkxCreatePage(edited))
                           : static_cast<Screen *>(new BnCreatePage(edited)));

@@ -11,7 +11,16 @@ void Shots::settle(QWidget &window, int settleMs, bool wholeHeight)
         window.resize(m_windowSize.width(),
                       wholeHeight ? window.sizeHint().height() : m_windowSize.height());
     }
+    // Fixed: each picture is taken this long after its scene is set, so the moving parts (the
+    // refresh bars' countdowns, fades) are caught at the same point in every run.
     QTest::qWait(settleMs);
+}
+
+bool Shots::waitForRoot(const Navigator &navigator)
+{
+    return waitUntil([&navigator]() {
+        return navigator.depth() == 0 && navigator.findChildren<Screen *>().isEmpty();
+    });
 }
 
 void Shots::save(QWidget &window, const QString &name, int settleMs)

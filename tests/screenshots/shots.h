@@ -3,14 +3,13 @@
 // like the account service, for the grid screens), and the failures met on the way.
 #pragma once
 
-#include "app_grid_support.h"
+#include "support/grid_support.h"
 #include "support/test_server.h"
 #include "support/window.h"
 
 #include "app/home/home_page.h"
 #include "app/torvane_app.h"
 
-#include <QDeadlineTimer>
 #include <QString>
 
 class Shots final
@@ -48,16 +47,16 @@ public:
     // Waits until `done` holds; counts a failure when it does not within kWaitMs.
     template <typename Done> bool waitUntil(Done done)
     {
-        QDeadlineTimer deadline(kWaitMs);
-        while (!done() && !deadline.hasExpired())
-            QTest::qWait(20);
-        if (done())
+        if (QTest::qWaitFor(done, kWaitMs))
             return true;
         fail(QStringLiteral("a wait before picture %1 of %2 timed out")
                  .arg(m_number + 1)
                  .arg(m_set));
         return false;
     }
+
+    // Waits until `navigator` is back at its root and the screens it closed are deleted.
+    bool waitForRoot(const Navigator &navigator);
 
     void fail(const QString &what);
     [[nodiscard]] int failures() const { return m_failures; }

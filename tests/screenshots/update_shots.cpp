@@ -1,7 +1,7 @@
 // The update flow's dialogs (a release offered, a forced one), the download under way and the Me
 // tab with its version panel, each in a window of phone size.
 #include "screenshots/shots.h"
-#include "update_support.h"
+#include "support/update_support.h"
 
 #include "app/account/me_page.h"
 #include "app/update/app_update_flow.h"

@@ -124,12 +124,11 @@ void shoot(Shots &shots, TestWindow &w, const QJsonObject &reply, const QString 
         QScrollBar *bar = list->verticalScrollBar();
         for (int part = 2; bar->value() < bar->maximum(); ++part) {
             bar->setValue(bar->value() + list->viewport()->height() - 40);
-            QTest::qWait(50);
             shots.save(w.window, name + QStringLiteral("-%1").arg(part));
         }
     }
     w.navigator->back();
-    QTest::qWait(100);
+    shots.waitForRoot(*w.navigator);
 }
 
 } // namespace

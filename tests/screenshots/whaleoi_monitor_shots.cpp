@@ -1,7 +1,7 @@
 // The Whale OI monitor in a window of its own: without a key, the gainers (tracked and not), the
 // positions tab with running and paused strategies and its totals, and the force-add question.
-#include "app_grid_support.h"
 #include "screenshots/shots.h"
+#include "support/grid_support.h"
 
 #include "app/whaleoi/whaleoi_list_page.h"
 

@@ -63,7 +63,7 @@ void shootWhaleOISettings(Shots &shots)
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     shots.save(w.window, QStringLiteral("liqfade-on-end"));
     w.navigator->back();
-    QTest::qWait(100);
+    shots.waitForRoot(*w.navigator);
 }
 
 void shootWhaleOIHistory(Shots &shots)
@@ -102,7 +102,7 @@ void shootWhaleOIHistory(Shots &shots)
     shots.waitUntil([page]() { return !page->isLoading(); });
     shots.save(w.window, QStringLiteral("records"));
     w.navigator->back();
-    QTest::qWait(100);
+    shots.waitForRoot(*w.navigator);
 
     grid.onBot(QStringLiteral("/bnbot/v1/whaleoi/history"),
                QJsonObject{{QStringLiteral("code"), 200}, {QStringLiteral("data"), QJsonArray{}}});
@@ -111,5 +111,5 @@ void shootWhaleOIHistory(Shots &shots)
     shots.waitUntil([page]() { return !page->isLoading(); });
     shots.save(w.window, QStringLiteral("no-records"));
     w.navigator->back();
-    QTest::qWait(100);
+    shots.waitForRoot(*w.navigator);
 }

@@ -99,7 +99,7 @@ void shootWhaleOITrading(Shots &shots)
         if (shots.waitUntil([&]() { return overlay("confirmDialog") != nullptr; }))
             tap(child(overlay("confirmDialog"),
                       yes ? QStringLiteral("dialogConfirm") : QStringLiteral("dialogCancel")));
-        QTest::qWait(100);
+        shots.waitUntil([&]() { return overlay("confirmDialog") == nullptr; });
     };
 
     tap(child(panel, QStringLiteral("openShortButton")));
@@ -122,14 +122,14 @@ void shootWhaleOITrading(Shots &shots)
     shots.save(w.window, QStringLiteral("closing"));
     release.set_value();
     shots.waitUntil([&]() { return !panel->isOpening() && !section->isClosing(1001); });
-    QTest::qWait(4500); // the notices go away
+    shots.waitUntil([&w]() { return w.notices->currentNotice() == nullptr; }); // notices gone
 
     tap(child(section, QStringLiteral("historyLink")));
     shots.waitUntil([&]() { return overlay("draggableSheet") != nullptr; });
     shots.save(w.window, QStringLiteral("history-sheet"));
     if (QWidget *sheet = overlay("draggableSheet"))
         QTest::keyClick(sheet, Qt::Key_Escape);
-    QTest::qWait(100);
+    shots.waitUntil([&]() { return overlay("draggableSheet") == nullptr; });
 
     section->setDetail(WhaleOIDetail::fromJson(tradingPayload(false)));
     shots.save(w.window, QStringLiteral("no-positions"));

@@ -184,7 +184,7 @@ int main(int argc, char *argv[])
     HomePage *home = homeOf(window);
     for (int tab = 3; tab >= 0; --tab) {
         home->setCurrentIndex(tab);
-        QTest::qWait(2000);
+        QTest::qWait(2000); // fixed: each tab runs a while on its own, as a user would leave it
     }
     openGridDetail(home);
 
@@ -219,7 +219,7 @@ int main(int argc, char *argv[])
             else
                 home->setCurrentIndex(next);
         }
-        QTest::qWait(sampleSeconds * 1000);
+        QTest::qWait(sampleSeconds * 1000); // fixed: the sampling period is the run's clock
     }
     return 0;
 }
