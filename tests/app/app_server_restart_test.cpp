@@ -36,7 +36,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <functional>
@@ -286,8 +285,8 @@ private Q_SLOTS:
         // The screens' reloads from here on: each bar's countdown ending, the detail's timer.
         std::vector<std::unique_ptr<QSignalSpy>> reloads;
         for (RefreshBar *bar : {listBar, funding->refreshBar()}) {
-            reloads.push_back(std::make_unique<QSignalSpy>(bar->findChild<QVariantAnimation *>(),
-                                                           &QVariantAnimation::finished));
+            reloads.push_back(std::make_unique<QSignalSpy>(bar->findChild<RefreshCountdown *>(),
+                                                           &RefreshCountdown::finished));
         }
         reloads.push_back(std::make_unique<QSignalSpy>(
             child<QTimer>(detail.data(), QStringLiteral("detailRefreshTimer")), &QTimer::timeout));
