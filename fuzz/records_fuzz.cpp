@@ -179,7 +179,7 @@ void decodeWhaleOIDetail(const QJsonObject &data)
             const int decimals = whaleoi::priceDecimals(value);
             require(decimals == 0 || decimals == 2 || decimals == 4 || decimals == 6,
                     "a price has 0, 2, 4 or 6 decimals");
-            (void)whaleoi::fmtPrice(value);
+            (void)whaleoi::fmtPriceBySize(value);
             (void)whaleoi::fmtLargeNum(value);
         }
         for (const double change : {summary->priceChangePct, summary->oiChange24h,

@@ -5,8 +5,7 @@
 #include "support/grid_support.h"
 
 #include "app/dca/dca_detail_page.h"
-#include "app/grid/binance/bn_detail_page.h"
-#include "app/grid/okx/okx_detail_page.h"
+#include "app/grid/grid_detail_body.h"
 #include "app/theme/app_theme.h"
 
 #include <QLabel>
@@ -44,9 +43,8 @@ Screen *detailPage(Kind kind, bool okx, int status)
         return new DcaDetailPage(key, DCAStrategy::fromJson(listed), nullptr, ApiClient::shared());
     }
     const Strategy strategy = Strategy::fromJson(listed);
-    if (okx)
-        return new OkxDetailPage(strategy, nullptr, ApiClient::shared());
-    return new BnDetailPage(strategy, nullptr, ApiClient::shared());
+    return new GridDetailBody(okx ? Exchange::okx : Exchange::binance, strategy, nullptr,
+                              ApiClient::shared());
 }
 
 } // namespace

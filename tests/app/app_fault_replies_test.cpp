@@ -14,7 +14,6 @@
 #include "app/funding/funding_rates_model.h"
 #include "app/funding/funding_rates_page.h"
 #include "app/grid/grid_list_page.h"
-#include "app/grid/okx/okx_detail_page.h"
 #include "app/grid/strategy_card.h"
 #include "app/theme/app_theme.h"
 #include "app/whaleoi/whaleoi_detail_page.h"
@@ -258,8 +257,9 @@ struct ReloadingScreen
             serve(post, QStringLiteral("/okxbot/v1/grid/detail"),
                   compact(okReply(QJsonObject{{QStringLiteral("key"), QStringLiteral("o1")},
                                               {QStringLiteral("currentAsk"), 200}})));
-            detailPage(new OkxDetailPage(Strategy::fromJson(
-                strategyJson(QStringLiteral("o1"), QStringLiteral("BTC-USDT-SWAP"), 1))));
+            detailPage(new GridDetailBody(
+                Exchange::okx, Strategy::fromJson(strategyJson(
+                                   QStringLiteral("o1"), QStringLiteral("BTC-USDT-SWAP"), 1))));
             break;
         case Reloading::dcaDetail:
             serve(post, QStringLiteral("/okxbot/v1/dca/detail"),

@@ -7,8 +7,6 @@
 #include "support/layout_checks.h"
 
 #include "app/dca/dca_create_page.h"
-#include "app/grid/binance/bn_create_page.h"
-#include "app/grid/okx/okx_create_page.h"
 #include "app/theme/app_theme.h"
 #include "app/whaleoi/whaleoi_create_page.h"
 
@@ -90,15 +88,15 @@ Screen *openForm(Form form)
     case Form::WhaleOISettings:
         return new WhaleOICreatePage(bnKey());
     case Form::BnGridEdit:
-        return new BnCreatePage(gridStrategy());
+        return new GridForm(Exchange::binance, gridStrategy());
     case Form::OkxGridEdit:
-        return new OkxCreatePage(gridStrategy());
+        return new GridForm(Exchange::okx, gridStrategy());
     case Form::BnDcaEdit:
         return new DcaCreatePage(bnKey(), dcaStrategy());
     case Form::OkxDcaEdit:
         return new DcaCreatePage(okxKey(), dcaStrategy());
     case Form::BnGridNew:
-        return new BnCreatePage(std::nullopt);
+        return new GridForm(Exchange::binance, std::nullopt);
     case Form::OkxDcaNew:
         return new DcaCreatePage(okxKey());
     }

@@ -5,9 +5,6 @@
 #include "support/export_dialog.h"
 #include "support/grid_support.h"
 
-#include "app/grid/binance/bn_create_page.h"
-#include "app/grid/binance/bn_detail_page.h"
-#include "app/grid/okx/okx_detail_page.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/header_bar.h"
 #include "app/widgets/icon_button.h"
@@ -36,8 +33,8 @@ struct DetailScreen
             gridKey(QStringLiteral("bn-1"), QStringLiteral("binance"), QStringLiteral("BN main")));
         w.show();
         const Strategy strategy = Strategy::fromJson(passed);
-        page = okx ? static_cast<GridDetailBody *>(new OkxDetailPage(strategy, nullptr, client))
-                   : static_cast<GridDetailBody *>(new BnDetailPage(strategy, nullptr, client));
+        page =
+            new GridDetailBody(okx ? Exchange::okx : Exchange::binance, strategy, nullptr, client);
         outcome = openScreen(w, page);
     }
 
@@ -534,8 +531,9 @@ private Q_SLOTS:
         DetailScreen s(false, passedStrategy(0));
         QTRY_COMPARE_WITH_TIMEOUT(s.text("detailPrice"), QStringLiteral("$100.00"), kWaitMs);
         tap(s.widget("editButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kWaitMs);
-        QVERIFY(qobject_cast<BnCreatePage *>(s.w.navigator->top())->isEdit());
+        QTRY_VERIFY_WITH_TIMEOUT(topGridScreen<GridForm>(s.w.navigator, Exchange::binance),
+                                 kWaitMs);
+        QVERIFY(topGridScreen<GridForm>(s.w.navigator, Exchange::binance)->isEdit());
         s.w.navigator->back();
         QTRY_VERIFY_WITH_TIMEOUT(s.outcome->done, kWaitMs);
         QCOMPARE(s.outcome->result, std::nullopt);

@@ -6,8 +6,6 @@
 
 #include "core/providers/auth_provider.h"
 #include "core/services/cf_api.h"
-#include "app/grid/binance/bn_create_page.h"
-#include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/grid_list_page.h"
 #include "app/grid/strategy_card.h"
 #include "app/theme/app_theme.h"
@@ -54,7 +52,7 @@ private Q_SLOTS:
 
         // Create through the form.
         tap(child(page, QStringLiteral("createButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(w.navigator->top()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(topGridScreen<GridForm>(w.navigator, Exchange::binance), kWaitMs);
         Screen *form = w.navigator->top();
         auto type = [form](const char *name, const QString &text) {
             auto *input = child<QLineEdit>(form, QString::fromLatin1(name));
@@ -91,7 +89,8 @@ private Q_SLOTS:
 
         // Start from the detail, then open it again and delete.
         tap(child(page->cards().first(), QStringLiteral("priceValue")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnDetailPage *>(w.navigator->top()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(topGridScreen<GridDetailBody>(w.navigator, Exchange::binance),
+                                 kWaitMs);
         auto *start = child<QPushButton>(w.navigator->top(), QStringLiteral("startButton"));
         QTRY_VERIFY_WITH_TIMEOUT(start->isVisible(), kWaitMs);
         tap(start);
@@ -102,7 +101,8 @@ private Q_SLOTS:
 
         // Deleting needs a paused strategy: pause it from the detail first.
         tap(child(page->cards().first(), QStringLiteral("priceValue")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnDetailPage *>(w.navigator->top()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(topGridScreen<GridDetailBody>(w.navigator, Exchange::binance),
+                                 kWaitMs);
         auto *stop = child<QPushButton>(w.navigator->top(), QStringLiteral("stopButton"));
         QTRY_VERIFY_WITH_TIMEOUT(stop->isVisible(), kWaitMs);
         tap(stop);
@@ -113,7 +113,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty() && !page->cards().first()->isRunning(),
                                  kWaitMs);
         tap(child(page->cards().first(), QStringLiteral("priceValue")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnDetailPage *>(w.navigator->top()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(topGridScreen<GridDetailBody>(w.navigator, Exchange::binance),
+                                 kWaitMs);
         auto *remove = child<QPushButton>(w.navigator->top(), QStringLiteral("deleteButton"));
         QTRY_VERIFY_WITH_TIMEOUT(remove->isVisible(), kWaitMs);
         tap(remove);

@@ -4,8 +4,6 @@
 #include "support/grid_support.h"
 #include "support/plain_text_checks.h"
 
-#include "app/grid/binance/bn_create_page.h"
-#include "app/grid/okx/okx_create_page.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/header_bar.h"
 
@@ -28,8 +26,7 @@ struct FormScreen
         w.keys().setBnKey(
             gridKey(QStringLiteral("bn-1"), QStringLiteral("binance"), QStringLiteral("BN main")));
         w.show();
-        form = okx ? static_cast<GridForm *>(new OkxCreatePage(strategy))
-                   : static_cast<GridForm *>(new BnCreatePage(strategy));
+        form = new GridForm(okx ? Exchange::okx : Exchange::binance, strategy);
         outcome = openScreen(w, form);
     }
 

@@ -5,9 +5,7 @@
 // scrolls, and the same paths with the keyboard alone.
 #include "support/grid_support.h"
 
-#include "app/grid/binance/bn_create_page.h"
 #include "app/grid/grid_list_page.h"
-#include "app/grid/okx/okx_detail_page.h"
 #include "app/grid/strategy_card.h"
 #include "app/strategy/card_rows.h"
 #include "app/theme/app_theme.h"
@@ -187,7 +185,8 @@ private Q_SLOTS:
                  QStringLiteral("BN"));
         // The plus button goes straight to the Binance form: there is no account to choose.
         tap(child(s.page, QStringLiteral("createButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(topGridScreen<GridForm>(s.w.navigator, Exchange::binance),
+                                 kWaitMs);
         QVERIFY(!overlay(s.w, "bottomSheet"));
         const auto before = grid.server.requestsTo(kBnList).size();
         s.w.navigator->back();
@@ -225,7 +224,8 @@ private Q_SLOTS:
         tap(child(s.page, QStringLiteral("createButton")));
         QTRY_VERIFY_WITH_TIMEOUT(overlay(s.w, "bottomSheet"), kWaitMs);
         tap(child(overlay(s.w, "bottomSheet"), QStringLiteral("sheetRow1")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BnCreatePage *>(s.w.navigator->top()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(topGridScreen<GridForm>(s.w.navigator, Exchange::binance),
+                                 kWaitMs);
     }
 
     void anErrorIsAnnouncedOncePerFailureStreak()
@@ -382,7 +382,8 @@ private Q_SLOTS:
         // Enter opens the focused card; Escape comes back.
         QVERIFY(tabTo(window, run));
         press(window, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OkxDetailPage *>(s.w.navigator->top()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(topGridScreen<GridDetailBody>(s.w.navigator, Exchange::okx),
+                                 kWaitMs);
         press(window, Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(s.w.navigator->depth(), 0, kWaitMs);
 
@@ -440,7 +441,8 @@ private Q_SLOTS:
         s.w.show();
         QTRY_COMPARE_WITH_TIMEOUT(s.cardKeys().size(), 1, kWaitMs);
         tap(child(s.card(QStringLiteral("o1")), QStringLiteral("priceValue")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OkxDetailPage *>(s.w.navigator->top()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(topGridScreen<GridDetailBody>(s.w.navigator, Exchange::okx),
+                                 kWaitMs);
         const auto before = grid.server.requestsTo(kOkxList).size();
         s.w.navigator->back();
         QTRY_VERIFY_WITH_TIMEOUT(grid.server.requestsTo(kOkxList).size() > before, kWaitMs);
@@ -753,7 +755,8 @@ private Q_SLOTS:
                  (QJsonObject{{QStringLiteral("key"), last}}));
 
         tap(child(card, QStringLiteral("priceValue")));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OkxDetailPage *>(s.w.navigator->top()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(topGridScreen<GridDetailBody>(s.w.navigator, Exchange::okx),
+                                 kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(grid.botCalls(QStringLiteral("/okxbot/v1/grid/detail")).value(0),
                                   (QJsonObject{{QStringLiteral("key"), last}}), kWaitMs);
     }

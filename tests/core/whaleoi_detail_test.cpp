@@ -68,7 +68,7 @@ private Q_SLOTS:
     {
         QFETCH(QJsonValue, value);
         QFETCH(double, expected);
-        QCOMPARE(whaleoi::d(value), expected);
+        QCOMPARE(whaleoi::jsonNumber(value), expected);
     }
 
     void priceTexts_data()
@@ -89,7 +89,7 @@ private Q_SLOTS:
     {
         QFETCH(double, price);
         QFETCH(QString, text);
-        QCOMPARE(whaleoi::fmtPrice(price), text);
+        QCOMPARE(whaleoi::fmtPriceBySize(price), text);
     }
 
     void largeNumberTexts_data()

@@ -3,11 +3,7 @@
 #include "screenshots/shots.h"
 #include "support/grid_support.h"
 
-#include "app/grid/binance/bn_create_page.h"
-#include "app/grid/binance/bn_detail_page.h"
 #include "app/grid/grid_list_page.h"
-#include "app/grid/okx/okx_create_page.h"
-#include "app/grid/okx/okx_detail_page.h"
 
 namespace {
 
@@ -163,8 +159,7 @@ void shootGrid(Shots &shots)
         w.show();
         auto detailOf = [okx](const QJsonObject &json) -> Screen * {
             const Strategy s = Strategy::fromJson(json);
-            return okx ? static_cast<Screen *>(new OkxDetailPage(s))
-                       : static_cast<Screen *>(new BnDetailPage(s));
+            return new GridDetailBody(okx ? Exchange::okx : Exchange::binance, s);
         };
         openScreen(w, detailOf(running));
         shots.save(w.window, QStringLiteral("detail-%1-main-running").arg(prefix), 650);
@@ -179,14 +174,12 @@ void shootGrid(Shots &shots)
         shots.save(w.window, QStringLiteral("detail-%1-main-paused").arg(prefix), 650);
         w.navigator->back();
         shots.waitForRoot(*w.navigator);
-        openScreen(w, okx ? static_cast<Screen *>(new OkxCreatePage)
-                          : static_cast<Screen *>(new BnCreatePage));
+        openScreen(w, new GridForm(okx ? Exchange::okx : Exchange::binance));
         shots.save(w.window, QStringLiteral("form-%1-create").arg(prefix));
         w.navigator->back();
         shots.waitForRoot(*w.navigator);
         const Strategy edited = Strategy::fromJson(running);
-        openScreen(w, okx ? static_cast<Screen *>(new OkxCreatePage(edited))
-                          : static_cast<Screen *>(new BnCreatePage(edited)));
+        openScreen(w, new GridForm(okx ? Exchange::okx : Exchange::binance, edited));
         shots.save(w.window, QStringLiteral("form-%1-edit").arg(prefix));
         w.navigator->back();
     }

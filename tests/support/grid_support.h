@@ -8,6 +8,8 @@
 
 #include "core/models/api_key.h"
 #include "core/models/strategy_kind.h"
+#include "app/grid/grid_detail_body.h"
+#include "app/grid/grid_form.h"
 #include "app/widgets/summary_bar.h"
 
 #include <QAbstractButton>
@@ -18,6 +20,14 @@
 #include <QTemporaryDir>
 
 #include <functional>
+
+// The grid form or detail screen (`GridScreen`) of `exchange` when it is on top of `navigator`;
+// null when another screen, or the one of the other exchange, is on top.
+template <class GridScreen> GridScreen *topGridScreen(const Navigator *navigator, Exchange exchange)
+{
+    auto *screen = qobject_cast<GridScreen *>(navigator->top());
+    return screen && screen->exchange() == exchange ? screen : nullptr;
+}
 
 inline ApiKey gridKey(const QString &id, const QString &exchange, const QString &name,
                       const QString &apiKey = QStringLiteral("AK-1234567890"))

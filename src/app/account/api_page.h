@@ -30,7 +30,6 @@ public:
 
     [[nodiscard]] const QList<ApiKey> &keys() const { return m_keys; }
     [[nodiscard]] bool isFormShown() const { return m_formShown; }
-    [[nodiscard]] QString formExchange() const { return m_formExchange; }
 
     // The head text of a section of `count` keys: "1 item", "0 items", "2 items".
     [[nodiscard]] static QString countText(qsizetype count);

@@ -21,8 +21,7 @@ class MePage final : public QWidget
 public:
     explicit MePage(QWidget *parent = nullptr);
 
-    // The two texts of the version panel: "..." until the first version job has finished.
-    [[nodiscard]] QString currentVersionText() const { return m_current; }
+    // The server version of the version panel: "..." until the first version job has finished.
     [[nodiscard]] QString serverVersionText() const { return m_server; }
     // True while the newest version job has not landed yet.
     [[nodiscard]] bool isRefreshingVersion() const { return m_versionJob != m_versionJobLanded; }

@@ -34,7 +34,6 @@ public:
     [[nodiscard]] const QList<FundingRate> &rates() const { return m_rates; }
     [[nodiscard]] bool isLoading() const { return m_loading; }
     [[nodiscard]] const QString &errorText() const { return m_error; }
-    [[nodiscard]] FundingSortMode sortMode() const { return m_sortMode; }
     [[nodiscard]] FundingRatesModel *model() const { return m_model; }
     [[nodiscard]] RefreshBar *refreshBar() const { return m_refreshBar; }
     [[nodiscard]] PullToRefresh *pullToRefresh() const { return m_pull; }

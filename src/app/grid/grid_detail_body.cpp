@@ -1,7 +1,9 @@
+// The grid strategy detail screen of either exchange.
 #include "app/grid/grid_detail_body.h"
 
 #include "core/models/history_csv.h"
 #include "app/grid/grid_detail_main.h"
+#include "app/grid/grid_form.h"
 #include "app/strategy/orders_view.h"
 #include "app/utils/csv_export.h"
 
@@ -28,7 +30,8 @@ GridDetailBody::GridDetailBody(Exchange exchange, Strategy passed, QWidget *pare
     , m_history(OrdersView::history(profile().accent(), profile().onAccent(),
                                     [this](int limit) { return fetchHistory(limit); }))
 {
-    setObjectName(QStringLiteral("gridDetail"));
+    setObjectName(PerExchange<QString>{.binance = QStringLiteral("bnDetailPage"),
+                                       .okx = QStringLiteral("okxDetailPage")}[exchange]);
     setMainView(m_main);
     addSubView(m_pending, QStringLiteral("待处理订单"));
     addSubView(m_history, QStringLiteral("成交历史"));
@@ -46,7 +49,7 @@ GridDetailBody::GridDetailBody(Exchange exchange, Strategy passed, QWidget *pare
         controlActions(&BotApi::startStrategy, &BotApi::stopStrategy, &BotApi::deleteStrategy,
                        QStringLiteral("确认暂停这个策略吗？"),
                        QStringLiteral("确认删除这个策略吗？所有活动挂单都会被取消。")),
-        [this]() { return makeEditor(strategy()); }, AfterEditor::close);
+        [this]() { return new GridForm(this->exchange(), strategy()); }, AfterEditor::close);
     connect(m_main, &GridDetailMain::pendingClicked, this, [this]() { openSubView(m_pending); });
     connect(m_main, &GridDetailMain::historyClicked, this, [this]() {
         openSubView(m_history);

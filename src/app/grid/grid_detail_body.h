@@ -1,6 +1,6 @@
 // The detail screen of one grid strategy, written once for both exchanges on the detail frame:
 // the main view, the pending orders and the trade history, with start, pause, edit and delete.
-// BnDetailPage and OkxDetailPage give it their exchange and their edit screen.
+// The exchange is a parameter: the profile table says where Binance and OKX differ.
 #pragma once
 
 #include "core/models/strategy.h"
@@ -11,7 +11,7 @@
 class GridDetailMain;
 class OrdersView;
 
-class GridDetailBody : public DetailFrame
+class GridDetailBody final : public DetailFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GridDetailBody)
@@ -19,17 +19,16 @@ class GridDetailBody : public DetailFrame
 public:
     enum class View { main, pending, history };
 
+    // `client` serves the screen's requests; the process-wide one unless a test gives another.
+    GridDetailBody(Exchange exchange, Strategy strategy, QWidget *parent = nullptr,
+                   ApiClient &client = ApiClient::shared());
     ~GridDetailBody() override;
+
+    [[nodiscard]] Exchange exchange() const { return profile().exchange; }
 
     [[nodiscard]] View view() const;
     [[nodiscard]] int historyLimit() const;
     [[nodiscard]] bool isRunning() const { return status() == 1; }
-
-protected:
-    GridDetailBody(Exchange exchange, Strategy strategy, QWidget *parent, ApiClient &client);
-
-    // The create screen of this exchange in edit mode.
-    [[nodiscard]] virtual Screen *makeEditor(const Strategy &strategy) const = 0;
 
 private:
     QCoro::Task<Update> fetch(QString keyId) override;

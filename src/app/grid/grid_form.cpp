@@ -93,7 +93,8 @@ GridForm::GridForm(Exchange exchange, std::optional<Strategy> strategy, QWidget 
                 .updateCall = &BotApi::updateStrategy},
           parent)
 {
-    setObjectName(QStringLiteral("gridForm"));
+    setObjectName(PerExchange<QString>{.binance = QStringLiteral("bnCreatePage"),
+                                       .okx = QStringLiteral("okxCreatePage")}[exchange]);
     if (strategy) {
         QJsonObject stored = strategy->config.toJson().toObject();
         // A Binance form names the market as the list does; OKX by the config's instId.

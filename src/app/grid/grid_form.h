@@ -1,6 +1,5 @@
 // The create and edit form of a grid strategy, written once for both exchanges on the form frame.
-// BnCreatePage and OkxCreatePage give it their exchange. The fields are one table; OKX adds the
-// instrument type.
+// The exchange is a parameter. The fields are one table; OKX adds the instrument type.
 #pragma once
 
 #include "core/models/strategy.h"
@@ -10,13 +9,18 @@
 
 class QComboBox;
 
-class GridForm : public FormFrame
+class GridForm final : public FormFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GridForm)
 
 public:
+    // Without a strategy the form creates one; with one it edits it.
+    explicit GridForm(Exchange exchange, std::optional<Strategy> strategy = std::nullopt,
+                      QWidget *parent = nullptr);
     ~GridForm() override;
+
+    [[nodiscard]] Exchange exchange() const { return profile().exchange; }
 
     // "SWAP" or "SPOT" on OKX; empty on Binance, which has no instrument type.
     [[nodiscard]] QString instType() const { return m_instType; }
@@ -25,9 +29,6 @@ public:
     [[nodiscard]] static QString normalizeInstType(const QString &text);
     // The fields of the form, in the order of the config they fill.
     [[nodiscard]] static QList<FormField> fields(const ExchangeProfile &profile);
-
-protected:
-    GridForm(Exchange exchange, std::optional<Strategy> strategy, QWidget *parent);
 
 private:
     [[nodiscard]] JsonBody config() const override;

@@ -3,10 +3,8 @@
 #include "core/models/strategy_reply.h"
 #include "core/utils/api_feedback.h"
 #include "core/utils/fmt.h"
-#include "app/grid/binance/bn_create_page.h"
-#include "app/grid/binance/bn_detail_page.h"
-#include "app/grid/okx/okx_create_page.h"
-#include "app/grid/okx/okx_detail_page.h"
+#include "app/grid/grid_detail_body.h"
+#include "app/grid/grid_form.h"
 #include "app/strategy/detail_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/notices.h"
@@ -114,9 +112,7 @@ QList<SummaryItem> GridListPage::summaryItems() const
 
 Screen *GridListPage::createScreenFor(const ApiKey &key)
 {
-    if (exchangeOf(key) == Exchange::okx)
-        return new OkxCreatePage;
-    return new BnCreatePage;
+    return new GridForm(exchangeOf(key));
 }
 
 QCoro::Task<> GridListPage::toggleStrategy(Entry entry)
@@ -133,8 +129,5 @@ QCoro::Task<> GridListPage::toggleStrategy(Entry entry)
 
 QCoro::Task<> GridListPage::openDetail(Entry entry)
 {
-    Screen *detail = exchangeOf(entry.key) == Exchange::okx
-                         ? static_cast<Screen *>(new OkxDetailPage(entry.record))
-                         : static_cast<Screen *>(new BnDetailPage(entry.record));
-    co_await openScreen(detail);
+    co_await openScreen(new GridDetailBody(exchangeOf(entry.key), entry.record));
 }

@@ -19,7 +19,6 @@ public:
     // Created on first use; its creation starts the session check.
     [[nodiscard]] AuthProvider &auth();
     [[nodiscard]] KeyProvider &keys();
-    [[nodiscard]] bool hasAuth() const { return m_auth != nullptr; }
 
     // The scope of the window that shows `from`: the nearest scope among its ancestors, else the
     // process-wide one.

@@ -299,8 +299,9 @@ ChartGeometry scatterGeometry(const QList<WhaleOIBar> &bars, QSize size, const C
     const double labelTop = p.bottom() + style.timeLabelGap;
     for (int i = 0; i <= divisions; ++i) {
         const double value = xr.lo + (xr.hi - xr.lo) / divisions * i;
-        g.texts.append({fmtPrice(value), QPointF(p.left() + p.width() / divisions * i, labelTop),
-                        style.axisLabel, TextAlign::Centre, ChartFont::Axis});
+        g.texts.append({fmtPriceBySize(value),
+                        QPointF(p.left() + p.width() / divisions * i, labelTop), style.axisLabel,
+                        TextAlign::Centre, ChartFont::Axis});
     }
     leftValueLabels(g, g.range, style, [](double v) { return fmtLargeNum(v); });
     toFront(g.texts, frontTexts);
@@ -437,7 +438,7 @@ ChartGeometry timeSeriesGeometry(const QList<WhaleOIBar> &bars, QSize size, cons
                     style.cvdLegend, TextAlign::Left, ChartFont::Legend});
 
     valueLabels(g, g.range, style, style.valueLabelRight, TextAlign::Right, style.priceLabel,
-                [](double v) { return fmtPrice(v); });
+                [](double v) { return fmtPriceBySize(v); });
     valueLabels(g, cvdRange, style, r + style.rightLabelGap, TextAlign::Left, style.cvdLabel,
                 [](double v) { return fmtLargeNum(v); });
     timeLabels(g, n, style, [&times](int i) { return times[i]; });

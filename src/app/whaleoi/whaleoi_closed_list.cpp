@@ -44,9 +44,9 @@ QVariant WhaleOIClosedListModel::data(const QModelIndex &index, int role) const
     case ResultRole:
         return p.result;
     case EntryRole:
-        return QStringLiteral("入场: ") + whaleoi::fmtPrice(p.entryPrice);
+        return QStringLiteral("入场: ") + whaleoi::fmtPriceBySize(p.entryPrice);
     case ExitRole:
-        return QStringLiteral("出场: ") + whaleoi::fmtPrice(p.closePrice);
+        return QStringLiteral("出场: ") + whaleoi::fmtPriceBySize(p.closePrice);
     case HoldRole:
         return QStringLiteral("持仓时长: ") + p.holdTime;
     case PnlRole:

@@ -259,7 +259,7 @@ void WhaleOISummaryCard::setValues(const WhaleOIDetail &detail, const WhaleOISum
     }
     m_start->setVisible(!detail.running);
 
-    m_price.value->setText(whaleoi::fmtPrice(summary.price));
+    m_price.value->setText(whaleoi::fmtPriceBySize(summary.price));
     m_price.sub->setText((summary.priceChangePct >= 0 ? QStringLiteral("+") : QString()) +
                          fixedDecimal(summary.priceChangePct, 2) + QLatin1Char('%'));
     setLabelColor(m_price.sub, signColourOf(summary.priceChangePct));

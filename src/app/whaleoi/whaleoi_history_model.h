@@ -58,9 +58,6 @@ public:
     void setContent(std::optional<WhaleOIStats> stats, QList<WhaleOITrade> trades,
                     const QDateTime &now = QDateTime::currentDateTime());
 
-    [[nodiscard]] bool hasStats() const { return m_stats.has_value(); }
-    [[nodiscard]] qsizetype tradeCount() const { return m_trades.size(); }
-
 private:
     struct TradeTexts
     {

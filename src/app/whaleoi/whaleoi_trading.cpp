@@ -250,7 +250,7 @@ public:
         m_close->setVisible(closable && !closing);
         m_closeSpinner->setVisible(closable && closing);
         setText(m_status, position.status);
-        setText(m_entry, QStringLiteral("入场: ") + whaleoi::fmtPrice(position.entryPrice));
+        setText(m_entry, QStringLiteral("入场: ") + whaleoi::fmtPriceBySize(position.entryPrice));
         const double pnl = position.unrealisedPnl(markPrice);
         setText(m_pnl, QStringLiteral("浮动盈亏: ") + whaleoi::signedUsdt(pnl));
         setColour(m_pnl, pnl < 0 ? t.loss : t.profit);

@@ -20,7 +20,6 @@ struct ApiKey
     [[nodiscard]] static QList<ApiKey> listFromJson(const QJsonArray &items);
 
     [[nodiscard]] bool isOkx() const { return exchange == QLatin1String("okx"); }
-    [[nodiscard]] bool isBinance() const { return exchange == QLatin1String("binance"); }
 
     friend bool operator==(const ApiKey &, const ApiKey &) = default;
 };

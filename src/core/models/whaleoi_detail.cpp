@@ -10,7 +10,7 @@
 
 namespace whaleoi {
 
-double d(const QJsonValue &value)
+double jsonNumber(const QJsonValue &value)
 {
     return value.isDouble() ? value.toDouble() : 0.0;
 }
@@ -26,7 +26,7 @@ int priceDecimals(double value)
     return 6;
 }
 
-QString fmtPrice(double value)
+QString fmtPriceBySize(double value)
 {
     return QString::number(value, 'f', priceDecimals(value));
 }
@@ -47,7 +47,7 @@ QString fmtLargeNum(double value)
 
 namespace {
 
-using whaleoi::d;
+using whaleoi::jsonNumber;
 
 bool present(const QJsonValue &value)
 {
@@ -70,7 +70,7 @@ QString textOr(const QJsonValue &value, const QString &fallback)
 // A strict number: absent reads 0; another type is not expected and reads 0 as well.
 double strictNumber(const QJsonValue &value)
 {
-    return d(value);
+    return jsonNumber(value);
 }
 
 bool isLongSide(const QString &side)
@@ -100,8 +100,8 @@ QList<Record> objectsOf(const QJsonValue &value, qsizetype cap, Keep keep = Keep
 WhaleOIBarLog barLogOf(const QJsonObject &json)
 {
     WhaleOIBarLog log;
-    log.ts = wholeMillis(d(json.value(QLatin1String("ts"))));
-    log.netPct = d(json.value(QLatin1String("netPct")));
+    log.ts = wholeMillis(jsonNumber(json.value(QLatin1String("ts"))));
+    log.netPct = jsonNumber(json.value(QLatin1String("netPct")));
     log.result = textOr(json.value(QLatin1String("result")), QString());
     return log;
 }
@@ -110,7 +110,7 @@ WhaleOILiqFadeState liqFadeStateOf(const QJsonObject &json)
 {
     WhaleOILiqFadeState state;
     state.phase = textOr(json.value(QLatin1String("phase")), state.phase);
-    state.peakLiq = d(json.value(QLatin1String("peakLiq")));
+    state.peakLiq = jsonNumber(json.value(QLatin1String("peakLiq")));
     const QJsonValue waited = json.value(QLatin1String("barsWaited"));
     if (present(waited))
         state.barsWaited = jsonText(waited);
@@ -144,15 +144,15 @@ WhaleOIBar WhaleOIBar::fromJson(const QJsonObject &json)
     bar.hasTs = present(ts);
     bar.hasOiQty = present(oiQty);
     bar.hasCvdCum = present(cvdCum);
-    bar.ts = wholeMillis(d(ts));
-    bar.close = d(json.value(QLatin1String("close")));
-    bar.oiQty = d(oiQty);
-    bar.cvdCum = d(cvdCum);
-    bar.fundingRate = d(json.value(QLatin1String("fundingRate")));
-    bar.liqShortVal = d(json.value(QLatin1String("liqShortVal")));
-    bar.liqLongVal = d(json.value(QLatin1String("liqLongVal")));
+    bar.ts = wholeMillis(jsonNumber(ts));
+    bar.close = jsonNumber(json.value(QLatin1String("close")));
+    bar.oiQty = jsonNumber(oiQty);
+    bar.cvdCum = jsonNumber(cvdCum);
+    bar.fundingRate = jsonNumber(json.value(QLatin1String("fundingRate")));
+    bar.liqShortVal = jsonNumber(json.value(QLatin1String("liqShortVal")));
+    bar.liqLongVal = jsonNumber(json.value(QLatin1String("liqLongVal")));
     if (present(di1h))
-        bar.di1h = d(di1h);
+        bar.di1h = jsonNumber(di1h);
     return bar;
 }
 
@@ -204,10 +204,10 @@ WhaleOIResults WhaleOIResults::fromJson(const QJsonObject &json)
         results.winCount = jsonText(wins);
     if (present(losses))
         results.lossCount = jsonText(losses);
-    results.wins = d(wins);
-    results.losses = d(losses);
-    results.totalTrades = d(json.value(QLatin1String("totalTrades")));
-    results.totalPnl = d(json.value(QLatin1String("totalPnl")));
+    results.wins = jsonNumber(wins);
+    results.losses = jsonNumber(losses);
+    results.totalTrades = jsonNumber(json.value(QLatin1String("totalTrades")));
+    results.totalPnl = jsonNumber(json.value(QLatin1String("totalPnl")));
     return results;
 }
 
@@ -243,15 +243,15 @@ WhaleOIDetail WhaleOIDetail::fromJson(const QJsonObject &data)
     WhaleOIDetail detail;
     if (const std::optional<QJsonObject> config = asMap(data.value(QLatin1String("config"))))
         detail.symbol = textOr(config->value(QLatin1String("symbol")), detail.symbol);
-    detail.running = wholeMillis(d(data.value(QLatin1String("status")))) == 1;
+    detail.running = wholeMillis(jsonNumber(data.value(QLatin1String("status")))) == 1;
     if (const std::optional<QJsonObject> current = asMap(data.value(QLatin1String("current"))))
         detail.current = WhaleOIBar::fromJson(*current);
     detail.bars5m = objectsOf<WhaleOIBar>(data.value(QLatin1String("bars5m")),
                                           reply_limits::kMaxBars, Keep::last);
     detail.bars1m = objectsOf<WhaleOIBar>(data.value(QLatin1String("bars1m")),
                                           reply_limits::kMaxBars, Keep::last);
-    detail.di1h = d(data.value(QLatin1String("currentDi1h")));
-    detail.di30m = d(data.value(QLatin1String("currentDi30m")));
+    detail.di1h = jsonNumber(data.value(QLatin1String("currentDi1h")));
+    detail.di30m = jsonNumber(data.value(QLatin1String("currentDi30m")));
     if (const std::optional<QJsonObject> config = asMap(data.value(QLatin1String("liqFadeConfig"))))
         detail.liqFadeEnabled = config->value(QLatin1String("enabled")) == QJsonValue(true);
     if (const std::optional<QJsonObject> state = asMap(data.value(QLatin1String("liqFadeState"))))

@@ -15,12 +15,12 @@
 namespace whaleoi {
 
 // A JSON number as a double; 0 for every other value.
-[[nodiscard]] double d(const QJsonValue &value);
+[[nodiscard]] double jsonNumber(const QJsonValue &value);
 
 // A price with as many decimals as its size needs: 0 from 100 up, 2 from 1, 4 from 0.01, else 6
 // (zero and negative prices included).
-[[nodiscard]] QString fmtPrice(double value);
-// The decimals fmtPrice would give `value`.
+[[nodiscard]] QString fmtPriceBySize(double value);
+// The decimals fmtPriceBySize gives `value`.
 [[nodiscard]] int priceDecimals(double value);
 // A large amount shortened by its size: 2.0B, 2.5M, 1.5K, or whole below 1,000 (999.6 → 1000).
 [[nodiscard]] QString fmtLargeNum(double value);

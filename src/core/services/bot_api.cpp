@@ -1,3 +1,4 @@
+// The envelope procedure of the bot services and the endpoints the strategy kinds share.
 #include "core/services/bot_api.h"
 
 #include "core/services/cf_api.h"
@@ -5,6 +6,8 @@
 #include "core/utils/json_text.h"
 
 #include <QJsonDocument>
+
+#include <array>
 
 namespace {
 
@@ -64,107 +67,75 @@ QCoro::Task<ApiClient::Reply> BotApi::signedRequestWithBody(QString path, QStrin
     return signAndPost(m_client, m_prefix + path, std::move(keyId), std::move(data));
 }
 
-JsonBody BotApi::keyBody(const QString &strategyKey)
+namespace {
+
+// The operations the strategy kinds share, as their paths name them.
+enum class Operation { list, detail, create, update, start, stop, remove, history };
+
+// The path segments of the strategy kinds, in the order of StrategyType, and of the operations,
+// in the order of Operation.
+constexpr std::array<QStringView, 3> kKindPaths = {u"grid", u"dca", u"whaleoi"};
+constexpr std::array<QStringView, 8> kOperationPaths = {u"list",  u"detail", u"create", u"update",
+                                                        u"start", u"stop",   u"delete", u"history"};
+
+// "/v1/grid/list", "/v1/dca/stop", ...
+QString endpointPath(StrategyType kind, Operation operation)
+{
+    return QStringLiteral("/v1/%1/%2")
+        .arg(kKindPaths.at(static_cast<std::size_t>(kind)),
+             kOperationPaths.at(static_cast<std::size_t>(operation)));
+}
+
+JsonBody keyBody(const QString &strategyKey)
 {
     return JsonBody().insert(QStringLiteral("key"), strategyKey);
 }
 
-JsonBody BotApi::keyConfigBody(const QString &strategyKey, const JsonBody &config)
-{
-    return JsonBody()
-        .insert(QStringLiteral("key"), strategyKey)
-        .insert(QStringLiteral("config"), config);
-}
-
-namespace {
-JsonBody apiKeyBody(const QString &exchangeApiKey)
-{
-    return JsonBody().insert(QStringLiteral("apiKey"), exchangeApiKey);
-}
 } // namespace
 
-QCoro::Task<QJsonObject> BotApi::listStrategies(QString keyId, QString exchangeApiKey) const
+BotApi::Task BotApi::list(StrategyType kind, QString keyId, QString exchangeApiKey) const
 {
-    return signedRequest(QStringLiteral("/v1/grid/list"), std::move(keyId),
-                         apiKeyBody(exchangeApiKey));
+    return signedRequest(endpointPath(kind, Operation::list), std::move(keyId),
+                         JsonBody().insert(QStringLiteral("apiKey"), exchangeApiKey));
 }
 
-QCoro::Task<QJsonObject> BotApi::getDetail(QString keyId, QString strategyKey) const
+BotApi::Task BotApi::detail(StrategyType kind, QString keyId, QString strategyKey) const
 {
-    return signedRequest(QStringLiteral("/v1/grid/detail"), std::move(keyId), keyBody(strategyKey));
+    return signedRequest(endpointPath(kind, Operation::detail), std::move(keyId),
+                         keyBody(strategyKey));
 }
 
-QCoro::Task<QJsonObject> BotApi::createStrategy(QString keyId, JsonBody body) const
+BotApi::Task BotApi::create(StrategyType kind, QString keyId, JsonBody body) const
 {
-    return signedRequest(QStringLiteral("/v1/grid/create"), std::move(keyId), std::move(body));
+    return signedRequest(endpointPath(kind, Operation::create), std::move(keyId), std::move(body));
 }
 
-QCoro::Task<QJsonObject> BotApi::updateStrategy(QString keyId, QString strategyKey,
-                                                JsonBody config) const
+BotApi::Task BotApi::update(StrategyType kind, QString keyId, QString strategyKey,
+                            JsonBody config) const
 {
-    return signedRequest(QStringLiteral("/v1/grid/update"), std::move(keyId),
-                         keyConfigBody(strategyKey, config));
+    return signedRequest(endpointPath(kind, Operation::update), std::move(keyId),
+                         keyBody(strategyKey).insert(QStringLiteral("config"), config));
 }
 
-QCoro::Task<QJsonObject> BotApi::startStrategy(QString keyId, QString strategyKey) const
+BotApi::Task BotApi::start(StrategyType kind, QString keyId, QString strategyKey) const
 {
-    return signedRequest(QStringLiteral("/v1/grid/start"), std::move(keyId), keyBody(strategyKey));
+    return signedRequest(endpointPath(kind, Operation::start), std::move(keyId),
+                         keyBody(strategyKey));
 }
 
-QCoro::Task<QJsonObject> BotApi::stopStrategy(QString keyId, QString strategyKey) const
+BotApi::Task BotApi::stop(StrategyType kind, QString keyId, QString strategyKey) const
 {
-    return signedRequest(QStringLiteral("/v1/grid/stop"), std::move(keyId), keyBody(strategyKey));
+    return signedRequest(endpointPath(kind, Operation::stop), std::move(keyId),
+                         keyBody(strategyKey));
 }
 
-QCoro::Task<QJsonObject> BotApi::deleteStrategy(QString keyId, QString strategyKey) const
+BotApi::Task BotApi::remove(StrategyType kind, QString keyId, QString strategyKey) const
 {
-    return signedRequest(QStringLiteral("/v1/grid/delete"), std::move(keyId), keyBody(strategyKey));
+    return signedRequest(endpointPath(kind, Operation::remove), std::move(keyId),
+                         keyBody(strategyKey));
 }
 
-QCoro::Task<QJsonObject> BotApi::getHistory(QString keyId, JsonBody body) const
+BotApi::Task BotApi::history(StrategyType kind, QString keyId, JsonBody body) const
 {
-    return signedRequest(QStringLiteral("/v1/grid/history"), std::move(keyId), std::move(body));
-}
-
-QCoro::Task<QJsonObject> BotApi::listDCA(QString keyId, QString exchangeApiKey) const
-{
-    return signedRequest(QStringLiteral("/v1/dca/list"), std::move(keyId),
-                         apiKeyBody(exchangeApiKey));
-}
-
-QCoro::Task<QJsonObject> BotApi::getDCADetail(QString keyId, QString strategyKey) const
-{
-    return signedRequest(QStringLiteral("/v1/dca/detail"), std::move(keyId), keyBody(strategyKey));
-}
-
-QCoro::Task<QJsonObject> BotApi::createDCA(QString keyId, JsonBody body) const
-{
-    return signedRequest(QStringLiteral("/v1/dca/create"), std::move(keyId), std::move(body));
-}
-
-QCoro::Task<QJsonObject> BotApi::updateDCA(QString keyId, QString strategyKey,
-                                           JsonBody config) const
-{
-    return signedRequest(QStringLiteral("/v1/dca/update"), std::move(keyId),
-                         keyConfigBody(strategyKey, config));
-}
-
-QCoro::Task<QJsonObject> BotApi::startDCA(QString keyId, QString strategyKey) const
-{
-    return signedRequest(QStringLiteral("/v1/dca/start"), std::move(keyId), keyBody(strategyKey));
-}
-
-QCoro::Task<QJsonObject> BotApi::stopDCA(QString keyId, QString strategyKey) const
-{
-    return signedRequest(QStringLiteral("/v1/dca/stop"), std::move(keyId), keyBody(strategyKey));
-}
-
-QCoro::Task<QJsonObject> BotApi::deleteDCA(QString keyId, QString strategyKey) const
-{
-    return signedRequest(QStringLiteral("/v1/dca/delete"), std::move(keyId), keyBody(strategyKey));
-}
-
-QCoro::Task<QJsonObject> BotApi::getDCAHistory(QString keyId, JsonBody body) const
-{
-    return signedRequest(QStringLiteral("/v1/dca/history"), std::move(keyId), std::move(body));
+    return signedRequest(endpointPath(kind, Operation::history), std::move(keyId), std::move(body));
 }

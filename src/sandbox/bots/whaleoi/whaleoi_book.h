@@ -126,7 +126,6 @@ private:
     void trackInTurn();
     WhaleOiStrategy &addStrategy(std::int64_t keyId, std::int64_t userId, std::size_t series,
                                  bool forced);
-    void removeStrategy(const WhaleOiStrategy &strategy);
     // Writes `changed`, a changed copy of `strategy`, with the trades it just closed, and only
     // then puts it in the strategy's place: a change whose write fails (it throws) leaves memory
     // as stored. False when the strategy vanished from the database (its key was deleted); the

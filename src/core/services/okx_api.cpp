@@ -1,1 +1,0 @@
-#include "core/services/okx_api.h"
