@@ -1,6 +1,6 @@
-// The texts and tones the grid and DCA cards and details show of one record: each row reads a
-// record from JSON (members left out are the missing values) and pins one figure by the name of
-// the place that shows it.
+// The texts and tones the grid and DCA cards and details (and the orders on them) show of one
+// record: each row reads a record from JSON (members left out are the missing values) and pins
+// one figure by the name of the place that shows it.
 #include "core/presentation/dca_figures.h"
 #include "core/presentation/grid_figures.h"
 
@@ -13,7 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
+using Precision = std::optional<int>;
 Q_DECLARE_METATYPE(FigureTone)
+Q_DECLARE_METATYPE(Precision)
 
 namespace {
 
@@ -231,6 +233,8 @@ private slots:
     void gridCard();
     void gridDetail_data();
     void gridDetail();
+    void order_data();
+    void order();
     void netBuyOfNoNumber();
 };
 
@@ -537,6 +541,55 @@ void StrategyFiguresTest::gridDetail()
     const GridDetailFigures figures =
         GridDetailFigures::of(strategy, currentPrice(strategy.currentAsk, strategy.currentBid));
     QCOMPARE(pick(gridDetailPicks(), figure, figures), (Figure{text, tone}));
+}
+
+void StrategyFiguresTest::order_data()
+{
+    using enum FigureTone;
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<Precision>("precision");
+    QTest::addColumn<QString>("figure");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<FigureTone>("tone");
+    const Precision none;
+    QTest::newRow("price: the average fill at the precision")
+        << R"({"avgPx": "65000.5", "px": "64000"})"_ba << 1.0 << Precision(2) << u"price"_s
+        << u"$65,000.50"_s << plain;
+    QTest::newRow("price: the order price without an average")
+        << R"({"avgPx": "", "px": "0.5"})"_ba << 1.0 << none << u"price"_s << u"$0.500"_s << plain;
+    QTest::newRow("price: missing")
+        << R"({})"_ba << 1.0 << none << u"price"_s << u"$0.00"_s << plain;
+    QTest::newRow("quantity: four decimals, as counted")
+        << R"({"sz": "5"})"_ba << 0.05 << none << u"quantity"_s << u"0.0500"_s << plain;
+    QTest::newRow("money: the counted quantity at the price")
+        << R"({"avgPx": "100", "sz": "5"})"_ba << 0.05 << none << u"money"_s << u"$5.00"_s << plain;
+    QTest::newRow("money: no price")
+        << R"({})"_ba << 3.0 << none << u"money"_s << u"$0.00"_s << plain;
+    QTest::newRow("side: a buy, green")
+        << R"({"side": "buy"})"_ba << 1.0 << none << u"side"_s << u"买入"_s << profit;
+    QTest::newRow("side: a sell, red")
+        << R"({"side": "sell"})"_ba << 1.0 << none << u"side"_s << u"卖出"_s << loss;
+    QTest::newRow("side: missing counts as a sell")
+        << R"({})"_ba << 1.0 << none << u"side"_s << u"卖出"_s << loss;
+}
+
+void StrategyFiguresTest::order()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(double, quantity);
+    QFETCH(Precision, precision);
+    QFETCH(QString, figure);
+    QFETCH(QString, text);
+    QFETCH(FigureTone, tone);
+    const OrderFigures f =
+        OrderFigures::of(OrderInfo::fromJson(parse(record)), quantity, precision);
+    const QHash<QString, Figure> figures{{u"price"_s, plain(f.price)},
+                                         {u"quantity"_s, plain(f.quantity)},
+                                         {u"money"_s, plain(f.money)},
+                                         {u"side"_s, f.side}};
+    QVERIFY(figures.contains(figure));
+    QCOMPARE(figures.value(figure), (Figure{text, tone}));
 }
 
 // A net buy that is not a number (no JSON reply can carry one) is plain, as an even one.

@@ -8,6 +8,11 @@ QString moneyText(double value)
     return QStringLiteral("$") + fmt(value, 2);
 }
 
+QString wholeDollars(double value)
+{
+    return QStringLiteral("$") + fmt(value, 0);
+}
+
 QString percentText(double ratio, int decimals)
 {
     return fixedDecimal(ratio * 100, decimals) + QLatin1Char('%');
@@ -66,5 +71,18 @@ OrderCountFigures OrderCountFigures::of(qsizetype waitingToSell, qsizetype waiti
         .waitingToBuy = {QString::number(waitingToBuy), FigureTone::loss},
         .live = {QString::number(live)},
         .pendingNote = QStringLiteral("待卖 %1 / 待买 %2").arg(waitingToSell).arg(waitingToBuy),
+    };
+}
+
+OrderFigures OrderFigures::of(const OrderInfo &order, double quantity, std::optional<int> precision)
+{
+    const bool buy = order.side == QLatin1String("buy");
+    return OrderFigures{
+        .time = fmtDate(order.time()),
+        .price = dollarPrice(order.price(), precision),
+        .quantity = fmt(quantity, 4),
+        .money = moneyText(quantity * order.price()),
+        .side = buy ? Figure{QStringLiteral("买入"), FigureTone::profit}
+                    : Figure{QStringLiteral("卖出"), FigureTone::loss},
     };
 }

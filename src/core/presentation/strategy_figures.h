@@ -1,5 +1,6 @@
 // The figures grid and DCA screens write alike: money, percentages and prices, the buy, sell and
-// profit cards of a profit report, the order counts of a detail, and the result of a card's footer.
+// profit cards of a profit report, the order counts of a detail, the result of a card's footer,
+// and one order of a detail's pending or history view.
 #pragma once
 
 #include "core/models/strategy.h"
@@ -11,6 +12,8 @@
 
 // Money as the strategy screens write it: "$" and two decimals with grouping.
 [[nodiscard]] QString moneyText(double value);
+// Money traded, in whole dollars with grouping: the grid cards and their totals.
+[[nodiscard]] QString wholeDollars(double value);
 // A fraction as a percentage with `decimals` decimals and no grouping: 0.025 gives "2.50%".
 [[nodiscard]] QString percentText(double ratio, int decimals = 2);
 // "$" and the price at the market's precision (inferred from its size when none is known).
@@ -56,4 +59,18 @@ struct OrderCountFigures
 
     [[nodiscard]] static OrderCountFigures of(qsizetype waitingToSell, qsizetype waitingToBuy,
                                               qsizetype live);
+};
+
+// One order on a detail's pending or history view; `quantity` is its amount as the screen counts
+// it (contracts turned into coins).
+struct OrderFigures
+{
+    QString time;
+    QString price;
+    QString quantity;
+    QString money; // the quantity's worth at the order's price
+    Figure side;   // "买入" in profit green for a buy, "卖出" in loss red for anything else
+
+    [[nodiscard]] static OrderFigures of(const OrderInfo &order, double quantity,
+                                         std::optional<int> pricePrecision);
 };
