@@ -12,7 +12,7 @@
 
 // Money as the strategy screens write it: "$" and two decimals with grouping.
 [[nodiscard]] QString moneyText(double value);
-// Money traded, in whole dollars with grouping: the grid cards and their totals.
+// Money traded, in whole dollars with grouping, as the grid cards write it.
 [[nodiscard]] QString wholeDollars(double value);
 // A fraction as a percentage with `decimals` decimals and no grouping: 0.025 gives "2.50%".
 [[nodiscard]] QString percentText(double ratio, int decimals = 2);
