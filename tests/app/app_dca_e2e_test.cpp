@@ -7,6 +7,7 @@
 #include "support/window.h"
 
 #include "core/models/api_key.h"
+#include "core/presentation/dca_figures.h"
 #include "core/providers/auth_provider.h"
 #include "core/services/cf_api.h"
 #include "core/utils/fmt.h"
@@ -17,6 +18,7 @@
 #include "app/home/strategy_page.h"
 #include "app/home/strategy_selector.h"
 #include "app/strategy/detail_sections.h"
+#include "app/strategy/figure_view.h"
 #include "app/strategy/order_card.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/stat_row.h"
@@ -286,7 +288,8 @@ private Q_SLOTS:
         }
         QVERIFY(netBuy > 0);
         QCOMPARE(summary->valueText(0), QStringLiteral("$") + fmt(netBuy, 2));
-        QCOMPARE(summary->valueColor(0), dcaNetBuyColour(netBuy));
+        QCOMPARE(summary->valueColor(0),
+                 toneColour(AppTheme::dark().colors, dcaNetBuyTone(netBuy)));
         QCOMPARE(summary->valueText(1), QStringLiteral("$") + fmt(todayNetBuy, 2));
     }
 

@@ -1,18 +1,15 @@
 #include "app/dca/dca_card.h"
 
-#include "core/utils/fmt.h"
+#include "core/presentation/dca_figures.h"
 #include "app/strategy/card_toggle.h"
-#include "app/strategy/detail_sections.h"
+#include "app/strategy/figure_view.h"
 #include "app/theme/app_theme.h"
-#include "app/theme/style_sheets.h"
 #include "app/widgets/elided_label.h"
-#include "app/widgets/stat_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <utility>
 
 namespace {
@@ -20,21 +17,7 @@ namespace {
 constexpr int kPadding = 14;
 constexpr int kToggleSize = 36;
 
-// "$" and the price at the strategy's precision, or "--" for a price that is not above 0.
-QString priceText(double price, std::optional<int> precision)
-{
-    return price > 0 ? QStringLiteral("$") + fmtPrice(price, precision) : QStringLiteral("--");
-}
-
 } // namespace
-
-QColor dcaNetBuyColour(double netBuy)
-{
-    const ColorRoles &c = AppTheme::dark().colors;
-    if (std::isnan(netBuy) || netBuy == 0)
-        return c.text;
-    return netBuy > 0 ? c.accent : c.profit;
-}
 
 DcaCard::DcaCard(const DCAStrategy &strategy, const QList<StrategyCardTag> &tags, QWidget *parent)
     : TapCard(parent)
@@ -119,27 +102,19 @@ void DcaCard::setStrategy(const DCAStrategy &strategy, const QList<StrategyCardT
         m_tags = tags;
         m_chips->setTags(tags);
     }
-    m_title->setText(strategy.displayId());
+    const DcaCardFigures f = DcaCardFigures::of(strategy);
+    m_title->setText(f.title);
     m_badge->setRunning(isRunning());
     m_toggle->setRunning(isRunning());
-
-    const double price = strategy.currentAsk > 0 ? strategy.currentAsk : strategy.currentBid;
-    m_price->setText(priceText(price, strategy.pricePrecision));
-    m_period->setText(strategy.config.period);
-    m_buyBase->setText(priceText(strategy.cycleState.buyBasePrice, strategy.pricePrecision));
-    m_sellBase->setText(priceText(strategy.cycleState.sellBasePrice, strategy.pricePrecision));
-
-    const ProfitReport &report = strategy.profitReport;
-    m_bought->setText(moneyText(report.buyMoney));
-    m_sold->setText(moneyText(report.sellMoney));
-    const double netBuy = report.buyMoney - report.sellMoney;
-    m_netBuy->setText(moneyText(netBuy));
-    setLabelColor(m_netBuy, dcaNetBuyColour(netBuy));
-    const double todayNetBuy = report.todayBuyMoney - report.todaySellMoney;
-    m_todayNetBuy->setText(moneyText(todayNetBuy));
-    setLabelColor(m_todayNetBuy, dcaNetBuyColour(todayNetBuy));
-
-    m_footer->show(report.profit, report.positionLoss);
+    showFigure(m_price, f.price);
+    showFigure(m_period, f.period);
+    showFigure(m_buyBase, f.buyBase);
+    showFigure(m_sellBase, f.sellBase);
+    showFigure(m_bought, f.bought);
+    showFigure(m_sold, f.sold);
+    showFigure(m_netBuy, f.netBuy);
+    showFigure(m_todayNetBuy, f.todayNetBuy);
+    m_footer->show(f.profit, f.positionLoss);
 }
 
 DcaCardSizer::DcaCardSizer() = default;

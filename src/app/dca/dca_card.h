@@ -18,10 +18,6 @@ class ElidedLabel;
 class QBoxLayout;
 class QLabel;
 
-// The colour of a net buy (money bought less money sold): more bought in the accent colour, more
-// sold in the profit colour, nothing (or no number) in the text colour.
-[[nodiscard]] QColor dcaNetBuyColour(double netBuy);
-
 class DcaCard final : public TapCard
 {
     Q_OBJECT

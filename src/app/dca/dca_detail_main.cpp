@@ -1,8 +1,8 @@
 #include "app/dca/dca_detail_main.h"
 
-#include "core/utils/fmt.h"
-#include "app/dca/dca_card.h"
+#include "core/presentation/dca_figures.h"
 #include "app/strategy/detail_parts.h"
+#include "app/strategy/figure_view.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/summary_bar.h"
 
@@ -80,54 +80,39 @@ DcaDetailMain::DcaDetailMain(bool isOkx, QWidget *parent)
 
 void DcaDetailMain::setState(const DCADetailState &state)
 {
-    const ProfitReport &p = state.profitReport;
-    const DCACycleState &cycle = state.cycleState;
-    const DCAConfig &cfg = state.config;
-    const auto priceText = [&state](double value) {
-        return QStringLiteral("$") + fmtPrice(value, state.pricePrecision);
-    };
-    // The period's marks are unknown until the bot has seen a price in it.
-    const auto markText = [&priceText](double value) {
-        return value > 0 ? priceText(value) : QStringLiteral("--");
-    };
+    const DcaDetailFigures f = DcaDetailFigures::of(state);
+    m_controls->setPrice(f.price);
+    m_controls->setRunning(f.running);
 
-    const double price = state.price();
-    m_controls->setPrice(price > 0 ? priceText(price) : QStringLiteral("加载中..."));
-    m_controls->setRunning(state.status == 1);
+    m_profit.show(f.profit);
+    showFigure(m_netBuy, QStringLiteral("netBuy"), f.netBuy);
+    showFigure(m_netBuy, QStringLiteral("todayNetBuy"), f.todayNetBuy);
+    showFigure(m_netBuy, QStringLiteral("todayBuy"), f.todayBuy);
+    showFigure(m_netBuy, QStringLiteral("todaySell"), f.todaySell);
 
-    m_profit.show(p, state.pricePrecision);
-    const double netBuy = p.buyMoney - p.sellMoney;
-    const double todayNetBuy = p.todayBuyMoney - p.todaySellMoney;
-    m_netBuy->set(QStringLiteral("netBuy"), moneyText(netBuy), dcaNetBuyColour(netBuy));
-    m_netBuy->set(QStringLiteral("todayNetBuy"), moneyText(todayNetBuy),
-                  dcaNetBuyColour(todayNetBuy));
-    m_netBuy->set(QStringLiteral("todayBuy"), moneyText(p.todayBuyMoney));
-    m_netBuy->set(QStringLiteral("todaySell"), moneyText(p.todaySellMoney));
+    showFigure(m_cycle, QStringLiteral("period"), f.period);
+    showFigure(m_cycle, QStringLiteral("buyBasePrice"), f.buyBasePrice);
+    showFigure(m_cycle, QStringLiteral("sellBasePrice"), f.sellBasePrice);
+    showFigure(m_cycle, QStringLiteral("periodLow"), f.periodLow);
+    showFigure(m_cycle, QStringLiteral("periodHigh"), f.periodHigh);
+    showFigure(m_cycle, QStringLiteral("accBuyAmount"), f.accBuyAmount);
+    showFigure(m_cycle, QStringLiteral("cycledBuyAmount"), f.cycledBuyAmount);
+    showFigure(m_cycle, QStringLiteral("accSellQty"), f.accSellQty);
+    showFigure(m_cycle, QStringLiteral("cycledSellQty"), f.cycledSellQty);
 
-    m_cycle->set(QStringLiteral("period"), cfg.period);
-    m_cycle->set(QStringLiteral("buyBasePrice"), markText(cycle.buyBasePrice));
-    m_cycle->set(QStringLiteral("sellBasePrice"), markText(cycle.sellBasePrice));
-    m_cycle->set(QStringLiteral("periodLow"), markText(cycle.periodLow));
-    m_cycle->set(QStringLiteral("periodHigh"), markText(cycle.periodHigh));
-    m_cycle->set(QStringLiteral("accBuyAmount"), moneyText(cycle.accBuyAmount));
-    m_cycle->set(QStringLiteral("cycledBuyAmount"), moneyText(cycle.cycledBuyAmount));
-    m_cycle->set(QStringLiteral("accSellQty"), fmt(cycle.accSellQty, 4));
-    m_cycle->set(QStringLiteral("cycledSellQty"), fmt(cycle.cycledSellQty, 4));
+    m_orders.show(f.orders);
 
-    m_orders.show(state.doneBuyOrders.size(), state.doneSellOrders.size(),
-                  qsizetype(state.buyLiveN) + state.sellLiveN);
-
-    m_params->set(QStringLiteral("paramInstType"), cfg.instType);
-    m_params->set(QStringLiteral("paramMarket"), state.marketId());
-    m_params->set(QStringLiteral("paramMinAmount"), moneyText(cfg.minAmount));
-    m_params->set(QStringLiteral("paramMaxAmount"), moneyText(cfg.maxAmount));
-    m_params->set(QStringLiteral("paramMinOrderAmount"), moneyText(cfg.minOrderAmount));
-    m_params->set(QStringLiteral("paramMaxBuyPrice"), priceText(cfg.maxBuyPrice));
-    m_params->set(QStringLiteral("paramMinSellPrice"), priceText(cfg.minSellPrice));
-    m_params->set(QStringLiteral("paramMinSellQty"), fmt(cfg.minSellQty, 4));
-    m_params->set(QStringLiteral("paramMaxSellQty"), fmt(cfg.maxSellQty, 4));
-    m_params->set(QStringLiteral("paramMaxDip"), percentText(cfg.maxDip));
-    m_params->set(QStringLiteral("paramMaxRise"), percentText(cfg.maxRise));
-    m_params->set(QStringLiteral("paramFeeRatio"), percentText(cfg.feeRatio, 4));
-    m_params->set(QStringLiteral("paramProfitRatio"), percentText(cfg.profitRatio));
+    showFigure(m_params, QStringLiteral("paramInstType"), f.instType);
+    showFigure(m_params, QStringLiteral("paramMarket"), f.market);
+    showFigure(m_params, QStringLiteral("paramMinAmount"), f.minAmount);
+    showFigure(m_params, QStringLiteral("paramMaxAmount"), f.maxAmount);
+    showFigure(m_params, QStringLiteral("paramMinOrderAmount"), f.minOrderAmount);
+    showFigure(m_params, QStringLiteral("paramMaxBuyPrice"), f.maxBuyPrice);
+    showFigure(m_params, QStringLiteral("paramMinSellPrice"), f.minSellPrice);
+    showFigure(m_params, QStringLiteral("paramMinSellQty"), f.minSellQty);
+    showFigure(m_params, QStringLiteral("paramMaxSellQty"), f.maxSellQty);
+    showFigure(m_params, QStringLiteral("paramMaxDip"), f.maxDip);
+    showFigure(m_params, QStringLiteral("paramMaxRise"), f.maxRise);
+    showFigure(m_params, QStringLiteral("paramFeeRatio"), f.feeRatio);
+    showFigure(m_params, QStringLiteral("paramProfitRatio"), f.profitRatio);
 }

@@ -1,10 +1,11 @@
 #include "app/dca/dca_list_page.h"
 
 #include "core/models/strategy_reply.h"
-#include "core/utils/fmt.h"
+#include "core/presentation/dca_figures.h"
 #include "app/dca/dca_create_page.h"
 #include "app/dca/dca_detail_page.h"
 #include "app/strategy/detail_parts.h"
+#include "app/strategy/figure_view.h"
 #include "app/theme/app_theme.h"
 
 #include <QJsonValue>
@@ -125,9 +126,8 @@ QList<SummaryItem> DcaListPage::summaryItems() const
         todayNetBuy += report.todayBuyMoney - report.todaySellMoney;
     }
     return {
-        {QStringLiteral("净买入"), QStringLiteral("$") + fmt(netBuy, 2), dcaNetBuyColour(netBuy)},
-        {QStringLiteral("今日净买入"), QStringLiteral("$") + fmt(todayNetBuy, 2),
-         dcaNetBuyColour(todayNetBuy)},
+        summaryItem(QStringLiteral("净买入"), dcaNetBuyFigure(netBuy)),
+        summaryItem(QStringLiteral("今日净买入"), dcaNetBuyFigure(todayNetBuy)),
     };
 }
 

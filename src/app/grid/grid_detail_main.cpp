@@ -1,8 +1,8 @@
 #include "app/grid/grid_detail_main.h"
 
-#include "core/utils/fmt.h"
-#include "core/utils/number_text.h"
+#include "core/presentation/grid_figures.h"
 #include "app/strategy/detail_parts.h"
+#include "app/strategy/figure_view.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/summary_bar.h"
 
@@ -86,34 +86,23 @@ GridDetailMain::GridDetailMain(const ExchangeProfile &profile, QWidget *parent)
 
 void GridDetailMain::setStrategy(const Strategy &s, double price, bool running)
 {
-    const ColorRoles &c = AppTheme::dark().colors;
-    const ProfitReport &p = s.profitReport;
-    const auto priceText = [&s](double value) {
-        return QStringLiteral("$") + fmtPrice(value, s.pricePrecision);
-    };
-
-    m_controls->setPrice(price > 0 ? priceText(price) : QStringLiteral("加载中..."));
+    const GridDetailFigures f = GridDetailFigures::of(s, price);
+    m_controls->setPrice(f.price);
     m_controls->setRunning(running);
 
-    m_profit.show(p, s.pricePrecision);
-    m_position->set(QStringLiteral("pendingBuyAmount"), fmt(p.pendingBuyAmount, 4), c.profit);
-    m_position->set(QStringLiteral("pendingSellAmount"), fmt(p.pendingSellAmount, 4), c.loss);
+    m_profit.show(f.profit);
+    showFigure(m_position, QStringLiteral("pendingBuyAmount"), f.pendingBuyAmount);
+    showFigure(m_position, QStringLiteral("pendingSellAmount"), f.pendingSellAmount);
+    showFigure(m_net, f.net);
+    showFigure(m_netMoney, f.netMoney);
 
-    const double net = p.pendingBuyAmount - p.pendingSellAmount;
-    m_net->setText(fmt(net, 4));
-    setLabelColor(m_net, net > 0 ? c.profit : net < 0 ? c.loss : c.text);
-    m_netMoney->setText(moneyText(std::abs(net) * price));
+    m_orders.show(f.orders);
 
-    m_orders.show(s.doneBuyOrders.size(), s.doneSellOrders.size(),
-                  s.buyLiveOrdIds.size() + s.sellLiveOrdIds.size());
-
-    const StrategyConfig &cfg = s.config;
-    m_params->set(QStringLiteral("paramSymbol"), s.displayId());
-    m_params->set(QStringLiteral("paramBasePrice"), priceText(cfg.basePrice));
-    m_params->set(QStringLiteral("paramStepRatio"), percentText(cfg.stepRatio));
-    m_params->set(QStringLiteral("paramProfitRatio"), percentText(cfg.profitRatio));
-    m_params->set(QStringLiteral("paramStepAmount"), shortestDecimal(cfg.stepAmount));
-    m_params->set(QStringLiteral("paramOrderNum"), QString::number(cfg.orderNum));
-    m_params->set(QStringLiteral("paramRange"),
-                  priceText(cfg.minPrice) + QStringLiteral(" ~ ") + priceText(cfg.maxPrice));
+    showFigure(m_params, QStringLiteral("paramSymbol"), f.symbol);
+    showFigure(m_params, QStringLiteral("paramBasePrice"), f.basePrice);
+    showFigure(m_params, QStringLiteral("paramStepRatio"), f.stepRatio);
+    showFigure(m_params, QStringLiteral("paramProfitRatio"), f.profitRatio);
+    showFigure(m_params, QStringLiteral("paramStepAmount"), f.stepAmount);
+    showFigure(m_params, QStringLiteral("paramOrderNum"), f.orderNum);
+    showFigure(m_params, QStringLiteral("paramRange"), f.range);
 }

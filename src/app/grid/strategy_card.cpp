@@ -1,12 +1,10 @@
 #include "app/grid/strategy_card.h"
 
-#include "core/utils/fmt.h"
-#include "core/utils/number_text.h"
+#include "core/presentation/grid_figures.h"
 #include "app/strategy/card_rows.h"
 #include "app/strategy/card_toggle.h"
+#include "app/strategy/figure_view.h"
 #include "app/theme/app_theme.h"
-#include "app/theme/style_sheets.h"
-#include "app/widgets/stat_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,34 +87,20 @@ StrategyCard::StrategyCard(const Strategy &strategy, Action onTap, Action onTogg
 
 void StrategyCard::setStrategy(const Strategy &strategy, const QList<StrategyCardTag> &tags)
 {
-    const ColorRoles &c = AppTheme::dark().colors;
     m_strategy = strategy;
     setTags(tags);
-    m_title->setText(strategyTitle(strategy));
+    const GridCardFigures f = GridCardFigures::of(strategy);
+    m_title->setText(f.title);
     m_badge->setRunning(isRunning());
     m_toggle->setRunning(isRunning());
 
-    const double price = strategy.currentAsk > 0 ? strategy.currentAsk : strategy.currentBid;
-    m_price->setText(price > 0 ? QStringLiteral("$") + fmtPrice(price, strategy.pricePrecision)
-                               : QStringLiteral("--"));
-    const PriceDelta delta = priceDelta(price, strategy.config.basePrice);
-    m_delta->setText(delta.text + QLatin1Char('%'));
-    setLabelColor(m_delta, delta.direction == Direction::up     ? c.profit
-                           : delta.direction == Direction::down ? c.loss
-                                                                : c.text);
-
-    const ProfitReport &report = strategy.profitReport;
-    m_totalTrade->setText(QStringLiteral("$") + fmt(strategy.tradeStats.totalTradeMoney, 0));
-    m_todayTrade->setText(QStringLiteral("$") +
-                          fmt(report.todayBuyMoney + report.todaySellMoney, 0));
-
-    m_liveOrders->setText(
-        QStringLiteral("活动单 买 %1 / 卖 %2").arg(strategy.buyLiveN).arg(strategy.sellLiveN));
-    m_doneOrders->setText(
-        QStringLiteral("待处理 买 %1 / 卖 %2").arg(strategy.doneBuyN).arg(strategy.doneSellN));
-    setLabelColor(m_doneOrders, strategy.doneBuyN + strategy.doneSellN > 0 ? c.loss : c.dimText);
-
-    m_footer->show(report.profit, report.positionLoss);
+    showFigure(m_price, f.price);
+    showFigure(m_delta, f.delta);
+    showFigure(m_totalTrade, f.totalTrade);
+    showFigure(m_todayTrade, f.todayTrade);
+    showFigure(m_liveOrders, f.liveOrders);
+    showFigure(m_doneOrders, f.doneOrders);
+    m_footer->show(f.profit, f.exposure);
 }
 
 void StrategyCard::setActions(Action onTap, Action onToggle)
@@ -143,43 +127,6 @@ void StrategyCard::setTags(const QList<StrategyCardTag> &tags)
         gap->changeSize(0, tags.isEmpty() ? 0 : 8, QSizePolicy::Minimum, QSizePolicy::Fixed);
         column->invalidate();
     }
-}
-
-StrategyCard::PriceDelta StrategyCard::priceDelta(double price, double base)
-{
-    if (base == 0 || price == 0)
-        return {QStringLiteral("0.00"), Direction::neutral};
-    const double percent = (price - base) / base * 100;
-    if (percent >= 0)
-        return {QStringLiteral("+") + fixedDecimal(percent, 2), Direction::up};
-    return {fixedDecimal(percent, 2), Direction::down};
-}
-
-QString StrategyCard::formatPercent(double ratio)
-{
-    const double value = ratio * 100;
-    if (value == 0)
-        return QStringLiteral("0%");
-    return trimTrailingZeros(fixedDecimal(value, 2)) + QLatin1Char('%');
-}
-
-QString StrategyCard::trimTrailingZeros(const QString &text)
-{
-    if (!text.contains(QLatin1Char('.')) || !text.endsWith(QLatin1Char('0')))
-        return text;
-    QString out = text;
-    while (out.endsWith(QLatin1Char('0')))
-        out.chop(1);
-    if (out.endsWith(QLatin1Char('.')))
-        out.chop(1);
-    return out;
-}
-
-QString StrategyCard::strategyTitle(const Strategy &strategy)
-{
-    return strategy.displayId() + QStringLiteral("  步长") +
-           formatPercent(strategy.config.stepRatio) + QStringLiteral("  止盈") +
-           formatPercent(strategy.config.profitRatio);
 }
 
 StrategyCardSizer::StrategyCardSizer() = default;
@@ -215,7 +162,7 @@ int StrategyCardSizer::height(const Strategy &strategy, const QList<StrategyCard
         rest = measures.rest.insert(chips,
                                     full - m_probe->m_title->heightForWidth(measures.titleWidth));
     }
-    const QString title = StrategyCard::strategyTitle(strategy);
+    const QString title = GridCardFigures::strategyTitle(strategy);
     auto titleHeight = measures.titleHeights.constFind(title);
     if (titleHeight == measures.titleHeights.constEnd())
         titleHeight = measures.titleHeights.insert(

@@ -40,17 +40,6 @@ public:
 private:
     friend class StrategyCardSizer;
 
-    enum class Direction { up, down, neutral };
-    struct PriceDelta
-    {
-        QString text; // without "%"
-        Direction direction;
-    };
-
-    [[nodiscard]] static PriceDelta priceDelta(double price, double base);
-    [[nodiscard]] static QString formatPercent(double ratio);
-    [[nodiscard]] static QString trimTrailingZeros(const QString &text);
-    [[nodiscard]] static QString strategyTitle(const Strategy &strategy);
     void setTags(const QList<StrategyCardTag> &tags);
 
     Strategy m_strategy;

@@ -1,7 +1,7 @@
 #include "app/strategy/card_rows.h"
 
-#include "core/utils/fmt.h"
 #include "app/strategy/detail_parts.h"
+#include "app/strategy/figure_view.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/style_sheets.h"
 #include "app/widgets/chip.h"
@@ -245,10 +245,8 @@ CardFooter::CardFooter(QVBoxLayout *column, const QString &rightCaption, const Q
     column->addLayout(footer);
 }
 
-void CardFooter::show(double profit, double right) const
+void CardFooter::show(const Figure &profit, const Figure &right) const
 {
-    m_profit->setText(QStringLiteral("$") + fmt(profit, 2));
-    setLabelColor(m_profit, signColour(profit));
-    m_right->setText(QStringLiteral("$") + fmt(right, 2));
-    setLabelColor(m_right, signColour(right));
+    showFigure(m_profit, profit);
+    showFigure(m_right, right);
 }

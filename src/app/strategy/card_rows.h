@@ -2,6 +2,8 @@
 // and the title), the status badge, the figure cells and the footer with the profit.
 #pragma once
 
+#include "core/presentation/figure.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QList>
@@ -109,8 +111,7 @@ class CardFooter
 public:
     CardFooter(QVBoxLayout *column, const QString &rightCaption, const QString &rightName);
 
-    // Both in dollars, each green from 0 up and red below.
-    void show(double profit, double right) const;
+    void show(const Figure &profit, const Figure &right) const;
 
 private:
     QLabel *m_profit;

@@ -1,5 +1,7 @@
 #include "app/strategy/detail_parts.h"
 
+#include "core/presentation/strategy_figures.h"
+#include "app/strategy/figure_view.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/style_sheets.h"
 #include "app/widgets/keyboard_focus.h"
@@ -267,6 +269,5 @@ QWidget *hairlineRule()
 
 QColor signColour(double value)
 {
-    const ColorRoles &c = AppTheme::dark().colors;
-    return value >= 0 ? c.profit : c.loss;
+    return toneColour(AppTheme::dark().colors, signTone(value));
 }

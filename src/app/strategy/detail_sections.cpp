@@ -1,9 +1,7 @@
 #include "app/strategy/detail_sections.h"
 
-#include "core/utils/fmt.h"
-#include "core/utils/number_text.h"
 #include "app/strategy/detail_parts.h"
-#include "app/theme/app_theme.h"
+#include "app/strategy/figure_view.h"
 #include "app/widgets/summary_bar.h"
 
 #include <QLabel>
@@ -37,38 +35,23 @@ StatCard *earningsCard(const QColor &accent)
 
 } // namespace
 
-QString moneyText(double value)
-{
-    return QStringLiteral("$") + fmt(value, 2);
-}
-
-QString percentText(double ratio, int decimals)
-{
-    return fixedDecimal(ratio * 100, decimals) + QLatin1Char('%');
-}
-
 ProfitCards::ProfitCards(const QColor &accent)
     : buy(tradeCard(QStringLiteral("买入统计"), QStringLiteral("buy")))
     , sell(tradeCard(QStringLiteral("卖出统计"), QStringLiteral("sell")))
     , earnings(earningsCard(accent))
 {}
 
-void ProfitCards::show(const ProfitReport &p, std::optional<int> precision) const
+void ProfitCards::show(const ProfitFigures &f) const
 {
-    const ColorRoles &c = AppTheme::dark().colors;
-    const auto priceText = [precision](double value) {
-        return QStringLiteral("$") + fmtPrice(value, precision);
-    };
-    buy->set(QStringLiteral("buyAmount"), fmt(p.buyAmount, 4));
-    buy->set(QStringLiteral("buyAvgPrice"), priceText(p.buyAvgPrice));
-    buy->set(QStringLiteral("buyMoney"), moneyText(p.buyMoney));
-    sell->set(QStringLiteral("sellAmount"), fmt(p.sellAmount, 4));
-    sell->set(QStringLiteral("sellAvgPrice"), priceText(p.sellAvgPrice));
-    sell->set(QStringLiteral("sellMoney"), moneyText(p.sellMoney));
-    earnings->set(QStringLiteral("positionLoss"), moneyText(p.positionLoss),
-                  signColour(p.positionLoss));
-    earnings->set(QStringLiteral("fee"), QStringLiteral("-$") + fmt(p.fee, 2), c.loss);
-    earnings->set(QStringLiteral("profit"), moneyText(p.profit), signColour(p.profit));
+    showFigure(buy, QStringLiteral("buyAmount"), f.buyAmount);
+    showFigure(buy, QStringLiteral("buyAvgPrice"), f.buyAvgPrice);
+    showFigure(buy, QStringLiteral("buyMoney"), f.buyMoney);
+    showFigure(sell, QStringLiteral("sellAmount"), f.sellAmount);
+    showFigure(sell, QStringLiteral("sellAvgPrice"), f.sellAvgPrice);
+    showFigure(sell, QStringLiteral("sellMoney"), f.sellMoney);
+    showFigure(earnings, QStringLiteral("positionLoss"), f.positionLoss);
+    showFigure(earnings, QStringLiteral("fee"), f.fee);
+    showFigure(earnings, QStringLiteral("profit"), f.profit);
 }
 
 OrderSummary::OrderSummary(const QColor &accent, std::function<void()> openPending)
@@ -82,13 +65,12 @@ OrderSummary::OrderSummary(const QColor &accent, std::function<void()> openPendi
     m_note->setObjectName(QStringLiteral("pendingEntrySub"));
 }
 
-void OrderSummary::show(qsizetype waitingToSell, qsizetype waitingToBuy, qsizetype live) const
+void OrderSummary::show(const OrderCountFigures &f) const
 {
-    const ColorRoles &c = AppTheme::dark().colors;
     counts->setItems({
-        {QStringLiteral("待卖单"), QString::number(waitingToSell), c.profit},
-        {QStringLiteral("待买单"), QString::number(waitingToBuy), c.loss},
-        {QStringLiteral("活动单"), QString::number(live), std::nullopt},
+        summaryItem(QStringLiteral("待卖单"), f.waitingToSell),
+        summaryItem(QStringLiteral("待买单"), f.waitingToBuy),
+        summaryItem(QStringLiteral("活动单"), f.live),
     });
-    m_note->setText(QStringLiteral("待卖 %1 / 待买 %2").arg(waitingToSell).arg(waitingToBuy));
+    m_note->setText(f.pendingNote);
 }

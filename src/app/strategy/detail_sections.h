@@ -1,13 +1,12 @@
-// The sections every strategy detail screen shows alike: the buy, sell and profit cards read from
-// a profit report, and the order counts with the entry to the pending orders.
+// The sections every strategy detail screen shows alike: the buy, sell and profit cards of a
+// profit report, and the order counts with the entry to the pending orders.
 #pragma once
 
-#include "core/models/strategy.h"
+#include "core/presentation/strategy_figures.h"
 
 #include <QColor>
 
 #include <functional>
-#include <optional>
 
 class EntryCard;
 class QLabel;
@@ -21,7 +20,7 @@ class ProfitCards
 public:
     explicit ProfitCards(const QColor &accent);
 
-    void show(const ProfitReport &report, std::optional<int> pricePrecision) const;
+    void show(const ProfitFigures &figures) const;
 
     StatCard *const buy;
     StatCard *const sell;
@@ -35,8 +34,7 @@ class OrderSummary
 public:
     OrderSummary(const QColor &accent, std::function<void()> openPending);
 
-    // Filled buys wait to be sold, filled sells to be bought back; `live` orders are on the book.
-    void show(qsizetype waitingToSell, qsizetype waitingToBuy, qsizetype live) const;
+    void show(const OrderCountFigures &figures) const;
 
     SummaryBar *const counts;
     EntryCard *const pendingEntry;
@@ -44,8 +42,3 @@ public:
 private:
     QLabel *m_note;
 };
-
-// Money as the detail screens write it: "$" and two decimals.
-[[nodiscard]] QString moneyText(double value);
-// A fraction as a percentage with `decimals` decimals and no grouping: 0.025 gives "2.50%".
-[[nodiscard]] QString percentText(double ratio, int decimals = 2);

@@ -1,7 +1,8 @@
 #include "app/strategy/order_card.h"
 
-#include "core/utils/fmt.h"
+#include "core/presentation/strategy_figures.h"
 #include "app/strategy/detail_parts.h"
+#include "app/strategy/figure_view.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/style_sheets.h"
 
@@ -65,19 +66,18 @@ OrderCard::OrderCard(Kind kind, QWidget *parent)
 
 void OrderCard::setOrder(const OrderInfo &order, double quantity, std::optional<int> precision)
 {
-    m_time->setText(fmtDate(order.time()));
-    m_price->setText(QStringLiteral("$") + fmtPrice(order.price(), precision));
-    m_quantity->setText(fmt(quantity, 4));
+    const OrderFigures f = OrderFigures::of(order, quantity, precision);
+    m_time->setText(f.time);
+    m_price->setText(f.price);
+    m_quantity->setText(f.quantity);
     if (m_kind == Kind::pending) {
-        m_money->setText(QStringLiteral("$") + fmt(quantity * order.price(), 2));
+        m_money->setText(f.money);
         return;
     }
-    const bool buy = order.side == QLatin1String("buy");
+    const bool buy = f.side.tone == FigureTone::profit;
     if (m_buy == buy)
         return;
     m_buy = buy;
-    const ColorRoles &c = AppTheme::dark().colors;
-    const QColor colour = buy ? c.profit : c.loss;
-    m_side->setText(buy ? QStringLiteral("买入") : QStringLiteral("卖出"));
-    m_side->setStyleSheet(tagSheet(colour));
+    m_side->setText(f.side.text);
+    m_side->setStyleSheet(tagSheet(toneColour(AppTheme::dark().colors, f.side.tone)));
 }
