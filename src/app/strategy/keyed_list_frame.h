@@ -95,7 +95,6 @@ protected:
     // The end of a load whose entries are in the models: shows them, announces `error` if set.
     // `failed`: some of them are kept from an earlier load, as a list failed.
     void loaded(bool failed, const std::optional<QString> &error);
-    void redraw();
 
     void showEvent(QShowEvent *event) override;
 
@@ -109,6 +108,7 @@ private:
 
     void reloadOnTick();
     void onKeyChanged();
+    void redraw();
     void buildBody(bool hasKey);
     [[nodiscard]] bool hasKey();
     // The id of each followed exchange's active key, none for an exchange without one.
