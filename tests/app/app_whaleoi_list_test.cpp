@@ -1,7 +1,8 @@
 // The Whale OI monitor against a scripted server: the no-key state and notice, the gainers with
 // their tracked mark, the positions tab's filter, order and totals, the card figures, the start-up
 // polling that stops for good, opening or force-adding a ticker (with the secret kept out of every
-// label and log), starting a strategy (once for two taps), and following the key selection.
+// label and log), starting a strategy (once for two taps), and following the key selection (the
+// Binance key only).
 #include "support/grid_support.h"
 
 #include "app/strategy/card_list_view.h"
@@ -658,6 +659,33 @@ private Q_SLOTS:
         QCOMPARE(s.state(), u"noKeyState"_s);
         QVERIFY(!s.page->isLoading());
         QVERIFY(!child<RefreshBar>(s.page, u"whaleoiRefreshBar"_s));
+    }
+
+    // The OKX key plays no part: alone it leaves the sentence, and its changes load nothing.
+    void followsTheBinanceKeyOnly()
+    {
+        serve({ticker(u"BTCUSDT"_s, 1)}, {});
+        MonitorScreen s;
+        s.w.keys().setOkxKey(gridKey(u"okx-1"_s, u"okx"_s, u"OKX 1"_s));
+        s.start(std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), u"noKeyState"_s, kWaitMs);
+        QVERIFY(!s.page->isLoading());
+        QVERIFY(!child<RefreshBar>(s.page, u"whaleoiRefreshBar"_s));
+        QVERIFY(server.server.requestsTo(kTickers).isEmpty());
+
+        s.w.keys().setBnKey(whaleKey(u"bn-1"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(s.tickerCard(u"BTCUSDT"_s), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.settled(), kWaitMs);
+        QCOMPARE(server.botKeyIds(kTickers), QStringList{u"bn-1"_s});
+        WhaleOITickerCard *card = s.tickerCard(u"BTCUSDT"_s);
+        for (const std::optional<ApiKey> &okx :
+             {std::optional(gridKey(u"okx-2"_s, u"okx"_s, u"OKX 2"_s)), std::optional<ApiKey>()}) {
+            s.w.keys().setOkxKey(okx);
+            QCOMPARE(s.state(), u"gainersList"_s);
+            QVERIFY(!s.page->isLoading());
+            QCOMPARE(s.tickerCard(u"BTCUSDT"_s), card);
+            QCOMPARE(server.server.requestsTo(kTickers).size(), 1);
+        }
     }
 };
 

@@ -1,7 +1,5 @@
 #include "app/strategy/keyed_list_loader.h"
 
-#include "core/providers/key_provider.h"
-
 namespace {
 
 // Between the parts of an identity; never part of a key id or a strategy key.
@@ -10,16 +8,6 @@ constexpr QChar kIdentitySeparator(u'\x1f');
 } // namespace
 
 namespace keyed_list {
-
-QList<ApiKey> activeKeys(const KeyProvider &keys)
-{
-    QList<ApiKey> out;
-    for (Exchange exchange : {Exchange::okx, Exchange::binance}) {
-        if (std::optional<ApiKey> key = ExchangeProfile::of(exchange).activeKey(keys))
-            out << *key;
-    }
-    return out;
-}
 
 QString identityOf(const QString &keyId, const QString &recordKey)
 {

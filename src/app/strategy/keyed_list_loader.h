@@ -1,7 +1,7 @@
 // Loading a strategy list for every active key at once: one request per key, the replies joined in
 // key order and sorted, the first failure announced once per streak of failing loads, and only the
-// newest load's result kept. Generic over the record (grid, DCA); a screen gives the request and
-// the order.
+// newest load's result kept. Generic over the record (grid, DCA); a screen gives the request, the
+// order and the bookkeeping of its loads.
 #pragma once
 
 #include "core/models/api_key.h"
@@ -22,8 +22,6 @@
 #include <utility>
 #include <vector>
 
-class KeyProvider;
-
 // One record of a key's list, and which card shows it.
 template <typename Record> struct KeyedEntry
 {
@@ -43,8 +41,6 @@ template <typename Record> struct KeyedEntry
 
 namespace keyed_list {
 
-// The active keys in list order: OKX first, then Binance.
-[[nodiscard]] QList<ApiKey> activeKeys(const KeyProvider &keys);
 // The identity of the record `recordKey` of the key `keyId`.
 [[nodiscard]] QString identityOf(const QString &keyId, const QString &recordKey);
 // The identity of the `index`th record of the key `keyId`, for records whose key repeats.
@@ -72,13 +68,12 @@ public:
         bool failed = false;
     };
 
-    KeyedListLoader(Fetch fetch, Before before)
-        : m_fetch(std::move(fetch))
+    // `state` is the screen's, which outlives this loader.
+    KeyedListLoader(ListLoadState &state, Fetch fetch, Before before)
+        : m_state(state)
+        , m_fetch(std::move(fetch))
         , m_before(std::move(before))
     {}
-
-    [[nodiscard]] bool isRunning() const { return m_state.isRunning(); }
-    void supersede() { m_state.supersede(); }
 
     // Loads the lists of `keys` at once. A key whose list fails keeps its entries of `shown`, the
     // list on screen. Nothing when `owner` (which holds this loader) closed meanwhile or a newer
@@ -159,7 +154,7 @@ private:
         }
     }
 
+    ListLoadState &m_state;
     Fetch m_fetch;
     Before m_before;
-    ListLoadState m_state;
 };

@@ -16,7 +16,7 @@ public:
     using Entry = KeyedEntry<Record>;
     using Loader = KeyedListLoader<Record>;
 
-    ~KeyedListPage() override { listView()->detach(); }
+    ~KeyedListPage() override { detachLists(); }
     KeyedListPage(const KeyedListPage &) = delete;
     KeyedListPage &operator=(const KeyedListPage &) = delete;
 
@@ -25,7 +25,7 @@ protected:
     KeyedListPage(Setup setup, typename Loader::Fetch fetch, typename Loader::Before before,
                   QWidget *parent)
         : StrategyListFrame(std::move(setup), parent)
-        , m_loader(std::move(fetch), std::move(before))
+        , m_loader(loadState(), std::move(fetch), std::move(before))
         , m_model(new KeyedListModel<Record>(this))
     {
         installList(m_model, KeyedListModelBase::IdentityRole, this);
@@ -57,10 +57,7 @@ private:
         m_model->setEntries(std::move(result->entries));
         loaded(result->failed, result->announcement);
     }
-    [[nodiscard]] bool loadRunning() const override { return m_loader.isRunning(); }
-    void supersedeLoads() override { m_loader.supersede(); }
     void clearEntries() override { m_model->setEntries({}); }
-    [[nodiscard]] qsizetype entryCount() const override { return m_model->rowCount(); }
 
     [[nodiscard]] QWidget *createCard(int row) override { return buildCard(m_model->entry(row)); }
     void bindCard(QWidget *card, int row) override { showOnCard(card, m_model->entry(row)); }

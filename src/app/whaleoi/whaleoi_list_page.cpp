@@ -4,12 +4,10 @@
 #include "core/utils/api_feedback.h"
 #include "core/utils/json_member.h"
 #include "core/utils/number_text.h"
-#include "core/utils/stale_clock.h"
 #include "app/strategy/card_list_view.h"
 #include "app/strategy/detail_parts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/style_sheets.h"
-#include "app/utils/app_scope.h"
 #include "app/utils/notices.h"
 #include "app/whaleoi/whaleoi_cards.h"
 #include "app/whaleoi/whaleoi_create_page.h"
@@ -19,16 +17,13 @@
 #include "app/widgets/header_bar.h"
 #include "app/widgets/icon_button.h"
 #include "app/widgets/navigator.h"
-#include "app/widgets/pull_to_refresh.h"
-#include "app/widgets/stale_marker.h"
 #include "app/widgets/summary_bar.h"
 
 #include <QHBoxLayout>
 #include <QHash>
+#include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <memory>
 #include <tuple>
@@ -39,11 +34,29 @@ namespace {
 
 constexpr auto kRefreshInterval = 15s;
 constexpr auto kRetryInterval = 2s;
-constexpr CardListView::Margins kListMargins{.top = 7, .bottom = 12};
 constexpr int kIconPx = 16;
 constexpr int kTabHeight = 36;
 
 const QString kNoKeyText = QStringLiteral("请先在\"我的\"→\"API 管理\"中选择 Binance 账户");
+
+HeaderBarStyle headerStyle()
+{
+    HeaderBarStyle style = AppTheme::dark().headerBar;
+    style.iconPx = kIconPx;
+    return style;
+}
+
+// The totals sit on the page's background, without the bar's hairline.
+SummaryBarStyle totalsStyle()
+{
+    const AppTheme &theme = AppTheme::dark();
+    SummaryBarStyle style = theme.summaryBar;
+    style.fill = theme.colors.background;
+    style.hairline = Qt::transparent;
+    style.valueRole = TextRole::subtitle;
+    style.valueWeight = QFont::DemiBold;
+    return style;
+}
 
 // The records of one reply as list entries of `key`: each named by `idOf`, or by its place when
 // that name repeats, so that two records never share a card.
@@ -183,42 +196,36 @@ private:
 
 WhaleOIListPage::WhaleOIListPage(StrategyType current, StrategySelector::ChangeCallback onChanged,
                                  QWidget *parent, ApiClient &client)
-    : QWidget(parent)
+    : KeyedListFrame(Setup{.name = QStringLiteral("whaleoi"),
+                           .exchanges = {Exchange::binance},
+                           .refreshInterval = kRefreshInterval,
+                           .current = current,
+                           .onKindChanged = std::move(onChanged),
+                           .headerStyle = headerStyle(),
+                           .summaryStyle = totalsStyle(),
+                           .noKeyState = emptyStatePage(IconGlyph::Key, kNoKeyText,
+                                                        QStringLiteral("noKeyState"))},
+                     parent)
     , m_client(client)
     , m_api(client)
-    , m_column(new QVBoxLayout(this))
     , m_gainersTabButton(new QPushButton(QStringLiteral("自动监控榜")))
     , m_positionsTabButton(new QPushButton(QStringLiteral("持仓与统计")))
-    , m_staleClock(new StaleClock(this))
-    , m_staleMarker(new StaleMarker(*m_staleClock, this))
-    , m_body(new QStackedWidget)
     , m_tickerModel(new TickerModel(this))
     , m_strategyModel(new StrategyModel(this))
     , m_tickerBinder(std::make_unique<TickerBinder>(*this))
     , m_strategyBinder(std::make_unique<StrategyBinder>(*this))
 {
-    const AppTheme &theme = AppTheme::dark();
-    const ColorRoles &c = theme.colors;
-    setObjectName(QStringLiteral("whaleoiListPage"));
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-
-    HeaderBarStyle headerStyle = theme.headerBar;
-    headerStyle.iconPx = kIconPx;
-    auto *header = new HeaderBar(headerStyle);
-    header->setLeading(new StrategySelector(current, std::move(onChanged)));
-    IconButton *history = header->addAction(IconGlyph::History, QStringLiteral("historyButton"));
+    IconButton *history = header().addAction(IconGlyph::History, QStringLiteral("historyButton"));
     connect(history, &QToolButton::clicked, this, [this]() { openHistory(); });
-    IconButton *settings = header->addAction(IconGlyph::Gear, QStringLiteral("settingsButton"));
+    IconButton *settings = header().addAction(IconGlyph::Gear, QStringLiteral("settingsButton"));
     connect(settings, &QToolButton::clicked, this, [this]() { openSettings(); });
-    m_column->addWidget(header);
 
     auto *tabs = new QWidget;
     tabs->setObjectName(QStringLiteral("whaleoiTabs"));
     auto *tabRow = new QHBoxLayout(tabs);
     tabRow->setContentsMargins(12, 10, 12, 4);
     tabRow->setSpacing(8);
-    const QString tabSheet = segmentTabSheet(c, TextRole::label);
+    const QString tabSheet = segmentTabSheet(AppTheme::dark().colors, TextRole::label);
     for (const auto &[button, tab, name] :
          {std::tuple{m_gainersTabButton, gainersTab, "gainersTabButton"},
           std::tuple{m_positionsTabButton, positionsTab, "positionsTabButton"}}) {
@@ -230,51 +237,26 @@ WhaleOIListPage::WhaleOIListPage(StrategyType current, StrategySelector::ChangeC
         tabRow->addWidget(button, 1);
         connect(button, &QPushButton::clicked, this, [this, t = tab]() { selectTab(t); });
     }
-    m_column->addWidget(tabs);
+    addToTop(tabs);
 
-    SummaryBarStyle totalsStyle = theme.summaryBar;
-    totalsStyle.fill = c.background;
-    totalsStyle.hairline = Qt::transparent;
-    totalsStyle.valueRole = TextRole::subtitle;
-    totalsStyle.valueWeight = QFont::DemiBold;
-    m_summary = new SummaryBar(totalsStyle, {});
-    m_summary->setObjectName(QStringLiteral("whaleoiSummary"));
-    m_column->addWidget(m_summary);
-    // The countdown goes above this line while there is a key to load for.
-    m_column->addWidget(m_staleMarker);
-
-    m_body->setObjectName(QStringLiteral("whaleoiBody"));
-    m_column->addWidget(m_body, 1);
-    m_noKeyState = emptyStatePage(IconGlyph::Key, kNoKeyText, QStringLiteral("noKeyState"));
-    m_loadingState = spinnerPage(QStringLiteral("loadingState"), c.accent);
-    m_gainersEmpty = emptyStatePage(IconGlyph::Satellite, QStringLiteral("暂无监控数据，等待刷新"),
-                                    QStringLiteral("gainersEmptyState"), 28);
-    m_positionsEmpty =
-        emptyStatePage(IconGlyph::PieChart, QStringLiteral("暂无进行中的策略或交易记录"),
-                       QStringLiteral("positionsEmptyState"), 28);
-    m_gainersList = new CardListView(m_tickerModel, KeyedListModelBase::IdentityRole,
-                                     m_tickerBinder.get(), kListMargins);
-    m_gainersList->setObjectName(QStringLiteral("gainersList"));
-    m_positionsList = new CardListView(m_strategyModel, KeyedListModelBase::IdentityRole,
-                                       m_strategyBinder.get(), kListMargins);
-    m_positionsList->setObjectName(QStringLiteral("positionsList"));
-    for (CardListView *list : {m_gainersList, m_positionsList}) {
-        list->setStyleSheet(scrollAreaSheet(c));
-        new PullToRefresh(list, [this]() { return load(); });
-    }
-    for (QWidget *state :
-         {m_noKeyState, m_loadingState, m_gainersEmpty, static_cast<QWidget *>(m_gainersList),
-          m_positionsEmpty, static_cast<QWidget *>(m_positionsList)})
-        m_body->addWidget(state);
-    m_body->setCurrentWidget(m_loadingState);
-    redraw();
+    // Added in the order of the tabs: a tab's number is its list's.
+    m_gainersList =
+        addList(QStringLiteral("gainersList"), m_tickerModel, KeyedListModelBase::IdentityRole,
+                m_tickerBinder.get(),
+                emptyStatePage(IconGlyph::Satellite, QStringLiteral("暂无监控数据，等待刷新"),
+                               QStringLiteral("gainersEmptyState"), 28));
+    m_positionsList =
+        addList(QStringLiteral("positionsList"), m_strategyModel, KeyedListModelBase::IdentityRole,
+                m_strategyBinder.get(),
+                emptyStatePage(IconGlyph::PieChart, QStringLiteral("暂无进行中的策略或交易记录"),
+                               QStringLiteral("positionsEmptyState"), 28));
+    selectTab(gainersTab);
 }
 
 WhaleOIListPage::~WhaleOIListPage()
 {
     // The lists let go of their models and binders, which go before the lists themselves.
-    m_gainersList->detach();
-    m_positionsList->detach();
+    detachLists();
 }
 
 QList<WhaleOITickerCard *> WhaleOIListPage::tickerCards() const
@@ -293,30 +275,13 @@ QList<WhaleOIStrategyCard *> WhaleOIListPage::strategyCards() const
     return out;
 }
 
-KeyProvider &WhaleOIListPage::keys()
-{
-    if (!m_keys)
-        m_keys = &keyProvider(this);
-    return *m_keys;
-}
-
 std::optional<ApiKey> WhaleOIListPage::activeKey()
 {
     return keys().bnKey();
 }
 
-void WhaleOIListPage::showEvent(QShowEvent *event)
+void WhaleOIListPage::started()
 {
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    // Only now does the page sit in its window, whose key selection it follows.
-    m_started = true;
-    const std::optional<ApiKey> key = activeKey();
-    m_lastKeyId = key ? std::optional(key->id) : std::nullopt;
-    connect(&keys(), &KeyProvider::changed, this, [this]() { onKeyChanged(); });
-    redraw();
-    load();
     m_retry = new QTimer(this);
     m_retry->setInterval(kRetryInterval);
     connect(m_retry, &QTimer::timeout, this, [this]() { onRetryTick(); });
@@ -333,136 +298,75 @@ void WhaleOIListPage::onRetryTick()
         return;
     }
     // A slow server must not gather a queue of loads: the running one brings fresh data anyway.
-    if (m_loadsRunning == 0)
+    if (!loadState().isRunning())
         load();
 }
 
-QCoro::Task<> WhaleOIListPage::load()
+QCoro::Task<> WhaleOIListPage::loadEntries(QList<ApiKey> keys)
 {
     QPointer self(this);
-    const quint64 ticket = ++m_loadGeneration;
-    const std::optional<ApiKey> key = activeKey();
-    if (!key) {
-        m_tickers.clear();
-        m_strategies.clear();
-        m_staleClock->reset();
-        m_loading = false;
-        redraw();
-        co_return;
-    }
-    ++m_loadsRunning;
+    const ApiKey key = keys.first(); // the Binance key, the only one followed
+    const quint64 ticket = loadState().begin();
     // Both requests start now and run together.
-    auto tickers = fetchTickers(m_api.getWhaleOITickersWithBody(key->id));
+    auto tickers = fetchTickers(m_api.getWhaleOITickersWithBody(key.id));
     auto strategies =
-        fetchReply(m_api.listWhaleOI(key->id, key->apiKey), kRequestFailed, &whaleOIListOf);
+        fetchReply(m_api.listWhaleOI(key.id, key.apiKey), kRequestFailed, &whaleOIListOf);
     WhaleOITickerReply tickerReply = co_await std::move(tickers);
     WhaleOIListReply strategyReply = co_await std::move(strategies);
-    if (!self)
-        co_return;
-    --m_loadsRunning;
-    if (ticket != m_loadGeneration)
+    if (!self || !loadState().finish(ticket))
         co_return; // a newer load started meanwhile (or the key changed): its result counts
     // Failed loads are silent: a list whose reply failed keeps what it had.
     if (tickerReply.ok())
         m_tickers = std::move(tickerReply.records);
     if (strategyReply.ok())
         m_strategies = std::move(strategyReply.records);
-    if (tickerReply.ok() && strategyReply.ok())
-        m_staleClock->succeeded();
-    else if (m_refreshBar)
-        m_staleClock->failed(m_refreshBar->interval());
-    m_loading = false;
-    redraw();
-    m_refreshController.reset();
+    showEntries(key.id);
+    loaded(!tickerReply.ok() || !strategyReply.ok(), std::nullopt);
 }
 
-void WhaleOIListPage::onKeyChanged()
+void WhaleOIListPage::clearEntries()
 {
-    const std::optional<ApiKey> key = activeKey();
-    const std::optional<QString> id = key ? std::optional(key->id) : std::nullopt;
-    if (id == m_lastKeyId)
-        return;
-    m_lastKeyId = id;
     m_tickers.clear();
     m_strategies.clear();
-    m_staleClock->reset(); // the figures it dated are gone
-    if (key) {
-        m_loading = true;
-        redraw();
-        load();
-    } else {
-        ++m_loadGeneration; // a load still running for the former key must not fill the lists
-        m_loading = false;
-        redraw();
-    }
+    showEntries({});
+}
+
+void WhaleOIListPage::showEntries(const QString &keyId)
+{
+    // The rows name their key by id only: the screen keeps no copy of the exchange secret.
+    ApiKey owner;
+    owner.id = keyId;
+    m_tickerModel->setEntries(
+        entriesOf(owner, m_tickers, [](const WhaleOITicker &t) { return t.symbol; }));
+    m_strategyModel->setEntries(entriesOf(owner, whaleOIShownStrategies(m_strategies),
+                                          [](const WhaleOIListItem &s) { return s.key; }));
 }
 
 void WhaleOIListPage::selectTab(Tab tab)
 {
     m_tab = tab;
-    redraw();
-}
-
-void WhaleOIListPage::redraw()
-{
-    const std::optional<ApiKey> key = m_started ? activeKey() : std::nullopt;
-    // The rows name their key by id only: the screen keeps no copy of the exchange secret.
-    ApiKey owner;
-    if (key)
-        owner.id = key->id;
-    m_tickerModel->setEntries(
-        entriesOf(owner, m_tickers, [](const WhaleOITicker &t) { return t.symbol; }));
-    m_strategyModel->setEntries(entriesOf(owner, whaleOIShownStrategies(m_strategies),
-                                          [](const WhaleOIListItem &s) { return s.key; }));
-
     m_gainersTabButton->setChecked(m_tab == gainersTab);
     m_positionsTabButton->setChecked(m_tab == positionsTab);
+    showList(tab);
+}
 
+bool WhaleOIListPage::showsSummary(bool hasKey) const
+{
+    // The totals belong to the positions tab, with or without a key.
+    Q_UNUSED(hasKey);
+    return m_tab == positionsTab;
+}
+
+QList<SummaryItem> WhaleOIListPage::summaryItems() const
+{
     const ColorRoles &c = AppTheme::dark().colors;
     const WhaleOITotals totals = whaleOITotals(m_strategies);
-    m_summary->setItems({
+    return {
         {QStringLiteral("持仓中"), QString::number(totals.openPositions),
          totals.openPositions < 1 ? c.text : c.accent},
         {QStringLiteral("累计收益"), QStringLiteral("$") + fixedDecimal(totals.pnl, 2),
          signColour(totals.pnl)},
-    });
-    m_summary->setVisible(m_tab == positionsTab);
-    showBody(key.has_value());
-}
-
-void WhaleOIListPage::showBody(bool hasKey)
-{
-    // The countdown exists only while there is a key to load for.
-    if (hasKey && !m_refreshBar) {
-        m_refreshBar = new RefreshBar(
-            kRefreshInterval,
-            [this]() {
-                if (m_loadsRunning == 0)
-                    load();
-            },
-            &m_refreshController);
-        m_refreshBar->setObjectName(QStringLiteral("whaleoiRefreshBar"));
-        m_column->insertWidget(m_column->indexOf(m_staleMarker), m_refreshBar);
-    } else if (!hasKey && m_refreshBar) {
-        delete m_refreshBar;
-    }
-    QWidget *state = nullptr;
-    if (!hasKey)
-        state = m_noKeyState;
-    else if (m_loading)
-        state = m_loadingState;
-    else if (m_tab == gainersTab)
-        state =
-            m_tickerModel->rowCount() > 0 ? static_cast<QWidget *>(m_gainersList) : m_gainersEmpty;
-    else
-        state = m_strategyModel->rowCount() > 0 ? static_cast<QWidget *>(m_positionsList)
-                                                : m_positionsEmpty;
-    if (m_body->currentWidget() == state)
-        return;
-    // The stack sizes only the page it shows, and only on its next layout pass: a list takes its
-    // size now, so that it builds the cards for its real height when it appears.
-    state->setGeometry(m_body->contentsRect());
-    m_body->setCurrentWidget(state);
+    };
 }
 
 QCoro::Task<> WhaleOIListPage::openTicker(WhaleOITicker ticker)
@@ -528,7 +432,7 @@ QCoro::Task<> WhaleOIListPage::startStrategy(QString strategyKey)
     if (!key || strategyKey.isEmpty())
         co_return;
     // The button stays as it is; a press while this strategy's start waits does nothing.
-    std::optional<ActionsInFlight::Claim> inFlight = m_actions.claim(strategyKey);
+    std::optional<ActionsInFlight::Claim> inFlight = actionsInFlight().claim(strategyKey);
     if (!inFlight)
         co_return;
     const ActionReply reply = co_await fetchReply(m_api.startWhaleOI(key->id, strategyKey),

@@ -8,14 +8,10 @@
 #include "core/models/api_key.h"
 #include "core/models/whaleoi_monitor.h"
 #include "core/services/bn_api.h"
-#include "app/home/strategy_selector.h"
-#include "app/strategy/actions_in_flight.h"
+#include "app/strategy/keyed_list_frame.h"
 #include "app/strategy/keyed_list_model.h"
-#include "app/widgets/refresh_bar.h"
 
 #include <QList>
-#include <QPointer>
-#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -23,18 +19,12 @@
 #include <optional>
 
 class CardListView;
-class KeyProvider;
 class QPushButton;
-class QStackedWidget;
 class QTimer;
-class QVBoxLayout;
-class StaleClock;
-class StaleMarker;
-class SummaryBar;
 class WhaleOIStrategyCard;
 class WhaleOITickerCard;
 
-class WhaleOIListPage final : public QWidget
+class WhaleOIListPage final : public KeyedListFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WhaleOIListPage)
@@ -47,7 +37,6 @@ public:
     ~WhaleOIListPage() override;
 
     [[nodiscard]] Tab selectedTab() const { return m_tab; }
-    [[nodiscard]] bool isLoading() const { return m_loading; }
     // Whether the start-up polling still runs: until the first load that brings gainers.
     [[nodiscard]] bool isRetrying() const { return m_retry != nullptr; }
     // The cards built on each tab, in the order shown.
@@ -59,24 +48,23 @@ Q_SIGNALS:
     // Binance key `key`.
     void detailRequested(const ApiKey &key, const QString &strategyKey);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     class TickerBinder;
     class StrategyBinder;
     using TickerModel = KeyedListModel<WhaleOITicker>;
     using StrategyModel = KeyedListModel<WhaleOIListItem>;
 
-    [[nodiscard]] KeyProvider &keys();
     [[nodiscard]] std::optional<ApiKey> activeKey();
 
-    QCoro::Task<> load();
-    void onKeyChanged();
+    QCoro::Task<> loadEntries(QList<ApiKey> keys) override;
+    void clearEntries() override;
+    [[nodiscard]] QList<SummaryItem> summaryItems() const override;
+    [[nodiscard]] bool showsSummary(bool hasKey) const override;
+    void started() override;
+    // Puts the records of both lists into their models, named by the key `keyId`.
+    void showEntries(const QString &keyId);
     void onRetryTick();
     void selectTab(Tab tab);
-    void redraw();
-    void showBody(bool hasKey);
 
     QCoro::Task<> openTicker(WhaleOITicker ticker);
     QCoro::Task<> openStrategyDetail(QString strategyKey);
@@ -86,31 +74,13 @@ private:
 
     ApiClient &m_client;
     BnApi m_api;
-    KeyProvider *m_keys = nullptr;
     QList<WhaleOITicker> m_tickers;
     QList<WhaleOIListItem> m_strategies;
-    bool m_loading = true;
-    bool m_started = false;
     Tab m_tab = gainersTab;
-    std::optional<QString> m_lastKeyId;
-    quint64 m_loadGeneration = 0;
-    int m_loadsRunning = 0;
-    RefreshBarController m_refreshController;
-    ActionsInFlight m_actions;
     QTimer *m_retry = nullptr;
 
-    QVBoxLayout *m_column;
     QPushButton *m_gainersTabButton;
     QPushButton *m_positionsTabButton;
-    SummaryBar *m_summary;
-    QPointer<RefreshBar> m_refreshBar;
-    StaleClock *m_staleClock;
-    StaleMarker *m_staleMarker;
-    QStackedWidget *m_body;
-    QWidget *m_noKeyState;
-    QWidget *m_loadingState;
-    QWidget *m_gainersEmpty;
-    QWidget *m_positionsEmpty;
     TickerModel *m_tickerModel;
     StrategyModel *m_strategyModel;
     std::unique_ptr<TickerBinder> m_tickerBinder;
