@@ -28,33 +28,9 @@ fi
 sandbox_bin="$build/src/sandbox/torvane-sandbox"
 seed_bin="$build/bench/startup/torvane_bench_seed"
 
-work=$(mktemp -d -t torvane-idle.XXXXXX)
-sandbox=
-cleanup() {
-    if [ -n "$sandbox" ]; then
-        kill "$sandbox" 2>/dev/null || true
-        wait "$sandbox" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A password for this run only, never printed.
-password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
-"$sandbox_bin" --listen 127.0.0.1:0 --state "$work/state" --demo-password "$password" \
-    --funding-coins 1210 >"$work/sandbox.out" 2>"$work/sandbox.log" &
-sandbox=$!
-server=
-for _ in $(seq 1 100); do
-    server=$(sed -n 's/^torvane-sandbox listening on //p' "$work/sandbox.out")
-    [ -n "$server" ] && break
-    sleep 0.1
-done
-if [ -z "$server" ]; then
-    echo "the sandbox did not start:" >&2
-    cat "$work/sandbox.log" >&2
-    exit 1
-fi
+# shellcheck source=lib/bench_sandbox.sh
+source "$root/scripts/lib/bench_sandbox.sh"
+bench_sandbox_start idle
 
 home="$work/kept"
 mkdir -p "$home"
