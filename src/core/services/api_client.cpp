@@ -12,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QStandardPaths>
 
 #include <QCoro/QCoroNetworkReply>
@@ -121,12 +120,14 @@ QCoro::Task<ApiClient::RawReply> ApiClient::send(QString method, QString path,
     // counted is what it costs here: the decoded bytes of a compressed body too.
     bool tooLarge = false;
     QByteArray received;
-    QPointer<QNetworkReply> guard(reply);
-    auto refuse = [&tooLarge, &received, guard]() {
+    // The abort runs from the event loop, never inside one of the reply's own signals: the
+    // coroutine waiting for the reply would otherwise resume, and may end, within that handler.
+    auto refuse = [&tooLarge, &received, reply]() {
+        if (tooLarge)
+            return;
         tooLarge = true;
         received.clear();
-        if (guard)
-            guard->abort();
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     };
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse]() {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
